@@ -1,0 +1,64 @@
+#include "ImageCanvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+ImageCanvas::ImageCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32)
+{
+    image_.fill(Qt::white);
+}
+
+void ImageCanvas::FillRect(int left, int top, int right, int bottom, Rgb color)
+{
+    Fill(left, top, right - 1, bottom - 1, 0xFF000000u | color);
+}
+
+void ImageCanvas::LineTo(int x, int y)
+{
+    if (x == penX_ || y == penY_) {
+        const int lo = penWidth_ / 2;
+        const int hi = penWidth_ - 1 - lo;
+        Fill(std::min(x, penX_) - lo, std::min(y, penY_) - lo, std::max(x, penX_) + hi, std::max(y, penY_) + hi, pen_);
+    } else {
+        SlantedLine(penX_, penY_, x, y);
+    }
+    penX_ = x;
+    penY_ = y;
+}
+
+void ImageCanvas::Fill(int x0, int y0, int x1, int y1, QRgb color)
+{
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, image_.width() - 1);
+    y1 = std::min(y1, image_.height() - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    const qsizetype stride = image_.bytesPerLine() / 4;
+    auto* row = reinterpret_cast<QRgb*>(image_.bits()) + y0 * stride;
+    for (int yy = y0; yy <= y1; ++yy, row += stride)
+        std::fill(row + x0, row + x1 + 1, color);
+}
+
+void ImageCanvas::SlantedLine(int x0, int y0, int x1, int y1)
+{
+    // Bresenham, stamping the square pen at every step.
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    const int lo = penWidth_ / 2, hi = penWidth_ - 1 - lo;
+    int err = dx + dy;
+    for (;;) {
+        Fill(x0 - lo, y0 - lo, x0 + hi, y0 + hi, pen_);
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}

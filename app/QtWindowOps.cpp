@@ -1,0 +1,86 @@
+#include "QtWindowOps.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "TForm1.h"
+#include "WaveformImage.h"
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+}
+
+void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QtWindowOps::QtWindowOps(TForm1& form)
+    : form_(form), separator_(QLocale::system().decimalPoint().toStdString())
+{
+}
+
+void QtWindowOps::ShowMessage(const std::string& text, const std::string& caption)
+{
+    ShowMessageBox(&form_, text, caption);
+}
+
+void QtWindowOps::AppendLog(const std::string& line) { form_.Memo1->appendPlainText(Q(line)); }
+
+std::string QtWindowOps::EntryText() { return form_.Edit11->text().toStdString(); }
+
+// QLineEdit raises textChanged only when the text really changes.
+void QtWindowOps::SetEntryText(const std::string& text) { form_.Edit11->setText(Q(text)); }
+
+int QtWindowOps::ModeIndex() { return form_.RadioItem[1]->isChecked() ? 1 : 0; }
+
+int QtWindowOps::UnitIndex() { return form_.ComboBox1->currentIndex(); }
+void QtWindowOps::ClearUnits() { form_.ComboBox1->clear(); }
+void QtWindowOps::AddUnit(const std::string& unit) { form_.ComboBox1->addItem(Q(unit)); }
+void QtWindowOps::SelectUnit(int index) { form_.ComboBox1->setCurrentIndex(index); }
+
+void QtWindowOps::SetLabelText(LabelId label, const std::string& text)
+{
+    QLabel* target = label == LabelId::Label1 ? form_.Label1 : label == LabelId::Label7 ? form_.Label7 : form_.Label8;
+    target->setText(Q(text));
+}
+
+void QtWindowOps::SetProgressMax(int maximum) { form_.ProgressBar1->setMaximum(maximum); }
+
+// The read-back holds the window, so the new position is painted right away.
+void QtWindowOps::SetProgressPosition(int position)
+{
+    form_.ProgressBar1->setValue(position);
+    if (form_.ProgressBar1->isVisible())
+        form_.ProgressBar1->repaint();
+}
+
+// QScrollBar moves a position above the new maximum down to it and raises valueChanged.
+void QtWindowOps::SetScrollMax(int maximum) { form_.ScrollBar1->setMaximum(maximum); }
+int QtWindowOps::ScrollPosition() { return form_.ScrollBar1->value(); }
+
+int QtWindowOps::ZoomPosition() { return form_.TrackBar1->value(); }
+
+bool QtWindowOps::ChannelShown(int channel) { return form_.CheckBox[channel - 1]->isChecked(); }
+
+// The picture is retained; the window shows it at its next paint.
+Canvas& QtWindowOps::Image()
+{
+    form_.Image1->update();
+    return form_.Image1->Canvas();
+}
+
+void QtWindowOps::DisableConnectButton() { form_.Button2->setEnabled(false); }
+
+std::string QtWindowOps::DecimalSeparator() { return separator_; }

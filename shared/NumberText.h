@@ -1,0 +1,20 @@
+#pragma once
+// Numbers as the operator types and reads them: the locale's decimal separator,
+// fixed-point formats with correct decimal rounding.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// Parses an optional sign, digits with an optional separator and fraction, an
+// optional exponent, with spaces allowed before and after. Anything else
+// (empty, spaces only, hex, "inf", "nan", a second separator, trailing letters,
+// a value beyond the range of a double) gives nullopt.
+std::optional<double> ParseNumber(const std::string& text, const std::string& separator);
+
+// Pattern "0.00" / "0.0000": at least one integer digit and exactly `decimals`
+// fraction digits, rounded from the exact binary value, ties away from zero.
+// A value that rounds to zero carries no minus sign.
+std::string FormatFixed(long double value, int decimals, const std::string& separator);
+
+// Two upper-case hexadecimal digits.
+std::string FormatHex2(std::uint8_t value);
