@@ -10,7 +10,12 @@ ImageCanvas::ImageCanvas(int width, int height) : image_(width, height, QImage::
 
 void ImageCanvas::FillRect(int left, int top, int right, int bottom, Rgb color)
 {
-    Fill(left, top, right - 1, bottom - 1, 0xFF000000u | color);
+    const QRgb pixel = 0xFF000000u | color;
+    // The whole picture goes through Qt's vectorised fill: it is half a megabyte, every redraw.
+    if (left <= 0 && top <= 0 && right >= image_.width() && bottom >= image_.height())
+        image_.fill(pixel);
+    else
+        Fill(left, top, right - 1, bottom - 1, pixel);
 }
 
 void ImageCanvas::LineTo(int x, int y)
@@ -35,9 +40,11 @@ void ImageCanvas::Fill(int x0, int y0, int x1, int y1, QRgb color)
     if (x0 > x1 || y0 > y1)
         return;
     const qsizetype stride = image_.bytesPerLine() / 4;
-    auto* row = reinterpret_cast<QRgb*>(image_.bits()) + y0 * stride;
+    QRgb* row = reinterpret_cast<QRgb*>(image_.bits()) + y0 * stride;
+    const int count = x1 - x0 + 1;
     for (int yy = y0; yy <= y1; ++yy, row += stride)
-        std::fill(row + x0, row + x1 + 1, color);
+        for (QRgb *p = row + x0, *end = p + count; p != end; ++p)
+            *p = color;
 }
 
 void ImageCanvas::SlantedLine(int x0, int y0, int x1, int y1)

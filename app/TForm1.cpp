@@ -15,6 +15,7 @@
 #include <QSlider>
 
 #include "QtWindowOps.h"
+#include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "device/LibUsbApi.h"
 
@@ -88,6 +89,7 @@ void TForm1::BuildControls()
     ScrollBar1->setValue(0);
     ScrollBar1->setSingleStep(1);
     ScrollBar1->setPageStep(1);
+    ScrollBar1->setFocusPolicy(Qt::StrongFocus);
 
     Label7 = MakeLabel(this, "", 88, 128, 505, 17);
 
@@ -115,6 +117,7 @@ void TForm1::BuildControls()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setFocusPolicy(Qt::TabFocus);
 
     Memo1 = Place(new QPlainTextEdit(this), 88, 448, 505, 33);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -176,6 +179,17 @@ void TForm1::WireEvents()
     connect(Image1, &WaveformImage::clicked, this, &TForm1::Image1Click);
 }
 
+// An exception that escapes a handler is shown in the standard error box; the window goes on.
+template <typename F>
+void TForm1::Guarded(F&& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        ShowErrorBox(CurrentExceptionMessage());
+    }
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -185,18 +199,18 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
-void TForm1::FormShow() { logic_->view.FormShow(); }
-void TForm1::FormDestroy() { logic_->device.FormDestroy(); }
-void TForm1::Button1Click() { logic_->capture.Button1Click(); }
-void TForm1::Button2Click() { logic_->device.Button2Click(); }
-void TForm1::Button3Click() { logic_->capture.Button3Click(); }
-void TForm1::Button4Click() { logic_->sampling.Button4Click(); }
-void TForm1::Button6Click() { logic_->capture.Button6Click(); }
-void TForm1::Button7Click() { logic_->view.Button7Click(); }
-void TForm1::Button8Click() { logic_->capture.Button8Click(); }
-void TForm1::Button9Click() { logic_->filter.Button9Click(); }
-void TForm1::RadioGroup1Click() { logic_->sampling.RadioGroup1Click(); }
-void TForm1::Edit11Change() { logic_->sampling.Edit11Change(); }
-void TForm1::ScrollBar1Change() { logic_->view.ScrollBar1Change(); }
-void TForm1::Image1MouseMove(int x) { logic_->view.Image1MouseMove(x); }
-void TForm1::Image1Click() { logic_->view.Image1Click(); }
+void TForm1::FormShow() { Guarded([&] { logic_->view.FormShow(); }); }
+void TForm1::FormDestroy() { Guarded([&] { logic_->device.FormDestroy(); }); }
+void TForm1::Button1Click() { Guarded([&] { logic_->capture.Button1Click(); }); }
+void TForm1::Button2Click() { Guarded([&] { logic_->device.Button2Click(); }); }
+void TForm1::Button3Click() { Guarded([&] { logic_->capture.Button3Click(); }); }
+void TForm1::Button4Click() { Guarded([&] { logic_->sampling.Button4Click(); }); }
+void TForm1::Button6Click() { Guarded([&] { logic_->capture.Button6Click(); }); }
+void TForm1::Button7Click() { Guarded([&] { logic_->view.Button7Click(); }); }
+void TForm1::Button8Click() { Guarded([&] { logic_->capture.Button8Click(); }); }
+void TForm1::Button9Click() { Guarded([&] { logic_->filter.Button9Click(); }); }
+void TForm1::RadioGroup1Click() { Guarded([&] { logic_->sampling.RadioGroup1Click(); }); }
+void TForm1::Edit11Change() { Guarded([&] { logic_->sampling.Edit11Change(); }); }
+void TForm1::ScrollBar1Change() { Guarded([&] { logic_->view.ScrollBar1Change(); }); }
+void TForm1::Image1MouseMove(int x) { Guarded([&] { logic_->view.Image1MouseMove(x); }); }
+void TForm1::Image1Click() { Guarded([&] { logic_->view.Image1Click(); }); }

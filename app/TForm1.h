@@ -81,6 +81,8 @@ protected:
 
 private:
     void BuildControls();
+    template <typename F>
+    void Guarded(F&& handler);
     void WireEvents();
 
     std::unique_ptr<UsbApi> ownUsb_;

@@ -1,16 +1,272 @@
 #include "EmulatedAnalyzer.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "device/Commands.h"
+
+namespace {
+
+constexpr std::uint8_t VENDOR_IN = 0xC0;
+
+// Time inside the signal generator is counted in ticks of the analyzer's 6 MHz timer
+// base (1/6 µs), so that every sampling instant is an exact integer.
+constexpr std::int64_t TICKS_PER_MICRO = 6;
+
+// D1: 100 kHz clock, 50 % duty.
+constexpr std::int64_t CLOCK_PERIOD_TICKS = 60;
+// D2: 10 kHz square wave.
+constexpr std::int64_t SQUARE_PERIOD_TICKS = 600;
+// D3: UART at 115200 baud, 8N1, idle high; two idle bits between characters.
+// One bit lasts 6e6 / 115200 = 625 / 12 ticks.
+constexpr std::int64_t UART_BITS_PER_FRAME = 12;
+constexpr std::string_view UART_TEXT = "Tavrel logic analyzer emulator: the quick brown fox jumps over 13 lazy dogs\r\n";
+// D4: 1 kHz PWM; the duty sweeps from 5 % to 95 % and back over 100 PWM periods.
+constexpr std::int64_t PWM_PERIOD_TICKS = 6000;
+constexpr std::int64_t PWM_SWEEP_PERIODS = 100;
+// D5-D7: 3-bit counter stepping at 5 kHz.
+constexpr std::int64_t COUNTER_STEP_TICKS = 1200;
+// D8: a steady line that changes level every 5 ms, with one-sample glitches.
+constexpr std::int64_t STEADY_HALF_PERIOD_TICKS = 30000;
+constexpr std::size_t GLITCH_BLOCK = 1000;
+
+std::uint8_t Level(bool high, int bit) { return static_cast<std::uint8_t>(high ? 1u << bit : 0u); }
+
+// The eight inputs at time t (ticks since the trigger), before any glitch.
+std::uint8_t InputsAt(std::int64_t t)
+{
+    std::uint8_t v = 0;
+    v |= Level(t % CLOCK_PERIOD_TICKS < CLOCK_PERIOD_TICKS / 2, 0);
+    v |= Level(t % SQUARE_PERIOD_TICKS < SQUARE_PERIOD_TICKS / 2, 1);
+
+    const std::int64_t uartBit = t * 12 / 625;
+    const std::int64_t frame = uartBit / UART_BITS_PER_FRAME;
+    const std::int64_t pos = uartBit % UART_BITS_PER_FRAME;
+    const auto ch = static_cast<std::uint8_t>(UART_TEXT[static_cast<std::size_t>(frame) % UART_TEXT.size()]);
+    bool uart = true;                 // stop bit and idle
+    if (pos == 0)
+        uart = false;                 // start bit
+    else if (pos <= 8)
+        uart = ((ch >> (pos - 1)) & 1) != 0;  // data, least significant bit first
+    v |= Level(uart, 2);
+
+    const std::int64_t pwmCycle = t / PWM_PERIOD_TICKS;
+    const std::int64_t phase = pwmCycle % PWM_SWEEP_PERIODS;
+    const std::int64_t sweep = phase < PWM_SWEEP_PERIODS / 2 ? phase : PWM_SWEEP_PERIODS - phase;
+    const std::int64_t dutyPermille = 50 + 900 * sweep / (PWM_SWEEP_PERIODS / 2);
+    v |= Level(t % PWM_PERIOD_TICKS < PWM_PERIOD_TICKS * dutyPermille / 1000, 3);
+
+    v |= static_cast<std::uint8_t>(((t / COUNTER_STEP_TICKS) % 8) << 4);
+    v |= Level((t / STEADY_HALF_PERIOD_TICKS) % 2 == 1, 7);
+    return v;
+}
+
+}  // namespace
 
 EmulatedAnalyzer::EmulatedAnalyzer(Clock& clock) : clock_(clock) {}
 
-int EmulatedAnalyzer::HandleControl(std::uint8_t bmRequestType, std::uint8_t bRequest, std::uint16_t wValue,
-                                    std::uint16_t wIndex, std::uint8_t*, std::uint16_t wLength)
+int EmulatedAnalyzer::Divider(std::uint8_t prescalerCode)
 {
-    requests_.push_back({bmRequestType, bRequest, wValue, wIndex, wLength, -EPIPE});
+    static constexpr std::array<int, 8> dividers{0, 1, 8, 32, 64, 128, 256, 1024};
+    return prescalerCode < dividers.size() ? dividers[prescalerCode] : 0;
+}
+
+double EmulatedAnalyzer::SamplePeriodUs() const
+{
+    return (timerCount_ + 1.0) * Divider(prescaler_) / TICKS_PER_MICRO;
+}
+
+SampleArray EmulatedAnalyzer::Signals(std::uint8_t prescalerCode, std::uint8_t timerCount)
+{
+    const std::int64_t periodTicks = std::int64_t{timerCount + 1} * std::max(Divider(prescalerCode), 1);
+    SampleArray s{};
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = InputsAt(static_cast<std::int64_t>(i) * periodTicks);
+
+    // One glitch on D8 per block of samples, at the first place from a varying offset on
+    // where the whole sample byte is steady for three samples, so that it stands alone
+    // as A B A. At slow rates the inputs alias into noise and a block may get none.
+    for (std::size_t block = 0; block < s.size(); block += GLITCH_BLOCK) {
+        const std::size_t end = std::min(block + GLITCH_BLOCK, s.size() - 1);
+        for (std::size_t i = block + 500 + (block / GLITCH_BLOCK * 37) % 300; i < end; ++i) {
+            if (s[i - 1] == s[i] && s[i] == s[i + 1]) {
+                s[i] ^= 0x80;
+                break;
+            }
+        }
+    }
+    return s;
+}
+
+void EmulatedAnalyzer::Advance()
+{
+    if (phase_ != Phase::Capturing)
+        return;
+    const std::int64_t sinceTrigger = clock_.NowMicros() - armedAtMicros_ - triggerDelayMicros_;
+    if (sinceTrigger < 0)
+        return;
+    // Sample k is taken at the trigger plus k periods.
+    const std::int64_t elapsedTicks = sinceTrigger * TICKS_PER_MICRO;
+    const std::int64_t taken = std::min<std::int64_t>(elapsedTicks / periodTicks_ + 1, SAMPLE_COUNT);
+    const auto upTo = static_cast<std::size_t>(taken);
+    std::copy(capture_.begin() + static_cast<std::ptrdiff_t>(samplesTaken_),
+              capture_.begin() + static_cast<std::ptrdiff_t>(upTo), memory_.begin() + static_cast<std::ptrdiff_t>(samplesTaken_));
+    samplesTaken_ = std::max(samplesTaken_, upTo);
+    // The capture lasts 32768 periods; then the analyzer is idle again.
+    if (elapsedTicks >= SAMPLE_COUNT * periodTicks_)
+        phase_ = Phase::Idle;
+}
+
+std::uint8_t EmulatedAnalyzer::State()
+{
+    Advance();
+    switch (phase_) {
+    case Phase::Idle:
+        return STATE_IDLE;
+    case Phase::ReturningData:
+        return STATE_RETURNING_DATA;
+    case Phase::Capturing:
+        return clock_.NowMicros() - armedAtMicros_ < triggerDelayMicros_ ? STATE_ARMED : STATE_SAMPLING;
+    }
+    return STATE_IDLE;
+}
+
+void EmulatedAnalyzer::StopCapture()
+{
+    Advance();
+    if (phase_ == Phase::Capturing)
+        phase_ = Phase::Idle;
+}
+
+int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::uint8_t* reply, std::uint16_t wLength)
+{
+    switch (bRequest) {
+    case REQ_START:
+        // Arms a new capture; the memory is written from address 0 as the samples come in.
+        Advance();
+        phase_ = Phase::Capturing;
+        armedAtMicros_ = clock_.NowMicros();
+        periodTicks_ = std::int64_t{timerCount_ + 1} * Divider(prescaler_);
+        capture_ = Signals(prescaler_, timerCount_);
+        samplesTaken_ = 0;
+        readPointer_ = 0;
+        std::memset(reply, 0, 4);
+        return 4;
+
+    case REQ_READ_CHUNK:
+        // Reading stops a capture that is still running: the memory keeps what was taken so far.
+        if (phase_ != Phase::ReturningData) {
+            StopCapture();
+            phase_ = Phase::ReturningData;
+        }
+        // The address counter wraps around the capture memory.
+        for (std::uint16_t i = 0; i < wLength; ++i)
+            reply[i] = memory_[(readPointer_ + i) % SAMPLE_COUNT];
+        readPointer_ = (readPointer_ + wLength) % SAMPLE_COUNT;
+        return wLength;
+
+    case REQ_SET_TIMEBASE: {
+        const auto code = static_cast<std::uint8_t>(wValue >> 8);
+        if (Divider(code) == 0) {
+            reply[0] = TIMEBASE_REFUSED;
+            return 1;
+        }
+        prescaler_ = code;
+        timerCount_ = static_cast<std::uint8_t>(wValue & 0xFF);
+        reply[0] = TIMEBASE_ACCEPTED;
+        return 1;
+    }
+
+    case REQ_READ_DONE:
+        Advance();
+        readPointer_ = 0;
+        if (phase_ == Phase::ReturningData)
+            phase_ = Phase::Idle;
+        reply[0] = 0;
+        return 1;
+
+    case REQ_MEMTEST: {
+        const std::int64_t now = clock_.NowMicros();
+        if (!memtestStartMicros_)
+            memtestStartMicros_ = now;
+        if (memtestNeverFinishes_ || now - *memtestStartMicros_ < memtestMicros_)
+            return 0;
+        memtestStartMicros_.reset();
+        reply[0] = 0x00;  // pass
+        return 1;
+    }
+
+    case REQ_STATUS:
+        reply[0] = State();
+        reply[1] = prescaler_;
+        reply[2] = timerCount_;
+        reply[3] = FIRMWARE_VERSION;
+        reply[4] = 0;
+        return 5;
+    }
     return -EPIPE;
 }
-std::uint8_t EmulatedAnalyzer::State() { return 0; }
-double EmulatedAnalyzer::SamplePeriodUs() const { return 0; }
-void EmulatedAnalyzer::InjectReply(std::size_t, InjectedReply) {}
-void EmulatedAnalyzer::UnplugAt(std::size_t) {}
+
+int EmulatedAnalyzer::HandleControl(std::uint8_t bmRequestType, std::uint8_t bRequest, std::uint16_t wValue,
+                                    std::uint16_t wIndex, std::uint8_t* data, std::uint16_t wLength)
+{
+    const std::size_t number = requestCount_++;
+    WireRequest& record = requests_.emplace_back(WireRequest{bmRequestType, bRequest, wValue, wIndex, wLength, 0});
+
+    if (unplugAt_ && number >= *unplugAt_) {
+        record.result = -ENODEV;
+        return record.result;
+    }
+
+    // The firmware answers into its own buffer; USB then carries at most wLength bytes of it.
+    std::vector<std::uint8_t> reply(std::max<std::size_t>(wLength, 8), 0);
+    int result = bmRequestType == VENDOR_IN ? Serve(bRequest, wValue, reply.data(), wLength) : -EPIPE;
+    if (result >= 0)
+        result = std::min<int>(result, wLength);
+
+    std::optional<InjectedReply> injected;
+    if (auto it = injected_.find(number); it != injected_.end()) {
+        injected = std::move(it->second);
+        injected_.erase(it);
+    } else if (auto s = scripted_.find(bRequest); s != scripted_.end() && !s->second.empty()) {
+        injected = std::move(s->second.front());
+        s->second.pop_front();
+    }
+    if (injected) {
+        result = std::min<int>(injected->result, wLength);
+        if (!injected->bytes.empty()) {
+            std::fill(reply.begin(), reply.end(), 0);
+            std::copy_n(injected->bytes.begin(), std::min(injected->bytes.size(), reply.size()), reply.begin());
+        }
+        if (!injected->withData) {
+            record.result = result;
+            return result;
+        }
+    }
+
+    if (result > 0 && data != nullptr)
+        std::memcpy(data, reply.data(), static_cast<std::size_t>(result));
+    record.result = result;
+    return result;
+}
+
+void EmulatedAnalyzer::InjectReply(std::size_t n, InjectedReply reply) { injected_[n] = std::move(reply); }
+
+void EmulatedAnalyzer::ScriptReplies(std::uint8_t bRequest, std::vector<InjectedReply> replies)
+{
+    auto& queue = scripted_[bRequest];
+    for (InjectedReply& r : replies)
+        queue.push_back(std::move(r));
+}
+
+void EmulatedAnalyzer::ScriptReplyCounts(std::uint8_t bRequest, const std::vector<int>& counts)
+{
+    std::vector<InjectedReply> replies;
+    for (int c : counts)
+        replies.push_back(InjectedReply{c, true, {}});
+    ScriptReplies(bRequest, std::move(replies));
+}
+
+void EmulatedAnalyzer::UnplugAt(std::size_t n) { unplugAt_ = n; }

@@ -132,6 +132,7 @@ int InProcessUsb::ControlMsg(usb_dev_handle* handle, int requestType, int reques
                              char* bytes, int size, int timeoutMs)
 {
     calls_.push_back("usb_control_msg");
+    timeouts_.push_back(timeoutMs);
     auto* h = reinterpret_cast<Handle*>(handle);
     int result = -EPIPE;
     if (h != nullptr && h->open && h->device->analyzer != nullptr && size >= 0 && size <= 0xFFFF)

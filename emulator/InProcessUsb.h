@@ -37,6 +37,8 @@ public:
     // Devices passed to usb_open, in order.
     const std::vector<struct usb_device*>& Opened() const { return opened_; }
     struct usb_device* DeviceOf(usb_dev_handle* handle) const;
+    // The timeout of every usb_control_msg, in order.
+    const std::vector<int>& ControlTimeouts() const { return timeouts_; }
 
     void Init() override;
     int FindBusses() override;
@@ -69,4 +71,5 @@ private:
     std::vector<std::unique_ptr<Handle>> handles_;
     std::vector<std::string> calls_;
     std::vector<struct usb_device*> opened_;
+    std::vector<int> timeouts_;
 };

@@ -1,5 +1,71 @@
 #include "WaveformView.h"
 
+#include <cstdint>
+#include <string>
+
+#include "shared/NumberText.h"
+
 WaveformView::WaveformView(WindowOps& window, CaptureState& state) : window_(window), state_(state) {}
 
-void WaveformView::ShowData() {}
+void WaveformView::ShowData()
+{
+    // Everything here is local: the scroll bar's clamp below can run a complete
+    // nested redraw before this one goes on.
+    Canvas& canvas = window_.Image();
+    const int width = canvas.Width();
+    const int height = canvas.Height();
+
+    const int pixelsPerSample = window_.ZoomPosition();
+    const int visibleCount = width / pixelsPerSample;
+
+    // The position is read only after the maximum is set, so it is already clamped.
+    window_.SetScrollMax(SAMPLE_COUNT - visibleCount);
+    const int startSample = window_.ScrollPosition();
+
+    const double period = state_.SamplePeriodUs;
+    const std::string separator = window_.DecimalSeparator();
+    const auto time = [&](int samples) {
+        return FormatFixed(static_cast<long double>(samples) * period, 2, separator);
+    };
+
+    window_.SetLabelText(LabelId::Label7,
+                         "起始位置:" + std::to_string(startSample) + "  时间为:" + time(startSample) + "us");
+
+    canvas.FillRect(0, 0, width, height, BACKGROUND_COLOR);
+
+    // The marker belongs to a pixel column; the sample under it follows the view.
+    // Division truncates toward zero, also left of the traces.
+    const int markerOffset = (state_.MarkerX - TRACE_LEFT_X) / pixelsPerSample;
+    const int markerSample = startSample + markerOffset;
+    const bool markerInBuffer = markerSample >= 0 && markerSample < SAMPLE_COUNT;
+    const std::string value = markerInBuffer ? FormatHex2(state_.SampleBuffer[markerSample]) : "--";
+    window_.SetLabelText(LabelId::Label8, "标线位置:" + std::to_string(markerSample) + " 时间:" + time(markerSample) +
+                                              " 取值为：0x" + value + "  时间差为:" + std::to_string(markerOffset) +
+                                              "(" + time(markerOffset) + "us)");
+
+    const std::uint8_t* samples = state_.SampleBuffer.data();
+    const int endSample = startSample + visibleCount;
+    for (int n = 1; n <= CHANNEL_COUNT; ++n) {
+        const int baseline = FIRST_BASELINE_Y + ROW_PITCH * (n - 1);
+        canvas.SetPenWidth(TRACE_PEN_WIDTH);
+        canvas.MoveTo(TRACE_LEFT_X, baseline);
+        if (!window_.ChannelShown(n))
+            continue;
+        const unsigned bit = n - 1;
+        int x = TRACE_LEFT_X;
+        for (int j = startSample; j < endSample; ++j) {
+            // The colour follows the sample's index, so it stays with the sample while scrolling.
+            canvas.SetPenColor((j & 1) == 0 ? EVEN_SAMPLE_COLOR : ODD_SAMPLE_COLOR);
+            const int y = baseline - HIGH_RISE * ((samples[j] >> bit) & 1);
+            canvas.LineTo(x, y);  // edge from the previous level
+            x += pixelsPerSample;
+            canvas.LineTo(x, y);  // the sample's run
+        }
+    }
+
+    // Last, so it stands over the traces.
+    canvas.SetPenWidth(MARKER_PEN_WIDTH);
+    canvas.SetPenColor(MARKER_COLOR);
+    canvas.MoveTo(state_.MarkerX, 0);
+    canvas.LineTo(state_.MarkerX, height);
+}

@@ -1,0 +1,110 @@
+#include "acquisition/SamplingMath.h"
+
+#include <cmath>
+
+#include "shared/NumberText.h"
+
+namespace {
+constexpr int PRESCALER_DIVIDERS[] = {1, 8, 32, 64, 128, 256, 1024};
+// Upper period bound of codes 1 to 6 (255 * divider / 6); code 7 takes the rest up to MAX_PERIOD_US.
+constexpr double PRESCALER_UPPER_US[] = {42.5, 340, 1360, 2720, 5440, 10880};
+
+// Parsed entry converted into a period; nullopt with the verdict when that fails.
+std::optional<double> EntryPeriod(int mode, int unit, const std::optional<double>& value, EntryVerdict& verdict)
+{
+    if (!value) {
+        verdict = EntryVerdict::NotANumber;
+        return std::nullopt;
+    }
+    std::optional<double> period = ToPeriodUs(mode, unit, *value);
+    if (!period)
+        verdict = EntryVerdict::OutOfRange;
+    return period;
+}
+
+// Written so that NaN fails too.
+bool Within(double period, double low, double high) { return period >= low && period <= high; }
+}  // namespace
+
+std::optional<double> ToPeriodUs(int mode, int unit, double value)
+{
+    double v = value;
+    if (mode == MODE_FREQUENCY) {
+        if (!(v > 0))
+            return std::nullopt;
+        if (unit == 0) {
+            v = static_cast<double>(static_cast<long double>(v) * 0.001L);  // kHz -> MHz
+        }
+        v = static_cast<double>(1.0L / static_cast<long double>(v));  // MHz -> us
+        return v;
+    }
+    if (unit == 1)
+        v = static_cast<double>(static_cast<long double>(v) * 1000.0L);  // ms -> us
+    return v;
+}
+
+int PrescalerDivider(std::uint8_t prescalerCode) { return PRESCALER_DIVIDERS[prescalerCode - 1]; }
+
+std::uint8_t ChoosePrescalerCode(double periodUs)
+{
+    std::uint8_t code = 1;
+    for (double upper : PRESCALER_UPPER_US) {
+        if (periodUs > upper)
+            ++code;
+    }
+    return code;
+}
+
+std::uint8_t TimerCountFor(double periodUs, std::uint8_t prescalerCode)
+{
+    const long double ticks = static_cast<long double>(periodUs) * 6.0L / PrescalerDivider(prescalerCode);
+    return static_cast<std::uint8_t>(std::trunc(ticks));
+}
+
+TimeBase TimeBaseFor(double periodUs)
+{
+    const std::uint8_t code = ChoosePrescalerCode(periodUs);
+    return {code, TimerCountFor(periodUs, code)};
+}
+
+std::string DurationLabel(double periodUs, const std::string& separator)
+{
+    const long double durationMs = static_cast<long double>(periodUs) * DURATION_PERIODS * 0.001L;
+    return std::string(DURATION_PREFIX) + FormatFixed(durationMs, 4, separator) + DURATION_SUFFIX;
+}
+
+std::string SettingLogLine(const TimeBase& timeBase)
+{
+    return std::string(SETTING_LOG_PREFIX) + std::to_string(timeBase.timerCount) + " " +
+           std::to_string(timeBase.prescalerCode);
+}
+
+LiveCheck CheckEntryLive(int mode, int unit, const std::string& text, const std::string& separator)
+{
+    LiveCheck result;
+    const std::optional<double> value = text.empty() ? std::optional<double>(0.0) : ParseNumber(text, separator);
+    const std::optional<double> period = EntryPeriod(mode, unit, value, result.verdict);
+    if (!period)
+        return result;
+    if (!Within(*period, MIN_LIVE_PERIOD_US, MAX_PERIOD_US)) {
+        result.verdict = EntryVerdict::OutOfRange;
+        return result;
+    }
+    result.label = DurationLabel(*period, separator);
+    return result;
+}
+
+SettingCheck CheckEntryForSetting(int mode, int unit, const std::string& text, const std::string& separator)
+{
+    SettingCheck result;
+    const std::optional<double> period = EntryPeriod(mode, unit, ParseNumber(text, separator), result.verdict);
+    if (!period)
+        return result;
+    if (!Within(*period, MIN_PERIOD_US, MAX_PERIOD_US)) {
+        result.verdict = EntryVerdict::OutOfRange;
+        return result;
+    }
+    result.periodUs = *period;
+    result.timeBase = TimeBaseFor(*period);
+    return result;
+}

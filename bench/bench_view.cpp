@@ -1,0 +1,164 @@
+// Redraw cost of the waveform view on the real picture, against plain QPainter
+// line drawing, and the cost of one glitch-filter pass.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <random>
+
+#include "app/ImageCanvas.h"
+#include "view/GlitchFilter.h"
+#include "view/WaveformView.h"
+
+namespace {
+
+constexpr int IMAGE_WIDTH = 500;
+constexpr int IMAGE_HEIGHT = 273;
+
+// Only what ShowData touches; everything else is inert.
+class BenchWindow final : public WindowOps {
+public:
+    explicit BenchWindow(int zoom) : zoom_(zoom) {}
+    void ShowMessage(const std::string&, const std::string&) override {}
+    void AppendLog(const std::string&) override {}
+    std::string EntryText() override { return {}; }
+    void SetEntryText(const std::string&) override {}
+    int ModeIndex() override { return 0; }
+    int UnitIndex() override { return 0; }
+    void ClearUnits() override {}
+    void AddUnit(const std::string&) override {}
+    void SelectUnit(int) override {}
+    void SetLabelText(LabelId, const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+    void SetProgressMax(int) override {}
+    void SetProgressPosition(int) override {}
+    void SetScrollMax(int maximum) override { scrollMax_ = maximum; }
+    int ScrollPosition() override { return 0; }
+    int ZoomPosition() override { return zoom_; }
+    bool ChannelShown(int) override { return true; }
+    Canvas& Image() override { return canvas_; }
+    void DisableConnectButton() override {}
+    std::string DecimalSeparator() override { return "."; }
+
+    const QImage& Picture() const { return canvas_.Picture(); }
+
+private:
+    int zoom_;
+    int scrollMax_ = 100;
+    ImageCanvas canvas_{IMAGE_WIDTH, IMAGE_HEIGHT};
+};
+
+// Worst case for the traces: every channel toggles at every sample.
+void FillToggling(SampleArray& samples)
+{
+    for (int i = 0; i < SAMPLE_COUNT; ++i)
+        samples[i] = (i & 1) ? 0xFF : 0x00;
+}
+
+void BM_ShowData(benchmark::State& st)
+{
+    const int zoom = static_cast<int>(st.range(0));
+    BenchWindow window(zoom);
+    CaptureState state;
+    FillToggling(state.SampleBuffer);
+    WaveformView view(window, state);
+    for (auto _ : st) {
+        view.ShowData();
+        benchmark::DoNotOptimize(window.Picture().constBits());
+        benchmark::ClobberMemory();
+    }
+    st.counters["segments"] = 2.0 * CHANNEL_COUNT * (IMAGE_WIDTH / zoom);
+}
+
+// The same picture drawn the obvious way: one QPainter line per segment.
+void BM_QPainterDrawLine(benchmark::State& st)
+{
+    const int zoom = static_cast<int>(st.range(0));
+    CaptureState state;
+    FillToggling(state.SampleBuffer);
+    QImage image(IMAGE_WIDTH, IMAGE_HEIGHT, QImage::Format_RGB32);
+    const int visible = IMAGE_WIDTH / zoom;
+    const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 128, 0);
+    for (auto _ : st) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.fillRect(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT, Qt::white);
+        for (int n = 1; n <= CHANNEL_COUNT; ++n) {
+            const int baseline = FIRST_BASELINE_Y + ROW_PITCH * (n - 1);
+            QPoint pen(TRACE_LEFT_X, baseline);
+            for (int j = 0; j < visible; ++j) {
+                painter.setPen(QPen((j & 1) ? blue : red, TRACE_PEN_WIDTH));
+                const int y = baseline - HIGH_RISE * ((state.SampleBuffer[j] >> (n - 1)) & 1);
+                const QPoint edge(pen.x(), y);
+                painter.drawLine(pen, edge);
+                const QPoint run(edge.x() + zoom, y);
+                painter.drawLine(edge, run);
+                pen = run;
+            }
+        }
+        painter.setPen(QPen(green, MARKER_PEN_WIDTH));
+        painter.drawLine(TRACE_LEFT_X, 0, TRACE_LEFT_X, IMAGE_HEIGHT);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+    st.counters["segments"] = 2.0 * CHANNEL_COUNT * visible;
+}
+
+enum class FilterData { Toggling, Random, Zero };
+
+// Each pass starts from the same unfiltered capture; the copy is part of the figure.
+void BM_SData(benchmark::State& st)
+{
+    SampleArray original{};
+    switch (static_cast<FilterData>(st.range(0))) {
+    case FilterData::Toggling:
+        FillToggling(original);
+        break;
+    case FilterData::Random: {
+        std::mt19937 rng(1234);
+        for (auto& s : original)
+            s = static_cast<std::uint8_t>(rng());
+        break;
+    }
+    case FilterData::Zero:
+        break;
+    }
+    SampleArray samples;
+    for (auto _ : st) {
+        samples = original;
+        SData(samples);
+        benchmark::DoNotOptimize(samples.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+constexpr int REPETITIONS = 7;
+
+BENCHMARK(BM_ShowData)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_QPainterDrawLine)->Arg(1)->Arg(5)->Arg(10)->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SData)
+    ->ArgName("data")  // 0 toggling, 1 random, 2 all zero
+    ->Arg(static_cast<int>(FilterData::Toggling))
+    ->Arg(static_cast<int>(FilterData::Random))
+    ->Arg(static_cast<int>(FilterData::Zero))
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,217 @@
+// The main window as the operator meets it: controls, places, initial values, the
+// connection button and the error box for an escaped exception.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QtTest>
+#include <stdexcept>
+
+#include "app/TForm1.h"
+#include "app/TavrelApplication.h"
+#include "app/WaveformImage.h"
+#include "emulator/EmulatedAnalyzer.h"
+#include "emulator/InProcessUsb.h"
+#include "tests/support/ModalCatcher.h"
+
+namespace {
+// A bus whose first scan call throws, to see what the window does with an escaped exception.
+class ThrowingUsb final : public UsbApi {
+public:
+    InProcessUsb inner;
+    bool throwOnInit = true;
+    void Init() override
+    {
+        if (throwOnInit)
+            throw std::runtime_error("总线故障");
+        inner.Init();
+    }
+    int FindBusses() override { return inner.FindBusses(); }
+    int FindDevices() override { return inner.FindDevices(); }
+    usb_bus* GetBusses() override { return inner.GetBusses(); }
+    usb_dev_handle* Open(struct usb_device* d) override { return inner.Open(d); }
+    int Close(usb_dev_handle* h) override { return inner.Close(h); }
+    int ControlMsg(usb_dev_handle* h, int t, int r, int v, int i, char* b, int s, int to) override
+    {
+        return inner.ControlMsg(h, t, r, v, i, b, s, to);
+    }
+    bool DeviceNodeAccessible(const usb_bus* b, const struct usb_device* d) override
+    {
+        return inner.DeviceNodeAccessible(b, d);
+    }
+};
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsAtTheirPlaces()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        struct Row {
+            QWidget* w;
+            QRect rect;
+            const char* name;
+        } rows[] = {
+            {form.Button2, {16, 8, 33, 25}, "Button2"},      {form.ProgressBar1, {56, 8, 201, 25}, "ProgressBar1"},
+            {form.Button1, {280, 8, 65, 25}, "Button1"},     {form.Button3, {352, 8, 65, 25}, "Button3"},
+            {form.Button8, {424, 8, 81, 25}, "Button8"},     {form.Button9, {512, 8, 73, 25}, "Button9"},
+            {form.RadioGroup1, {16, 40, 249, 65}, "RadioGroup1"}, {form.Edit11, {96, 48, 113, 21}, "Edit11"},
+            {form.ComboBox1, {208, 48, 49, 22}, "ComboBox1"}, {form.Button4, {96, 72, 161, 25}, "Button4"},
+            {form.Button6, {280, 40, 65, 25}, "Button6"},    {form.Label1, {281, 73, 232, 13}, "Label1"},
+            {form.Button7, {16, 112, 65, 25}, "Button7"},    {form.ScrollBar1, {88, 112, 497, 17}, "ScrollBar1"},
+            {form.Label7, {88, 128, 505, 17}, "Label7"},     {form.TrackBar1, {8, 144, 73, 25}, "TrackBar1"},
+            {form.Label8, {91, 152, 502, 13}, "Label8"},     {form.Label3, {40, 168, 48, 13}, "Label3"},
+            {form.Image1, {88, 168, 500, 273}, "Image1"},    {form.CheckBox[0], {8, 184, 49, 20}, "CheckBox1"},
+            {form.CheckBox[7], {8, 400, 49, 17}, "CheckBox8"}, {form.Edit[0], {48, 184, 41, 21}, "Edit3"},
+            {form.Edit[7], {48, 400, 41, 21}, "Edit10"},     {form.Label2, {16, 448, 60, 13}, "Label2"},
+            {form.Memo1, {88, 448, 505, 33}, "Memo1"},
+        };
+        for (const Row& r : rows) {
+            QVERIFY2(r.w->parentWidget() == &form, r.name);
+            QCOMPARE(r.w->geometry(), r.rect);
+        }
+        const int tops[] = {184, 208, 240, 272, 304, 336, 368, 400};
+        for (int n = 0; n < 8; ++n) {
+            QCOMPARE(form.CheckBox[n]->pos(), QPoint(8, tops[n]));
+            QCOMPARE(form.Edit[n]->pos(), QPoint(48, tops[n]));
+        }
+        // The client area holds every control.
+        QVERIFY(form.width() >= 594 && form.height() >= 482);
+        QVERIFY(form.width() <= 622 && form.height() <= 519);
+    }
+
+    void stateRightAfterStart()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QCOMPARE(form.windowTitle(), QString("USB逻辑分析仪(DEMO)"));
+        QCOMPARE(qApp->applicationName(), QString("Tavrel 0.1"));
+        QVERIFY(form.RadioItem[0]->isChecked());
+        QCOMPARE(form.RadioGroup1->title(), QString("采样参数设置"));
+        QCOMPARE(form.RadioItem[1]->text(), QString("设频率"));
+        QCOMPARE(form.ComboBox1->count(), 2);
+        QCOMPARE(form.ComboBox1->itemText(0), QString("us"));
+        QCOMPARE(form.ComboBox1->itemText(1), QString("ms"));
+        QCOMPARE(form.ComboBox1->currentIndex(), 0);
+        QVERIFY(!form.ComboBox1->isEditable());
+        QCOMPARE(form.Edit11->text(), QString("0.66"));
+        for (QCheckBox* box : form.CheckBox)
+            QVERIFY(box->isChecked());
+        for (QLineEdit* note : form.Edit)
+            QVERIFY(note->text().isEmpty());
+        QCOMPARE(form.TrackBar1->minimum(), 1);
+        QCOMPARE(form.TrackBar1->maximum(), 10);
+        QCOMPARE(form.TrackBar1->value(), 5);
+        QCOMPARE(form.ProgressBar1->minimum(), 0);
+        QCOMPARE(form.ProgressBar1->maximum(), 100);
+        QCOMPARE(form.ProgressBar1->value(), 0);
+        QVERIFY(form.Memo1->toPlainText().isEmpty());
+        QVERIFY(form.Button2->isEnabled());
+        // The entry's change event does not fire for its initial text.
+        QCOMPARE(form.Label1->text(), QString("采样总时长为："));
+        // The first redraw, from the all-zero capture.
+        QCOMPARE(form.ScrollBar1->maximum(), 32768 - 100);
+        QCOMPARE(form.Label7->text(), QString("起始位置:0  时间为:0.00us"));
+        QCOMPARE(form.Label8->text(), QString("标线位置:0 时间:0.00 取值为：0x00  时间差为:0(0.00us)"));
+        QVERIFY(form.Image1->HasPicture());
+        // Closing without a connection makes no USB call.
+        form.close();
+        QVERIFY(usb.Calls().empty());
+    }
+
+    void focusFollowsDeclarationOrder()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        // The next control that the Tab key reaches.
+        auto next = [](QWidget* w) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus));
+            return w;
+        };
+        QCOMPARE(next(form.Button1), static_cast<QWidget*>(form.Button2));
+        QCOMPARE(next(form.Button7), static_cast<QWidget*>(form.ScrollBar1));
+        QCOMPARE(next(form.CheckBox[7]), static_cast<QWidget*>(form.TrackBar1));
+        QCOMPARE(next(form.Edit[7]), static_cast<QWidget*>(form.Button8));
+        QCOMPARE(next(form.Button9), static_cast<QWidget*>(form.ProgressBar1));
+        QCOMPARE(next(form.Memo1), static_cast<QWidget*>(form.RadioItem[0]));
+        QCOMPARE(next(form.Edit11), static_cast<QWidget*>(form.ComboBox1));
+    }
+
+    void connectWithoutAnalyzerSaysSoAndStaysEnabled()
+    {
+        InProcessUsb usb;
+        usb.AddBus("001");
+        TForm1 form(&usb);
+        form.show();
+        ModalCatcher catcher;
+        for (int attempt = 0; attempt < 2; ++attempt)
+            QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(catcher.Summary(), (std::vector<std::string>{"错误|硬件未连接", "错误|硬件未连接"}));
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::NoIcon);
+        QCOMPARE(catcher.boxes[0].buttons, 1);
+        QVERIFY(form.Button2->isEnabled());
+        QCOMPARE(usb.CountCalls("usb_init"), 2);
+    }
+
+    void connectWithAnalyzerDisablesTheButton()
+    {
+        ManualClock clock;
+        EmulatedAnalyzer analyzer(clock);
+        InProcessUsb usb(&clock);
+        usb.AddDevice(usb.AddBus("001"), 0x03EB, 0xC7B4, &analyzer);
+        {
+            TForm1 form(&usb, &clock);
+            form.show();
+            ModalCatcher catcher;
+            QTest::mouseClick(form.Button2, Qt::LeftButton);
+            QVERIFY(!form.Button2->isEnabled());
+            QVERIFY(catcher.boxes.empty());
+            QVERIFY(form.Memo1->toPlainText().isEmpty());
+        }
+        // Destroying the window closes the analyzer.
+        QCOMPARE(usb.CountCalls("usb_close"), 1);
+    }
+
+    void escapedExceptionIsShownAndTheWindowGoesOn()
+    {
+        ThrowingUsb usb;
+        TForm1 form(&usb);
+        form.show();
+        ModalCatcher catcher;
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(catcher.boxes.size(), std::size_t{1});
+        QCOMPARE(catcher.boxes[0].caption, std::string("Tavrel 0.1"));
+        QCOMPARE(catcher.boxes[0].text, std::string("总线故障"));
+        QCOMPARE(catcher.boxes[0].icon, QMessageBox::Critical);
+        QVERIFY(form.isVisible());
+
+        // The window still works: the next press reaches the bus and reports no analyzer.
+        usb.throwOnInit = false;
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(catcher.Summary().back(), std::string("错误|硬件未连接"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TavrelApplication app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window.moc"
