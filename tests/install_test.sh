@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs into a scratch prefix and checks the desktop integration files.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for f in bin/tavrel share/applications/tavrel.desktop share/icons/hicolor/scalable/apps/tavrel.svg \
+         lib/udev/rules.d/60-tavrel-logic-analyzer.rules share/tavrel/udev/61-tavrel-logic-analyzer-plugdev.rules; do
+  [ -e "$prefix/$f" ] || fail "$f not installed"
+done
+[ -x "$prefix/bin/tavrel" ] || fail "bin/tavrel not executable"
+
+desktop=$prefix/share/applications/tavrel.desktop
+grep -qx 'GenericName=Logic analyzer' "$desktop" || fail "generic name"
+grep -qx 'Categories=Development;Electronics;' "$desktop" || fail "categories"
+grep -qx 'Exec=tavrel' "$desktop" || fail "exec line"
+grep -qx 'Icon=tavrel' "$desktop" || fail "icon"
+
+rule=$prefix/lib/udev/rules.d/60-tavrel-logic-analyzer.rules
+grep -v '^#' "$rule" | grep -q 'ATTR{idVendor}=="03eb", ATTR{idProduct}=="c7b4"' || fail "rule does not match 03eb:c7b4"
+grep -v '^#' "$rule" | grep -q 'TAG+="uaccess"' || fail "rule does not grant uaccess"
+if grep -v '^#' "$prefix"/lib/udev/rules.d/*.rules "$prefix"/share/tavrel/udev/*.rules | grep -qE 'MODE="0?6[0-9]6"'; then
+  fail "a rule makes the device world-writable"
+fi
+grep -q 'GROUP="plugdev"' "$prefix/share/tavrel/udev/61-tavrel-logic-analyzer-plugdev.rules" || fail "plugdev rule"
+echo "install layout ok"
