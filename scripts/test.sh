@@ -15,3 +15,20 @@ echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 scripts/build.sh build-asan -DTAVREL_SANITIZE=ON -DTAVREL_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
+
+echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DTAVREL_GUI=OFF -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF \
+  -DTAVREL_FUZZ=ON "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+for target in fuzz_entry fuzz_replies; do
+  work=$(mktemp -d)
+  # New inputs go to a scratch folder; the kept corpus is only read.
+  if ! build-fuzz/fuzz/$target -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$work" "fuzz/corpus/$target" \
+       >"$work.log" 2>&1; then
+    tail -n 40 "$work.log"
+    echo "$target found a failing input" >&2
+    exit 1
+  fi
+  echo "$target: $(grep -E '^Done' "$work.log")"
+  rm -rf "$work" "$work.log"
+done
