@@ -19,7 +19,7 @@ constexpr std::int64_t TICKS_PER_MICRO = 6;
 constexpr std::int64_t CLOCK_PERIOD_TICKS = 60;
 // D2: 10 kHz square wave.
 constexpr std::int64_t SQUARE_PERIOD_TICKS = 600;
-// D3: UART at 115200 baud, 8N1, idle high; two idle bits between characters.
+// D3: UART at 115200 baud, 8N1, idle high; two idle bits before each character.
 // One bit lasts 6e6 / 115200 = 625 / 12 ticks.
 constexpr std::int64_t UART_BITS_PER_FRAME = 12;
 constexpr std::string_view UART_TEXT = "Tavrel logic analyzer emulator: the quick brown fox jumps over 13 lazy dogs\r\n";
@@ -45,11 +45,12 @@ std::uint8_t InputsAt(std::int64_t t)
     const std::int64_t frame = uartBit / UART_BITS_PER_FRAME;
     const std::int64_t pos = uartBit % UART_BITS_PER_FRAME;
     const auto ch = static_cast<std::uint8_t>(UART_TEXT[static_cast<std::size_t>(frame) % UART_TEXT.size()]);
-    bool uart = true;                 // stop bit and idle
-    if (pos == 0)
-        uart = false;                 // start bit
-    else if (pos <= 8)
-        uart = ((ch >> (pos - 1)) & 1) != 0;  // data, least significant bit first
+    // Each frame: two idle bits, the start bit, eight data bits (least significant first), the stop bit.
+    bool uart = true;
+    if (pos == 2)
+        uart = false;
+    else if (pos >= 3 && pos <= 10)
+        uart = ((ch >> (pos - 3)) & 1) != 0;
     v |= Level(uart, 2);
 
     const std::int64_t pwmCycle = t / PWM_PERIOD_TICKS;

@@ -152,10 +152,13 @@ TEST_F(EmulatedAnalyzerTest, ChunksAreServedInOrderAndReadDoneRewinds)
     EXPECT_EQ(analyzer.ReadPointer(), 0u);
     EXPECT_EQ(ReadBack(), pattern);
 
-    // Without READ_DONE a second read-back starts where the first ended (wrapping round memory).
-    Send(REQ_READ_CHUNK, 0, 200);
-    const Reply shifted = Send(REQ_READ_CHUNK, 0, 200);
-    EXPECT_TRUE(std::equal(shifted.bytes.begin(), shifted.bytes.end(), pattern.begin() + 200));
+    // Without READ_DONE the pointer runs on, and its address wraps round the end of memory.
+    for (int k = 0; k < 163; ++k)
+        Send(REQ_READ_CHUNK, 0, 200);
+    const Reply across = Send(REQ_READ_CHUNK, 0, 200);
+    EXPECT_TRUE(std::equal(across.bytes.begin(), across.bytes.begin() + 168, pattern.begin() + 32600));
+    EXPECT_TRUE(std::equal(across.bytes.begin() + 168, across.bytes.end(), pattern.begin()));
+    EXPECT_EQ(analyzer.ReadPointer(), 32u);
 }
 
 TEST_F(EmulatedAnalyzerTest, MemoryIsZeroUntilACaptureFillsItAsItSamples)
@@ -329,7 +332,7 @@ TEST(EmulatedAnalyzerSignals, ChannelsCarryTheirSignals)
 TEST(EmulatedAnalyzerSignals, GlitchesAreSingleSamplesThatTheFilterRemoves)
 {
     struct Row { std::uint8_t code, count; int minGlitches; };
-    const Row rows[] = {{1, 0, 30}, {1, 3, 30}, {2, 100, 1}};
+    const Row rows[] = {{1, 0, 30}, {1, 3, 30}, {1, 11, 20}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "code " << int(row.code) << " count " << int(row.count));
         SampleArray s = EmulatedAnalyzer::Signals(row.code, row.count);
