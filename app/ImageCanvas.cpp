@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-ImageCanvas::ImageCanvas(int width, int height) : image_(width, height, QImage::Format_RGB32)
+ImageCanvas::ImageCanvas(int width, int height)
+    : image_(width, height, QImage::Format_RGB32),
+      width_(image_.width()),
+      height_(image_.height()),
+      stride_(image_.bytesPerLine() / 4)
 {
     image_.fill(Qt::white);
 }
@@ -12,12 +16,15 @@ void ImageCanvas::FillRect(int left, int top, int right, int bottom, Rgb color)
 {
     const QRgb pixel = 0xFF000000u | color;
     // The whole picture goes through Qt's vectorised fill: it is half a megabyte, every redraw.
-    if (left <= 0 && top <= 0 && right >= image_.width() && bottom >= image_.height())
+    if (left <= 0 && top <= 0 && right >= width_ && bottom >= height_) {
         image_.fill(pixel);
-    else
+        pixels_ = nullptr;
+    } else {
         Fill(left, top, right - 1, bottom - 1, pixel);
+    }
 }
 
+// The view's hot path: thousands of short horizontal and vertical lines per redraw.
 void ImageCanvas::LineTo(int x, int y)
 {
     if (x == penX_ || y == penY_) {
@@ -31,20 +38,28 @@ void ImageCanvas::LineTo(int x, int y)
     penY_ = y;
 }
 
-void ImageCanvas::Fill(int x0, int y0, int x1, int y1, QRgb color)
+inline void ImageCanvas::Fill(int x0, int y0, int x1, int y1, QRgb color)
 {
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
-    x1 = std::min(x1, image_.width() - 1);
-    y1 = std::min(y1, image_.height() - 1);
+    x1 = std::min(x1, width_ - 1);
+    y1 = std::min(y1, height_ - 1);
     if (x0 > x1 || y0 > y1)
         return;
-    const qsizetype stride = image_.bytesPerLine() / 4;
-    QRgb* row = reinterpret_cast<QRgb*>(image_.bits()) + y0 * stride;
+    QRgb* row = Pixels() + y0 * stride_ + x0;
     const int count = x1 - x0 + 1;
-    for (int yy = y0; yy <= y1; ++yy, row += stride)
-        for (QRgb *p = row + x0, *end = p + count; p != end; ++p)
-            *p = color;
+    const int rows = y1 - y0 + 1;
+    if (count == 2) {
+        // The trace pen's vertical edges: two pixels a row, without an inner loop.
+        for (int r = 0; r < rows; ++r, row += stride_) {
+            row[0] = color;
+            row[1] = color;
+        }
+        return;
+    }
+    for (int r = 0; r < rows; ++r, row += stride_)
+        for (int i = 0; i < count; ++i)
+            row[i] = color;
 }
 
 void ImageCanvas::SlantedLine(int x0, int y0, int x1, int y1)

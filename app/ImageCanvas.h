@@ -11,10 +11,16 @@ class ImageCanvas final : public Canvas {
 public:
     ImageCanvas(int width, int height);
 
-    const QImage& Picture() const { return image_; }
+    // Handing the picture out may let the caller share its pixels, so the next
+    // drawing fetches them again (which detaches a shared copy).
+    const QImage& Picture() const
+    {
+        pixels_ = nullptr;
+        return image_;
+    }
 
-    int Width() const override { return image_.width(); }
-    int Height() const override { return image_.height(); }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     void FillRect(int left, int top, int right, int bottom, Rgb color) override;
     void SetPenWidth(int width) override { penWidth_ = width < 1 ? 1 : width; }
     void SetPenColor(Rgb color) override { pen_ = 0xFF000000u | color; }
@@ -30,8 +36,18 @@ private:
     void Fill(int x0, int y0, int x1, int y1, QRgb color);
     // A slanted line, which the waveform never draws; kept correct, not fast.
     void SlantedLine(int x0, int y0, int x1, int y1);
+    QRgb* Pixels()
+    {
+        if (!pixels_)
+            pixels_ = reinterpret_cast<QRgb*>(image_.bits());
+        return pixels_;
+    }
 
     QImage image_;
+    int width_;
+    int height_;
+    qsizetype stride_;  // in pixels
+    mutable QRgb* pixels_ = nullptr;
     int penWidth_ = 1;
     QRgb pen_ = 0xFF000000u;
     int penX_ = 0;

@@ -33,7 +33,7 @@ public:
     void SetLabelText(LabelId, const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
     void SetProgressMax(int) override {}
     void SetProgressPosition(int) override {}
-    void SetScrollMax(int maximum) override { scrollMax_ = maximum; }
+    void SetScrollMax(int) override {}
     int ScrollPosition() override { return 0; }
     int ZoomPosition() override { return zoom_; }
     bool ChannelShown(int) override { return true; }
@@ -45,7 +45,6 @@ public:
 
 private:
     int zoom_;
-    int scrollMax_ = 100;
     ImageCanvas canvas_{IMAGE_WIDTH, IMAGE_HEIGHT};
 };
 

@@ -1,0 +1,102 @@
+// The software glitch filter: one in-place pass that replaces lone deviating samples.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "tests/TestRig.h"
+#include "view/GlitchFilter.h"
+
+namespace {
+
+using Writes = std::vector<std::pair<int, std::uint8_t>>;
+
+SampleArray Buffer(std::uint8_t base, const Writes& writes)
+{
+    SampleArray samples;
+    samples.fill(base);
+    for (const auto& [index, value] : writes)
+        samples[index] = value;
+    return samples;
+}
+
+TEST(GlitchFilter, ReplacesOnlyLoneDeviations)
+{
+    constexpr int LAST = SAMPLE_COUNT - 1;
+    struct Case {
+        const char* name;
+        std::uint8_t base;
+        Writes before;
+        Writes after;  // on the same base
+    };
+    const Case cases[] = {
+        {"A B A, one channel", 0x00, {{100, 0x01}}, {}},
+        {"A B A, several channels", 0x5A, {{100, 0xA5}}, {}},
+        {"A B A next to the first sample", 0x00, {{1, 0x80}}, {}},
+        {"A B A next to the last sample", 0x00, {{LAST - 1, 0x80}}, {}},
+        {"A B B A survives", 0x00, {{100, 0x01}, {101, 0x01}}, {{100, 0x01}, {101, 0x01}}},
+        {"A B C survives", 0x00, {{100, 0x01}, {101, 0x02}}, {{100, 0x01}, {101, 0x02}}},
+        {"A B A B A", 0x00, {{100, 0x03}, {102, 0x03}}, {}},
+        {"first sample never changes", 0x00, {{0, 0x42}}, {{0, 0x42}}},
+        {"last sample never changes", 0x00, {{LAST, 0x42}}, {{LAST, 0x42}}},
+        {"pulse of two at the start", 0x00, {{0, 0x42}, {1, 0x42}}, {{0, 0x42}, {1, 0x42}}},
+        {"all zero", 0x00, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SampleArray samples = Buffer(c.base, c.before);
+        SData(samples);
+        EXPECT_TRUE(samples == Buffer(c.base, c.after)) << c.name;
+    }
+}
+
+TEST(GlitchFilter, SweepsAlternatingSamplesInPlace)
+{
+    // A pass over the unfiltered values would flip every inner sample instead.
+    constexpr std::uint8_t X = 0x0F, Y = 0xF0;
+    SampleArray samples;
+    for (int i = 0; i < SAMPLE_COUNT; ++i)
+        samples[i] = i % 2 == 0 ? X : Y;
+    SData(samples);
+    for (int i = 0; i < SAMPLE_COUNT - 1; ++i)
+        ASSERT_EQ(samples[i], X) << "index " << i;
+    EXPECT_EQ(samples[SAMPLE_COUNT - 1], Y);
+}
+
+TEST(GlitchFilter, SecondPassChangesNothing)
+{
+    // Three values only, so glitches, pulses and A B C runs are all frequent.
+    std::mt19937 rng(7);
+    SampleArray samples;
+    for (auto& s : samples)
+        s = static_cast<std::uint8_t>(rng() % 3);
+    const SampleArray original = samples;
+    SData(samples);
+    ASSERT_FALSE(samples == original);
+    const SampleArray once = samples;
+    SData(samples);
+    EXPECT_TRUE(samples == once);
+}
+
+TEST(GlitchFilter, ButtonFiltersButTheViewWaitsForTheNextRedraw)
+{
+    TestRig rig;
+    rig.logic.state.SampleBuffer[1] = 0x01;  // a glitch on D1, under the marker at x 8
+    rig.logic.state.MarkerX = 8;
+    rig.logic.view.FormShow();
+    const auto opsBefore = rig.window.canvas.ops.size();
+    const auto labelsBefore = rig.window.labels;
+    ASSERT_NE(labelsBefore.at(LabelId::Label8).find("0x01"), std::string::npos);
+
+    rig.logic.filter.Button9Click();
+    EXPECT_EQ(rig.logic.state.SampleBuffer[1], 0x00);
+    EXPECT_EQ(rig.window.canvas.ops.size(), opsBefore);
+    EXPECT_EQ(rig.window.labels, labelsBefore);
+    EXPECT_TRUE(rig.window.log.empty());
+    EXPECT_TRUE(rig.window.messages.empty());
+
+    rig.logic.view.Button7Click();
+    EXPECT_NE(rig.window.labels.at(LabelId::Label8).find("0x00"), std::string::npos);
+}
+
+}  // namespace

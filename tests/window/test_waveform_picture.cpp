@@ -1,0 +1,172 @@
+// The waveform picture as the operator sees it: pixels of Image1 after a redraw
+// through the real controls, and the canvas's own pen geometry.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QtTest>
+
+#include "app/ImageCanvas.h"
+#include "app/TForm1.h"
+#include "app/WaveformImage.h"
+#include "emulator/InProcessUsb.h"
+
+namespace {
+// Runnable straight from a shell too, not only under ctest.
+const bool offscreen = [] {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}();
+
+Rgb At(const QImage& picture, int x, int y) { return picture.pixel(x, y) & 0xFFFFFFu; }
+
+struct Probe {
+    int x, y;
+    Rgb color;
+    const char* what;
+};
+
+void CheckProbes(const QImage& picture, std::initializer_list<Probe> probes)
+{
+    for (const Probe& p : probes) {
+        const QByteArray message = QByteArray(p.what) + " at (" + QByteArray::number(p.x) + "," +
+                                   QByteArray::number(p.y) + "): " + QByteArray::number(At(picture, p.x, p.y), 16);
+        QVERIFY2(At(picture, p.x, p.y) == p.color, message.constData());
+    }
+}
+}  // namespace
+
+class WaveformPictureTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void redrawThroughTheControls()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        // Sample 1 (odd, blue) is high on D1; the rest is low. Row D3 is hidden.
+        form.Logic().state.SampleBuffer[1] = 0x01;
+        form.CheckBox[2]->setChecked(false);
+        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(200, 5));
+        QCOMPARE(form.Logic().state.MarkerX, 200);
+
+        const QImage& picture = form.Image1->Canvas().Picture();
+        QCOMPARE(picture.size(), QSize(500, 273));
+        // Zoom 5: sample k runs from x 3 + 5k; a width-2 line covers x-1..x and y-1..y.
+        CheckProbes(picture, {
+            {300, 5, COLOR_WHITE, "background"},
+            {300, 45, COLOR_WHITE, "between rows"},
+            {499, 272, COLOR_WHITE, "bottom right corner"},
+            {5, 30, COLOR_RED, "sample 0, low run of D1"},
+            {7, 25, COLOR_BLUE, "sample 1, rising edge of D1"},
+            {8, 19, COLOR_BLUE, "sample 1, top of the edge"},
+            {10, 20, COLOR_BLUE, "sample 1, high run of D1"},
+            {10, 30, COLOR_WHITE, "sample 1, under the high run"},
+            {12, 25, COLOR_RED, "sample 2, falling edge of D1"},
+            {15, 30, COLOR_RED, "sample 2, low run of D1"},
+            {10, 60, COLOR_BLUE, "sample 1, low run of D2"},
+            {10, 90, COLOR_WHITE, "hidden row D3"},
+            {300, 89, COLOR_WHITE, "hidden row D3"},
+            {10, 120, COLOR_BLUE, "sample 1, low run of D4"},
+            {200, 0, COLOR_GREEN, "marker, top"},
+            {200, 240, COLOR_GREEN, "marker over the D8 trace"},
+            {200, 272, COLOR_GREEN, "marker, bottom"},
+            {199, 5, COLOR_WHITE, "left of the marker"},
+            {201, 5, COLOR_WHITE, "right of the marker"},
+        });
+        const QString expected = QString("标线位置:39 时间:25.74 取值为：0x00  时间差为:39(25.74us)")
+                                     .replace('.', QLocale::system().decimalPoint());
+        QCOMPARE(form.Label8->text(), expected);
+    }
+
+    // The scroll bar's clamp runs a nested redraw inside the refresh; the picture
+    // then shows the last 500 samples.
+    void zoomingOutAtTheEndShowsTheLastSamples()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // At zoom 1 the last samples lie right of the picture; column 499 shows sample 32765.
+        form.Logic().state.SampleBuffer[32765] = 0x01;
+
+        form.TrackBar1->setValue(10);
+        form.Button7->click();
+        form.ScrollBar1->setValue(form.ScrollBar1->maximum());
+        QCOMPARE(form.ScrollBar1->value(), 32768 - 50);
+
+        form.TrackBar1->setValue(1);
+        form.Button7->click();
+        QCOMPARE(form.ScrollBar1->maximum(), 32768 - 500);
+        QCOMPARE(form.ScrollBar1->value(), 32768 - 500);
+        QCOMPARE(form.Label7->text(),
+                 QString("起始位置:32268  时间为:21296.88us").replace('.', QLocale::system().decimalPoint()));
+        const QImage& picture = form.Image1->Canvas().Picture();
+        CheckProbes(picture, {
+            {499, 20, COLOR_BLUE, "sample 32765 rising on D1"},
+            {498, 30, COLOR_RED, "sample 32764 low on D1"},
+            {498, 20, COLOR_WHITE, "above sample 32764"},
+        });
+    }
+
+    void canvasStampsASquarePen()
+    {
+        ImageCanvas canvas(40, 30);
+        canvas.FillRect(0, 0, 40, 30, COLOR_WHITE);
+        canvas.FillRect(30, 20, 32, 22, COLOR_BLUE);  // right and bottom excluded
+        canvas.SetPenWidth(2);
+        canvas.SetPenColor(COLOR_RED);
+        canvas.MoveTo(5, 10);
+        canvas.LineTo(15, 10);  // covers x 4..15, y 9..10
+        canvas.SetPenWidth(1);
+        canvas.SetPenColor(COLOR_GREEN);
+        canvas.MoveTo(20, -5);
+        canvas.LineTo(20, 100);  // clipped to the picture
+        canvas.SetPenWidth(2);
+        canvas.MoveTo(38, 5);
+        canvas.LineTo(60, 5);  // runs off the right edge
+
+        CheckProbes(canvas.Picture(), {
+            {30, 20, COLOR_BLUE, "fill, top left"},
+            {31, 21, COLOR_BLUE, "fill, bottom right"},
+            {32, 21, COLOR_WHITE, "fill, right edge excluded"},
+            {31, 22, COLOR_WHITE, "fill, bottom edge excluded"},
+            {4, 9, COLOR_RED, "line, top left of the pen"},
+            {15, 10, COLOR_RED, "line, bottom right of the pen"},
+            {3, 10, COLOR_WHITE, "line, left of the pen"},
+            {16, 10, COLOR_WHITE, "line, right of the end"},
+            {10, 11, COLOR_WHITE, "line, below the pen"},
+            {10, 8, COLOR_WHITE, "line, above the pen"},
+            {20, 0, COLOR_GREEN, "width 1, top"},
+            {20, 29, COLOR_GREEN, "width 1, bottom"},
+            {19, 15, COLOR_WHITE, "width 1, left"},
+            {21, 15, COLOR_WHITE, "width 1, right"},
+            {39, 5, COLOR_GREEN, "clipped line"},
+        });
+    }
+
+    // The canvas writes pixels directly; a copy taken of the picture must not see later drawing.
+    void aCopyOfThePictureKeepsItsPixels()
+    {
+        ImageCanvas canvas(20, 20);
+        canvas.SetPenWidth(2);
+        canvas.SetPenColor(COLOR_RED);
+        canvas.MoveTo(2, 5);
+        canvas.LineTo(10, 5);
+        const QImage copy = canvas.Picture();
+        canvas.LineTo(10, 15);
+        canvas.FillRect(0, 0, 5, 5, COLOR_BLUE);
+
+        CheckProbes(copy, {{10, 12, COLOR_WHITE, "copy"}, {1, 1, COLOR_WHITE, "copy"}, {5, 5, COLOR_RED, "copy"}});
+        CheckProbes(canvas.Picture(), {{10, 12, COLOR_RED, "canvas"}, {1, 1, COLOR_BLUE, "canvas"}});
+    }
+};
+
+QTEST_MAIN(WaveformPictureTest)
+#include "test_waveform_picture.moc"
