@@ -9,8 +9,8 @@
 
 #include "app/TForm1.h"
 #include "app/TavrelApplication.h"
-#include "emulator/EmulatedAnalyzer.h"
 #include "emulator/InProcessUsb.h"
+#include "tests/support/AnalyzerOnBus.h"
 #include "tests/support/ModalCatcher.h"
 
 class LocaleTest : public QObject {
@@ -29,11 +29,8 @@ private slots:
 
     void entryStartsWithAValueItsOwnCheckAccepts()
     {
-        ManualClock clock;
-        EmulatedAnalyzer analyzer(clock);
-        InProcessUsb usb(&clock);
-        usb.AddDevice(usb.AddBus("001"), 0x03EB, 0xC7B4, &analyzer);
-        TForm1 form(&usb, &clock);
+        AnalyzerOnBus bus;
+        TForm1 form(&bus.usb, &bus.clock);
         form.show();
         ModalCatcher catcher;
         QCOMPARE(form.Edit11->text(), S("0.66"));

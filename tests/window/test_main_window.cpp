@@ -17,8 +17,8 @@
 #include "app/TForm1.h"
 #include "app/TavrelApplication.h"
 #include "app/WaveformImage.h"
-#include "emulator/EmulatedAnalyzer.h"
 #include "emulator/InProcessUsb.h"
+#include "tests/support/AnalyzerOnBus.h"
 #include "tests/support/ModalCatcher.h"
 
 namespace {
@@ -170,12 +170,9 @@ private slots:
 
     void connectWithAnalyzerDisablesTheButton()
     {
-        ManualClock clock;
-        EmulatedAnalyzer analyzer(clock);
-        InProcessUsb usb(&clock);
-        usb.AddDevice(usb.AddBus("001"), 0x03EB, 0xC7B4, &analyzer);
+        AnalyzerOnBus bus;
         {
-            TForm1 form(&usb, &clock);
+            TForm1 form(&bus.usb, &bus.clock);
             form.show();
             ModalCatcher catcher;
             QTest::mouseClick(form.Button2, Qt::LeftButton);
@@ -184,7 +181,7 @@ private slots:
             QVERIFY(form.Memo1->toPlainText().isEmpty());
         }
         // Destroying the window closes the analyzer.
-        QCOMPARE(usb.CountCalls("usb_close"), 1);
+        QCOMPARE(bus.usb.CountCalls("usb_close"), 1);
     }
 
     void escapedExceptionIsShownAndTheWindowGoesOn()
