@@ -11,9 +11,12 @@ echo "== build and test =="
 scripts/build.sh build
 (cd build && ctest --output-on-failure -j"$jobs")
 
+echo "== memory check: valgrind memcheck under the emulated analyzer =="
+scripts/memcheck.sh build
+
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 scripts/build.sh build-asan -DTAVREL_SANITIZE=ON -DTAVREL_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd build-asan && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
 
 echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
