@@ -70,6 +70,8 @@ void Usage(std::FILE* out)
         "  --fail N:ERR            request N fails with ERR: ETIMEDOUT, ENODEV or EPIPE; the analyzer\n"
         "                          still acts on it (the reply is lost)\n"
         "  --short N:COUNT         request N returns COUNT bytes of the analyzer's reply\n"
+        "  --reply N:HEX           request N returns these bytes instead of the analyzer's reply\n"
+        "                          (e.g. --reply 0:FF00000000; at most wLength of them arrive)\n"
         "  --script CODE:C1,C2,..  the next requests with request code CODE (decimal) return C1, C2, ...\n"
         "                          bytes (negative: that errno, e.g. -110), then the analyzer answers again\n"
         "  --timeout-delay-ms N    how long a failing ETIMEDOUT transfer takes (default 5000)\n"
@@ -157,6 +159,14 @@ Options ParseOptions(int argc, char** argv)
             if (c < 0)
                 Fail("--short: negative count");
             o.injected.push_back({n, InjectedReply{static_cast<int>(c), true, {}}});
+        } else if (a == "--reply") {
+            const auto [n, hex] = SplitRequest(value("--reply"), "--reply");
+            std::vector<std::uint8_t> bytes;
+            if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                Fail("--reply: bytes must be pairs of hex digits");
+            for (std::size_t k = 0; k < hex.size(); k += 2)
+                bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(k, 2), nullptr, 16)));
+            o.injected.push_back({n, InjectedReply{static_cast<int>(bytes.size()), true, bytes}});
         } else if (a == "--script") {
             const auto [code, list] = SplitRequest(value("--script"), "--script");
             if (code > 255)

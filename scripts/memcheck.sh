@@ -62,7 +62,7 @@ run driver_unplugged --request-log {log} --unplug-at 0 -- "$driver" --request-lo
   --steps connect,timebase,start,readback,status,memtest,redraw
 run driver_no_analyzer --request-log {log} --no-analyzer -- "$driver" --request-log {log} \
   --steps connect,timebase,start,readback,status,memtest,redraw --expect-failed 0
-run driver_status_code --request-log {log} -- "$driver" --request-log {log} --steps connect,status --status-byte 0xFF
+run driver_status_code --request-log {log} --reply 0:FF00000000 -- "$driver" --request-log {log} --steps connect,status
 
 # The end-to-end scenarios, with the emulator options tests/e2e/CMakeLists.txt gives them.
 e2e=$build/tests/e2e/e2e_tests

@@ -22,8 +22,6 @@
 //                            log:incomplete=N; "-" for none
 //   --expect-failed N        requests that failed on the wire (negative result), over the run
 //   --readback-at N          the first read-back's first request is request N of the analyzer
-//   --status-byte V          byte 0 of every status reply that arrives is replaced by V: a
-//                            corrupted status code (tavrel-emulator cannot serve one)
 //   --settle-ms N            pause between "开始采样" and the first status poll (default 100)
 // Exit code 0 when every check passed.
 #include <algorithm>
@@ -104,34 +102,6 @@ std::vector<LoggedRequest> ReadRequestLog(const std::string& path)
     return out;
 }
 
-// The real libusb, with byte 0 of each status reply that arrives optionally replaced.
-class WireUsb final : public UsbApi {
-public:
-    std::optional<std::uint8_t> statusByte;
-
-    void Init() override { usb_.Init(); }
-    int FindBusses() override { return usb_.FindBusses(); }
-    int FindDevices() override { return usb_.FindDevices(); }
-    usb_bus* GetBusses() override { return usb_.GetBusses(); }
-    usb_dev_handle* Open(struct usb_device* device) override { return usb_.Open(device); }
-    int Close(usb_dev_handle* handle) override { return usb_.Close(handle); }
-    bool DeviceNodeAccessible(const usb_bus* bus, const struct usb_device* device) override
-    {
-        return usb_.DeviceNodeAccessible(bus, device);
-    }
-    int ControlMsg(usb_dev_handle* handle, int requestType, int request, int value, int index, char* bytes,
-                   int size, int timeoutMs) override
-    {
-        const int result = usb_.ControlMsg(handle, requestType, request, value, index, bytes, size, timeoutMs);
-        if (statusByte && request == REQ_STATUS && result > 0)
-            bytes[0] = static_cast<char>(*statusByte);
-        return result;
-    }
-
-private:
-    LibUsbApi usb_;
-};
-
 // What the operator saw, in order: message boxes ("box: caption|text") and run-log lines ("log: line").
 struct Feedback {
     RecordingWindow& window;
@@ -209,7 +179,7 @@ struct Driver {
     std::optional<long> readbackAt;
     int settleMs = 100;
 
-    WireUsb usb;
+    LibUsbApi usb;
     SteadyClock clock;
     RecordingWindow window;
     FormLogic logic{window, usb, clock};
@@ -424,8 +394,6 @@ int main(int argc, char** argv)
             driver.expectFailed = ToLong(v, "--expect-failed");
         else if (a == "--readback-at")
             driver.readbackAt = ToLong(v, "--readback-at");
-        else if (a == "--status-byte")
-            driver.usb.statusByte = static_cast<std::uint8_t>(ToLong(v, "--status-byte"));
         else if (a == "--settle-ms")
             driver.settleMs = static_cast<int>(ToLong(v, "--settle-ms"));
         else {
