@@ -100,3 +100,35 @@ TEST(GlitchFilter, ButtonFiltersButTheViewWaitsForTheNextRedraw)
 }
 
 }  // namespace
+
+// The pass as the operator's manual states it, one sample after the other, in place.
+static void FilterOneByOne(SampleArray& s)
+{
+    for (int i = 1; i <= SAMPLE_COUNT - 2; ++i)
+        if (s[i] != s[i - 1] && s[i - 1] == s[i + 1])
+            s[i] = s[i - 1];
+}
+
+TEST(GlitchFilter, SameResultAsTheOneByOnePass)
+{
+    // Captures with few, many and overlapping glitches, runs of alternation crossing the
+    // filter's internal blocks, and glitches at the first and last places it may change.
+    std::mt19937 rng(11);
+    for (int values : {2, 3, 4, 256}) {
+        for (int trial = 0; trial < 8; ++trial) {
+            SampleArray samples;
+            std::uint8_t level = 0;
+            for (auto& s : samples) {
+                if (rng() % (trial + 2) == 0)
+                    level = static_cast<std::uint8_t>(rng() % values);
+                s = level;
+            }
+            samples[1] = static_cast<std::uint8_t>(samples[0] + 1);
+            samples[SAMPLE_COUNT - 2] = static_cast<std::uint8_t>(samples[SAMPLE_COUNT - 1] + 1);
+            SampleArray expected = samples;
+            FilterOneByOne(expected);
+            SData(samples);
+            ASSERT_TRUE(samples == expected) << "values " << values << ", trial " << trial;
+        }
+    }
+}
