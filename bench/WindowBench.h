@@ -11,8 +11,9 @@
 #include <cstdlib>
 
 #include "app/TForm1.h"
-#include "emulator/EmulatedAnalyzer.h"
-#include "emulator/InProcessUsb.h"
+#include "app/TavrelApplication.h"
+#include "bench/BenchSupport.h"
+#include "tests/support/AnalyzerOnBus.h"
 
 // The window paints into an offscreen backing store unless the caller chose a platform
 // (QT_QPA_PLATFORM=xcb on Xvfb paints to an X server instead).
@@ -56,20 +57,19 @@ private:
     long count_ = 0;
 };
 
-// An emulated analyzer plugged into an in-process bus, both on one manual clock; every
-// transfer takes no real time, so what a benchmark measures is the host's own work plus
-// the analyzer model's.
-struct AnalyzerRig {
-    ManualClock clock;
-    EmulatedAnalyzer analyzer{clock};
-    InProcessUsb usb{&clock};
+// An emulated analyzer on the in-process bus; every transfer takes no real time, so what a
+// benchmark measures is the host's own work plus the analyzer model's.
+using AnalyzerRig = AnalyzerOnBus;
 
-    AnalyzerRig() { usb.AddDevice(usb.AddBus("001"), ANALYZER_VID, ANALYZER_PID, &analyzer); }
-};
-
-// Every sample toggles every channel: the most segments a redraw can have.
-inline void FillToggling(SampleArray& samples)
+// main() of the window benchmarks.
+inline int RunWindowBenchmarks(int argc, char** argv)
 {
-    for (int i = 0; i < SAMPLE_COUNT; ++i)
-        samples[i] = (i & 1) ? 0xFF : 0x00;
+    UseOffscreenUnlessChosen();
+    TavrelApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

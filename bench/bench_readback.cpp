@@ -15,30 +15,6 @@
 
 namespace {
 
-// The window operations a read-back needs, doing nothing: the logic without a toolkit.
-class NullWindow final : public WindowOps {
-public:
-    void ShowMessage(const std::string&, const std::string&) override {}
-    void AppendLog(const std::string&) override {}
-    std::string EntryText() override { return {}; }
-    void SetEntryText(const std::string&) override {}
-    int ModeIndex() override { return 0; }
-    int UnitIndex() override { return 0; }
-    void ClearUnits() override {}
-    void AddUnit(const std::string&) override {}
-    void SelectUnit(int) override {}
-    void SetLabelText(LabelId, const std::string&) override {}
-    void SetProgressMax(int) override {}
-    void SetProgressPosition(int position) override { benchmark::DoNotOptimize(position); }
-    void SetScrollMax(int) override {}
-    int ScrollPosition() override { return 0; }
-    int ZoomPosition() override { return 5; }
-    bool ChannelShown(int) override { return true; }
-    Canvas& Image() override { std::abort(); }
-    void DisableConnectButton() override {}
-    std::string DecimalSeparator() override { return "."; }
-};
-
 // Takes a capture, so that the read-backs carry real signals.
 void Capture(AnalyzerRig& rig, CaptureCommands& capture)
 {
@@ -92,7 +68,7 @@ void BM_ReadBackWindow(benchmark::State& st)
 void BM_ReadBackLogic(benchmark::State& st)
 {
     AnalyzerRig rig;
-    NullWindow window;
+    InertWindow window;
     FormLogic logic(window, rig.usb, rig.clock);
     logic.device.Button2Click();
     if (!logic.device.Connected()) {
@@ -156,14 +132,4 @@ BENCHMARK(BM_AnalyzerAlone)->Unit(benchmark::kMillisecond)->Repetitions(REPETITI
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    UseOffscreenUnlessChosen();
-    TavrelApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

@@ -26,7 +26,7 @@ bool Connected() { return form != nullptr && form->Logic().device.Connected(); }
 
 // Whether libusb sees the analyzer; asked before "连接" so that a missing one does not
 // stop the run in the modal "硬件未连接" box.
-bool AnalyzerOnBus()
+bool AnalyzerAttached()
 {
     usb_init();
     usb_find_busses();
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     TForm1 window;
     form = &window;
     ShowAndSettle(window);
-    if (AnalyzerOnBus())
+    if (AnalyzerAttached())
         window.Button2Click();
     if (Connected()) {
         // A capture, so that the read-backs carry the analyzer's signals: the trigger wait

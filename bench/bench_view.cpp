@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/ImageCanvas.h"
+#include "bench/BenchSupport.h"
 #include "view/GlitchFilter.h"
 #include "view/WaveformView.h"
 
@@ -17,54 +18,19 @@ namespace {
 constexpr int IMAGE_WIDTH = 500;
 constexpr int IMAGE_HEIGHT = 273;
 
-// Only what ShowData touches; everything else is inert.
-class BenchWindow final : public WindowOps {
-public:
-    explicit BenchWindow(int zoom) : zoom_(zoom) {}
-    void ShowMessage(const std::string&, const std::string&) override {}
-    void AppendLog(const std::string&) override {}
-    std::string EntryText() override { return {}; }
-    void SetEntryText(const std::string&) override {}
-    int ModeIndex() override { return 0; }
-    int UnitIndex() override { return 0; }
-    void ClearUnits() override {}
-    void AddUnit(const std::string&) override {}
-    void SelectUnit(int) override {}
-    void SetLabelText(LabelId, const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
-    void SetProgressMax(int) override {}
-    void SetProgressPosition(int) override {}
-    void SetScrollMax(int) override {}
-    int ScrollPosition() override { return 0; }
-    int ZoomPosition() override { return zoom_; }
-    bool ChannelShown(int) override { return true; }
-    Canvas& Image() override { return canvas_; }
-    void DisableConnectButton() override {}
-    std::string DecimalSeparator() override { return "."; }
-
-    const QImage& Picture() const { return canvas_.Picture(); }
-
-private:
-    int zoom_;
-    ImageCanvas canvas_{IMAGE_WIDTH, IMAGE_HEIGHT};
-};
-
-// Worst case for the traces: every channel toggles at every sample.
-void FillToggling(SampleArray& samples)
-{
-    for (int i = 0; i < SAMPLE_COUNT; ++i)
-        samples[i] = (i & 1) ? 0xFF : 0x00;
-}
-
 void BM_ShowData(benchmark::State& st)
 {
     const int zoom = static_cast<int>(st.range(0));
-    BenchWindow window(zoom);
+    ImageCanvas picture(IMAGE_WIDTH, IMAGE_HEIGHT);
+    InertWindow window;
+    window.zoom = zoom;
+    window.picture = &picture;
     CaptureState state;
     FillToggling(state.SampleBuffer);
     WaveformView view(window, state);
     for (auto _ : st) {
         view.ShowData();
-        benchmark::DoNotOptimize(window.Picture().constBits());
+        benchmark::DoNotOptimize(picture.Picture().constBits());
         benchmark::ClobberMemory();
     }
     st.counters["segments"] = 2.0 * CHANNEL_COUNT * (IMAGE_WIDTH / zoom);

@@ -1,0 +1,43 @@
+#pragma once
+// Pieces every benchmark shares: a window that does nothing but what the measured code needs,
+// and the capture with the most segments a redraw can have.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "shared/CaptureState.h"
+#include "shared/WindowOps.h"
+
+// Window operations that do nothing; the zoom and the picture are set by the benchmark.
+class InertWindow final : public WindowOps {
+public:
+    int zoom = 5;
+    Canvas* picture = nullptr;
+
+    void ShowMessage(const std::string&, const std::string&) override {}
+    void AppendLog(const std::string&) override {}
+    std::string EntryText() override { return {}; }
+    void SetEntryText(const std::string&) override {}
+    int ModeIndex() override { return 0; }
+    int UnitIndex() override { return 0; }
+    void ClearUnits() override {}
+    void AddUnit(const std::string&) override {}
+    void SelectUnit(int) override {}
+    void SetLabelText(LabelId, const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+    void SetProgressMax(int) override {}
+    void SetProgressPosition(int position) override { benchmark::DoNotOptimize(position); }
+    void SetScrollMax(int) override {}
+    int ScrollPosition() override { return 0; }
+    int ZoomPosition() override { return zoom; }
+    bool ChannelShown(int) override { return true; }
+    Canvas& Image() override { return *picture; }
+    void DisableConnectButton() override {}
+    std::string DecimalSeparator() override { return "."; }
+};
+
+// Every sample toggles every channel: the most segments a redraw can have.
+inline void FillToggling(SampleArray& samples)
+{
+    for (int i = 0; i < SAMPLE_COUNT; ++i)
+        samples[i] = (i & 1) ? 0xFF : 0x00;
+}
