@@ -9,15 +9,25 @@ scripts/setup.sh
 
 echo "== build and test =="
 scripts/build.sh build
-(cd build && ctest --output-on-failure -j"$jobs")
+passed=0
+# Runs ctest in a build folder and adds its test count to the total.
+run_ctest() {
+  local dir=$1 log
+  shift
+  log=$(mktemp)
+  (cd "$dir" && env "$@" ctest --output-on-failure -j"$jobs") | tee "$log"
+  passed=$((passed + $(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log")))
+  rm -f "$log"
+}
+
+run_ctest build
 
 echo "== memory check: valgrind memcheck under the emulated analyzer =="
 scripts/memcheck.sh build
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 scripts/build.sh build-asan -DTAVREL_SANITIZE=ON -DTAVREL_BENCH=OFF
-(cd build-asan && ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --output-on-failure -j"$jobs")
+run_ctest build-asan ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DTAVREL_GUI=OFF -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF \
@@ -35,3 +45,6 @@ for target in fuzz_entry fuzz_replies; do
   echo "$target: $(grep -E '^Done' "$work.log")"
   rm -rf "$work" "$work.log"
 done
+
+# Every step above stops the script on a failure, so reaching here means all passed.
+echo "ctest (plain and sanitized): $passed passed, 0 failed"
