@@ -2,14 +2,13 @@
 // line drawing, and the cost of one glitch-filter pass.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <random>
 
 #include "app/ImageCanvas.h"
-#include "bench/BenchSupport.h"
+#include "bench/WindowBench.h"
 #include "view/GlitchFilter.h"
 #include "view/WaveformView.h"
 
@@ -116,14 +115,4 @@ BENCHMARK(BM_SData)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
