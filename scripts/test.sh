@@ -8,7 +8,7 @@ jobs=$(nproc)
 scripts/setup.sh
 
 echo "== build and test =="
-scripts/build.sh build
+scripts/build.sh build -DTAVREL_TESTS=ON -DTAVREL_BENCH=ON -DTAVREL_SANITIZE=OFF
 passed=0
 # Runs ctest in a build folder and adds its test count to the total.
 run_ctest() {
@@ -26,7 +26,7 @@ echo "== memory check: valgrind memcheck under the emulated analyzer =="
 scripts/memcheck.sh build
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
-scripts/build.sh build-asan -DTAVREL_SANITIZE=ON -DTAVREL_BENCH=OFF
+scripts/build.sh build-asan -DTAVREL_SANITIZE=ON -DTAVREL_TESTS=ON -DTAVREL_BENCH=OFF
 run_ctest build-asan ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
