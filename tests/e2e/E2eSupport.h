@@ -102,6 +102,17 @@ inline Lines ReadBackOnWire(int unplugFrom = -1)
 
 // Compares two lists of lines; on a mismatch tells the first difference and shows both
 // (around the difference when they are long).
+// The progress positions a read-back shows: 200, 400, ... 32600, 32768, after a reset to 0
+// when the bar stood elsewhere (the bar signals only changes of its value).
+inline std::vector<int> ReadBackProgress(bool fromZero)
+{
+    std::vector<int> positions;
+    for (int p = fromZero ? 0 : 200; p < SAMPLE_COUNT; p += 200)
+        positions.push_back(p);
+    positions.push_back(SAMPLE_COUNT);
+    return positions;
+}
+
 inline ::testing::AssertionResult SameLines(const Lines& actual, const Lines& expected)
 {
     if (actual == expected)

@@ -95,11 +95,7 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { positions.push_back(v); });
     ASSERT_EQ(form.ProgressBar1->value(), 0);  // already at 0, so the reset to 0 raises no change
     Click(form.Button3);
-    std::vector<int> expectedPositions;
-    for (int p = 200; p < SAMPLE_COUNT; p += 200)
-        expectedPositions.push_back(p);
-    expectedPositions.push_back(SAMPLE_COUNT);
-    EXPECT_EQ(positions, expectedPositions);
+    EXPECT_EQ(positions, ReadBackProgress(false));
     EXPECT_EQ(form.ProgressBar1->maximum(), SAMPLE_COUNT);
     EXPECT_EQ(form.ProgressBar1->value(), SAMPLE_COUNT);
     EXPECT_TRUE(SameLines(wire.TakeNew(), ReadBackOnWire()));

@@ -58,11 +58,7 @@ TEST_F(FaultRuns, UnplugInTheMiddleOfAReadBack)
 
     // Every chunk was asked for; from the unplug on each failed at once.
     EXPECT_TRUE(SameLines(wire.TakeNew(), ReadBackOnWire(UNPLUG_CHUNK)));
-    std::vector<int> expectedPositions;
-    for (int p = 0; p < SAMPLE_COUNT; p += 200)
-        expectedPositions.push_back(p);
-    expectedPositions.push_back(SAMPLE_COUNT);
-    EXPECT_EQ(positions, expectedPositions);
+    EXPECT_EQ(positions, ReadBackProgress(true));
     EXPECT_EQ(form.ProgressBar1->value(), SAMPLE_COUNT);
     EXPECT_TRUE(SameLines(RunLog(), {"设置参数：3 1", "设置参数：6 1", IncompleteLine(CHUNKS - UNPLUG_CHUNK)}));
     EXPECT_TRUE(SameSamples(Samples(), second, 0, kept));
