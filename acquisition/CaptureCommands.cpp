@@ -1,8 +1,11 @@
 #include "CaptureCommands.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 
 #include "acquisition/CommandBounds.h"
+#include "shared/ChannelNotes.h"
 
 const char* StatusLogLine(std::uint8_t state)
 {
@@ -27,6 +30,8 @@ CaptureCommands::CaptureCommands(WindowOps& window, DeviceLink& link, CaptureSta
 
 void CaptureCommands::Button1Click()
 {
+    // The capture taken now keeps this setting, whatever is set before its read-back.
+    state_.SettingAtStart = state_.SettingInForce();
     const SetupParams params{};
     std::array<std::uint8_t, START_LENGTH> reply{};
     link_.UsbVendorRequest(DIR_IN, REQ_START, params, reply.data(), START_LENGTH);
@@ -38,10 +43,13 @@ void CaptureCommands::Button3Click()
     window_.SetProgressPosition(0);
 
     // Byte 0 is the chunk counter; the first chunk carries 1. Bytes 1-3 stay 0.
+    Capture& capture = state_.Current;
+    capture.failedChunks.clear();
+
     SetupParams params{};
     int remaining = SAMPLE_COUNT;
     int offset = 0;
-    int incomplete = 0;
+    int chunk = 0;
     while (remaining != 0) {
         int length = remaining;
         if (remaining > READ_CHUNK_SIZE) {
@@ -54,16 +62,22 @@ void CaptureCommands::Button3Click()
         window_.SetProgressPosition(SAMPLE_COUNT - remaining);
         // A failed or short chunk leaves the rest of its place as it was; the next one still
         // goes to its own fixed offset.
-        if (link_.UsbVendorRequest(DIR_IN, REQ_READ_CHUNK, params, state_.SampleBuffer.data() + offset, length) !=
-            length)
-            ++incomplete;
+        const int received =
+            link_.UsbVendorRequest(DIR_IN, REQ_READ_CHUNK, params, state_.SampleBuffer.data() + offset, length);
+        if (received != length)
+            capture.failedChunks.push_back({chunk, std::max(received, 0), length, received < 0 ? received : 0});
         offset += length;
+        ++chunk;
     }
     std::array<std::uint8_t, READ_DONE_LENGTH> done{};
     link_.UsbVendorRequest(DIR_IN, REQ_READ_DONE, params, done.data(), READ_DONE_LENGTH);
 
-    if (incomplete > 0)
-        window_.AppendLog(ReadBackIncompleteLine(READ_CHUNK_COUNT, incomplete));
+    capture.sampling = state_.SettingOfCapture();
+    capture.channelNames = ChannelNamesFromNotes(window_);
+    capture.readBackAt = std::chrono::system_clock::now();
+
+    if (!capture.failedChunks.empty())
+        window_.AppendLog(ReadBackIncompleteLine(READ_CHUNK_COUNT, static_cast<int>(capture.failedChunks.size())));
 }
 
 void CaptureCommands::Button6Click()

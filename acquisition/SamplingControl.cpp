@@ -42,7 +42,7 @@ void SamplingControl::Button4Click()
         RejectEntry(check.verdict);
         return;
     }
-    // The view works with the new period whatever the analyzer answers.
+    // The next capture's period, whatever the analyzer answers.
     state_.SamplePeriodUs = check.periodUs;
     window_.AppendLog(SettingLogLine(check.timeBase));
 
@@ -59,8 +59,10 @@ void SamplingControl::Button4Click()
     }
     if (reply[0] == TIMEBASE_REFUSED)
         window_.ShowMessage(MSG_TIMEBASE_REFUSED, CAPTION_ERROR);
-    else if (reply[0] == TIMEBASE_ACCEPTED)
+    else if (reply[0] == TIMEBASE_ACCEPTED) {
+        state_.AcceptedSetting = SamplingSetting{check.periodUs, check.timeBase};
         window_.ShowMessage(MSG_TIMEBASE_ACCEPTED, CAPTION_OK);
+    }
 }
 
 void SamplingControl::RejectEntry(EntryVerdict verdict)

@@ -5,9 +5,8 @@
 #include "shared/NumberText.h"
 
 namespace {
-constexpr int PRESCALER_DIVIDERS[] = {1, 8, 32, 64, 128, 256, 1024};
-// Upper period bound of codes 1 to 6 (255 * divider / 6); code 7 takes the rest up to MAX_PERIOD_US.
-constexpr double PRESCALER_UPPER_US[] = {42.5, 340, 1360, 2720, 5440, 10880};
+// Longest period of a code: 255 timer ticks (the 8-bit timer count); a longer one needs the next code.
+constexpr double UpperPeriodUs(std::uint8_t code) { return 255.0 * PrescalerDivider(code) / TICKS_PER_MICRO; }
 
 // Parsed entry converted into a period; nullopt with the verdict when that fails.
 std::optional<double> EntryPeriod(int mode, int unit, const std::optional<double>& value, EntryVerdict& verdict)
@@ -43,21 +42,18 @@ std::optional<double> ToPeriodUs(int mode, int unit, double value)
     return v;
 }
 
-int PrescalerDivider(std::uint8_t prescalerCode) { return PRESCALER_DIVIDERS[prescalerCode - 1]; }
-
 std::uint8_t ChoosePrescalerCode(double periodUs)
 {
-    std::uint8_t code = 1;
-    for (double upper : PRESCALER_UPPER_US) {
-        if (periodUs > upper)
-            ++code;
-    }
+    // The bounds belong to the lower code; the last code takes the rest up to MAX_PERIOD_US.
+    std::uint8_t code = MIN_PRESCALER_CODE;
+    while (code < MAX_PRESCALER_CODE && periodUs > UpperPeriodUs(code))
+        ++code;
     return code;
 }
 
 std::uint8_t TimerCountFor(double periodUs, std::uint8_t prescalerCode)
 {
-    const long double ticks = static_cast<long double>(periodUs) * 6.0L / PrescalerDivider(prescalerCode);
+    const long double ticks = static_cast<long double>(periodUs) * TICKS_PER_MICRO / PrescalerDivider(prescalerCode);
     return static_cast<std::uint8_t>(std::trunc(ticks));
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "capture/TimeBase.h"
+
 inline constexpr int MODE_PERIOD = 0;     // RadioGroup1 "设时间"
 inline constexpr int MODE_FREQUENCY = 1;  // RadioGroup1 "设频率"
 
@@ -35,17 +37,10 @@ inline constexpr const char* SETTING_LOG_PREFIX = "设置参数：";
 
 enum class EntryVerdict { Valid, NotANumber, OutOfRange };
 
-struct TimeBase {
-    std::uint8_t prescalerCode = 1;  // 1 to 7
-    std::uint8_t timerCount = 0;     // in units of divider / 6 us
-};
-
 // Period in microseconds of a value given in the mode's unit (index 0: "us" / "kHz",
 // otherwise "ms" / "MHz"); nullopt for a frequency that is not above 0.
 std::optional<double> ToPeriodUs(int mode, int unit, double value);
 
-// Timer clock divider of a prescaler code (1, 8, 32, 64, 128, 256, 1024 for 1 to 7).
-int PrescalerDivider(std::uint8_t prescalerCode);
 // The smallest code whose range holds the period (the bounds belong to the lower code).
 std::uint8_t ChoosePrescalerCode(double periodUs);
 // Integer part of the exact product period * 6 / divider, never rounded to a double first:

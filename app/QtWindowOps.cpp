@@ -74,6 +74,13 @@ int QtWindowOps::ZoomPosition() { return form_.TrackBar1->value(); }
 
 bool QtWindowOps::ChannelShown(int channel) { return form_.CheckBox[channel - 1]->isChecked(); }
 
+std::string QtWindowOps::ChannelNote(int channel) { return form_.Edit[channel - 1]->text().toStdString(); }
+
+void QtWindowOps::SetChannelNote(int channel, const std::string& text)
+{
+    form_.Edit[channel - 1]->setText(QString::fromStdString(text));
+}
+
 // The picture is retained; the window shows it at its next paint.
 Canvas& QtWindowOps::Image()
 {

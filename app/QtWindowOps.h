@@ -25,6 +25,8 @@ public:
     int ScrollPosition() override;
     int ZoomPosition() override;
     bool ChannelShown(int channel) override;
+    std::string ChannelNote(int channel) override;
+    void SetChannelNote(int channel, const std::string& text) override;
     Canvas& Image() override;
     void DisableConnectButton() override;
     std::string DecimalSeparator() override;

@@ -30,6 +30,8 @@ public:
     int ScrollPosition() override { return 0; }
     int ZoomPosition() override { return zoom; }
     bool ChannelShown(int) override { return true; }
+    std::string ChannelNote(int) override { return {}; }
+    void SetChannelNote(int, const std::string&) override {}
     Canvas& Image() override { return *picture; }
     void DisableConnectButton() override {}
     std::string DecimalSeparator() override { return "."; }

@@ -13,7 +13,6 @@ constexpr std::uint8_t VENDOR_IN = 0xC0;
 
 // Time inside the signal generator is counted in ticks of the analyzer's 6 MHz timer
 // base (1/6 µs), so that every sampling instant is an exact integer.
-constexpr std::int64_t TICKS_PER_MICRO = 6;
 
 // D1: 100 kHz clock, 50 % duty.
 constexpr std::int64_t CLOCK_PERIOD_TICKS = 60;
@@ -68,20 +67,11 @@ std::uint8_t InputsAt(std::int64_t t)
 
 EmulatedAnalyzer::EmulatedAnalyzer(Clock& clock) : clock_(clock) {}
 
-int EmulatedAnalyzer::Divider(std::uint8_t prescalerCode)
-{
-    static constexpr std::array<int, 8> dividers{0, 1, 8, 32, 64, 128, 256, 1024};
-    return prescalerCode < dividers.size() ? dividers[prescalerCode] : 0;
-}
-
-double EmulatedAnalyzer::SamplePeriodUs() const
-{
-    return (timerCount_ + 1.0) * Divider(prescaler_) / TICKS_PER_MICRO;
-}
+double EmulatedAnalyzer::SamplePeriodUs() const { return RealPeriodUs(TimeBase{prescaler_, timerCount_}); }
 
 SampleArray EmulatedAnalyzer::Signals(std::uint8_t prescalerCode, std::uint8_t timerCount)
 {
-    const std::int64_t periodTicks = std::int64_t{timerCount + 1} * std::max(Divider(prescalerCode), 1);
+    const std::int64_t periodTicks = std::int64_t{timerCount + 1} * std::max(PrescalerDivider(prescalerCode), 1);
     SampleArray s{};
     for (std::size_t i = 0; i < s.size(); ++i)
         s[i] = InputsAt(static_cast<std::int64_t>(i) * periodTicks);
@@ -149,7 +139,7 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
         Advance();
         phase_ = Phase::Capturing;
         armedAtMicros_ = clock_.NowMicros();
-        periodTicks_ = std::int64_t{timerCount_ + 1} * Divider(prescaler_);
+        periodTicks_ = PeriodTicks(TimeBase{prescaler_, timerCount_});
         capture_ = Signals(prescaler_, timerCount_);
         samplesTaken_ = 0;
         readPointer_ = 0;
@@ -170,7 +160,7 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
 
     case REQ_SET_TIMEBASE: {
         const auto code = static_cast<std::uint8_t>(wValue >> 8);
-        if (Divider(code) == 0) {
+        if (!ValidPrescalerCode(code)) {
             reply[0] = TIMEBASE_REFUSED;
             return 1;
         }

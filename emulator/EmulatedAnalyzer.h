@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-#include "shared/CaptureState.h"
+#include "capture/Capture.h"
 #include "shared/Clock.h"
 
 struct WireRequest {
@@ -79,8 +79,6 @@ public:
     // The 32768 samples a capture takes at this time base (timer count and prescaler code;
     // an unknown code gives divider 1). Sample 0 is taken at the trigger.
     static SampleArray Signals(std::uint8_t prescalerCode, std::uint8_t timerCount);
-    // Clock divider for a prescaler code, 0 for an unknown code.
-    static int Divider(std::uint8_t prescalerCode);
 
     // --- timing of the firmware ---
     void SetTriggerDelayMicros(std::int64_t micros) { triggerDelayMicros_ = micros; }

@@ -10,6 +10,8 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth
   clang libclang-rt-14-dev valgrind time
+  libzip-dev zipcmp libsigrokdecode-dev sigrok-cli gtkwave
+  lintian appstream desktop-file-utils dpkg-dev file xdotool
 )
 
 missing=()

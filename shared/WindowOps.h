@@ -48,6 +48,10 @@ public:
     // CheckBox1 to CheckBox8; channel is 1 to 8.
     virtual bool ChannelShown(int channel) = 0;
 
+    // Edit3 to Edit10, the "信号标注" column; channel is 1 to 8.
+    virtual std::string ChannelNote(int channel) = 0;
+    virtual void SetChannelNote(int channel, const std::string& text) = 0;
+
     // The retained picture of Image1.
     virtual Canvas& Image() = 0;
 

@@ -59,6 +59,7 @@ public:
     int scrollPos = 0;
     int zoom = 5;
     bool channels[8] = {true, true, true, true, true, true, true, true};
+    std::string notes[8];
     std::string separator = ".";
 
     // Change events, wired by the test to the logic's handlers.
@@ -120,6 +121,8 @@ public:
     int ScrollPosition() override { return scrollPos; }
     int ZoomPosition() override { return zoom; }
     bool ChannelShown(int channel) override { return channels[channel - 1]; }
+    std::string ChannelNote(int channel) override { return notes[channel - 1]; }
+    void SetChannelNote(int channel, const std::string& text) override { notes[channel - 1] = text; }
     Canvas& Image() override { return canvas; }
     void DisableConnectButton() override { connectEnabled = false; }
     std::string DecimalSeparator() override { return separator; }

@@ -22,7 +22,8 @@ void WaveformView::ShowData()
     window_.SetScrollMax(SAMPLE_COUNT - visibleCount);
     const int startSample = window_.ScrollPosition();
 
-    const double period = state_.SamplePeriodUs;
+    // The labels keep to the period the capture on screen was taken at.
+    const double period = state_.Current.sampling.operatorPeriodUs;
     const std::string separator = window_.DecimalSeparator();
     const auto time = [&](int samples) {
         return FormatFixed(static_cast<long double>(samples) * period, 2, separator);

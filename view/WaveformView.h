@@ -10,7 +10,6 @@ inline constexpr int ROW_PITCH = 30;          // between the baselines of neighb
 inline constexpr int HIGH_RISE = 10;          // a high level stands this far above its baseline
 inline constexpr int TRACE_PEN_WIDTH = 2;
 inline constexpr int MARKER_PEN_WIDTH = 1;
-inline constexpr int CHANNEL_COUNT = 8;
 
 inline constexpr Rgb EVEN_SAMPLE_COLOR = COLOR_RED;
 inline constexpr Rgb ODD_SAMPLE_COLOR = COLOR_BLUE;
