@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -85,6 +86,8 @@ void TForm1::BuildControls()
     Button7 = MakeButton(this, "刷新", 16, 112, 65);
 
     Image1 = Place(new WaveformImage(this), 88, 168, 500, 273);
+    ImageMenu = new QMenu(Image1);
+    ImageMenu->setObjectName("ImageMenu");
 
     ScrollBar1 = Place(new QScrollBar(Qt::Horizontal, this), 88, 112, 497, 17);
     ScrollBar1->setRange(0, 100);
@@ -185,6 +188,10 @@ void TForm1::WireEvents()
     connect(ScrollBar1, &QScrollBar::valueChanged, this, &TForm1::ScrollBar1Change);
     connect(Image1, &WaveformImage::pointerMoved, this, &TForm1::Image1MouseMove);
     connect(Image1, &WaveformImage::clicked, this, &TForm1::Image1Click);
+    // The right button opens the picture's menu; the left keeps its meaning.
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Image1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { ImageMenu->popup(Image1->mapToGlobal(at)); });
 }
 
 // An exception that escapes a handler is shown in the standard error box; the window goes on.
@@ -211,12 +218,20 @@ void TForm1::FormShow() { Guarded([&] { logic_->view.FormShow(); }); }
 void TForm1::FormDestroy() { Guarded([&] { logic_->device.FormDestroy(); }); }
 void TForm1::Button1Click() { Guarded([&] { logic_->capture.Button1Click(); }); }
 void TForm1::Button2Click() { Guarded([&] { logic_->device.Button2Click(); }); }
-void TForm1::Button3Click() { Guarded([&] { logic_->capture.Button3Click(); }); }
+void TForm1::Button3Click()
+{
+    Guarded([&] { logic_->capture.Button3Click(); });
+    emit CaptureReplaced();
+}
 void TForm1::Button4Click() { Guarded([&] { logic_->sampling.Button4Click(); }); }
 void TForm1::Button6Click() { Guarded([&] { logic_->capture.Button6Click(); }); }
 void TForm1::Button7Click() { Guarded([&] { logic_->view.Button7Click(); }); }
 void TForm1::Button8Click() { Guarded([&] { logic_->capture.Button8Click(); }); }
-void TForm1::Button9Click() { Guarded([&] { logic_->filter.Button9Click(); }); }
+void TForm1::Button9Click()
+{
+    Guarded([&] { logic_->filter.Button9Click(); });
+    emit CaptureReplaced();
+}
 void TForm1::RadioGroup1Click() { Guarded([&] { logic_->sampling.RadioGroup1Click(); }); }
 void TForm1::Edit11Change() { Guarded([&] { logic_->sampling.Edit11Change(); }); }
 void TForm1::ScrollBar1Change() { Guarded([&] { logic_->view.ScrollBar1Change(); }); }

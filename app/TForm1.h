@@ -11,6 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -75,6 +76,13 @@ public:
     void ScrollBar1Change();
     void Image1MouseMove(int x);
     void Image1Click();
+
+    // The waveform picture's context menu (right button); front ends add their actions.
+    QMenu* ImageMenu;
+
+signals:
+    // The capture on screen was replaced or changed: read back, opened, filtered.
+    void CaptureReplaced();
 
 protected:
     void showEvent(QShowEvent* event) override;

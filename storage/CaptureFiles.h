@@ -1,0 +1,32 @@
+#pragma once
+// Captures as files that the field's tools read: the sigrok session (.sr), VCD, CSV and raw
+// bytes. Every front end saves and opens through these two calls.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/Capture.h"
+
+enum class CaptureFormat { SigrokSession, Vcd, Csv, Raw };
+
+// The format a file name's extension names (.sr, .vcd, .csv, .bin); nullopt for any other.
+std::optional<CaptureFormat> FormatFromPath(std::string_view path);
+
+struct SaveResult {
+    bool ok = false;
+    // One line that says why the file could not be written (in English, without the file name).
+    std::string error;
+};
+// Writes atomically: a failed write leaves an existing file as it was.
+SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format);
+
+struct OpenResult {
+    std::optional<Capture> capture;
+    // Why nothing could be read, when capture is empty (one line, English, without the file name).
+    std::string error;
+    // What was cut or left out on the way in (one line each); empty when the file was read whole.
+    std::vector<std::string> warnings;
+};
+// Reads a .sr or .vcd file.
+OpenResult OpenCapture(const std::string& path);
