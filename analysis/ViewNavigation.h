@@ -1,0 +1,27 @@
+#pragma once
+// Where the main view goes on a wheel notch, a zoom step or a jump from the overview: plain
+// arithmetic on its start sample, zoom and picture width, which the window then applies
+// through its scroll bar and zoom slider.
+
+// The samples the main view shows and where they start.
+struct ViewSpan {
+    int startSample = 0;
+    int visibleCount = 1;
+};
+
+// A notch of the wheel moves the view by a tenth of what it shows, at least one sample.
+int WheelScrollStep(int visibleCount);
+
+struct ZoomedView {
+    int pixelsPerSample = 1;
+    int startSample = 0;
+};
+
+// `steps` zoom steps (positive: more pixels per sample) within minZoom .. maxZoom, keeping the
+// sample under the pointer at the pointer's x where the range of starts 0 .. sampleCount-visible
+// allows. traceLeft is the x where the first visible sample begins.
+ZoomedView ZoomAroundPointer(int startSample, int pixelsPerSample, int steps, int pointerX, int imageWidth,
+                             int traceLeft, int minZoom, int maxZoom, int sampleCount);
+
+// The start that puts a sample in the middle of the view, within 0 .. sampleCount-visibleCount.
+int StartToCentre(int sample, int visibleCount, int sampleCount);
