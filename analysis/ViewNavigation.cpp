@@ -11,17 +11,12 @@ int ClampStart(int start, int visibleCount, int sampleCount)
 }
 }  // namespace
 
-ZoomedView ZoomAroundPointer(int startSample, int pixelsPerSample, int steps, int pointerX, int imageWidth,
-                             int traceLeft, int minZoom, int maxZoom, int sampleCount)
+int StartKeepingPointer(int startSample, int shownZoom, int newZoom, int pointerX, int imageWidth, int traceLeft,
+                        int sampleCount)
 {
-    ZoomedView view;
-    view.pixelsPerSample = std::clamp(pixelsPerSample + steps, minZoom, maxZoom);
-    // Left of the traces the pointer holds the first visible sample.
     const int pointerOffset = std::max(pointerX - traceLeft, 0);
-    const int underPointer = startSample + pointerOffset / pixelsPerSample;
-    const int visible = imageWidth / view.pixelsPerSample;
-    view.startSample = ClampStart(underPointer - pointerOffset / view.pixelsPerSample, visible, sampleCount);
-    return view;
+    const int underPointer = startSample + pointerOffset / shownZoom;
+    return ClampStart(underPointer - pointerOffset / newZoom, imageWidth / newZoom, sampleCount);
 }
 
 int StartToCentre(int sample, int visibleCount, int sampleCount)

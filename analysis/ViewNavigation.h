@@ -12,16 +12,11 @@ struct ViewSpan {
 // A notch of the wheel moves the view by a tenth of what it shows, at least one sample.
 int WheelScrollStep(int visibleCount);
 
-struct ZoomedView {
-    int pixelsPerSample = 1;
-    int startSample = 0;
-};
-
-// `steps` zoom steps (positive: more pixels per sample) within minZoom .. maxZoom, keeping the
-// sample under the pointer at the pointer's x where the range of starts 0 .. sampleCount-visible
-// allows. traceLeft is the x where the first visible sample begins.
-ZoomedView ZoomAroundPointer(int startSample, int pixelsPerSample, int steps, int pointerX, int imageWidth,
-                             int traceLeft, int minZoom, int maxZoom, int sampleCount);
+// The start at a new zoom that keeps the sample under the pointer (as shown at shownZoom) at the
+// pointer's x, where the starts 0 .. sampleCount-visible allow. traceLeft is the x where the
+// first visible sample begins; left of it the pointer holds the first visible sample.
+int StartKeepingPointer(int startSample, int shownZoom, int newZoom, int pointerX, int imageWidth, int traceLeft,
+                        int sampleCount);
 
 // The start that puts a sample in the middle of the view, within 0 .. sampleCount-visibleCount.
 int StartToCentre(int sample, int visibleCount, int sampleCount);

@@ -14,23 +14,21 @@ TEST(ViewNavigation, ZoomKeepsTheSampleUnderThePointer)
 {
     constexpr int kWidth = 500, kLeft = 3, kCount = 32768;
     struct Row {
-        int start, zoom, steps, pointerX;
-        int wantZoom, wantStart;
+        int start, shownZoom, newZoom, pointerX;
+        int wantStart;
         const char* what;
     } rows[] = {
-        {1000, 5, +1, 253, 6, 1009, "in: sample 1050 stays at x 253"},
-        {1000, 5, -1, 253, 4, 988, "out: 1050 - 250/4"},
-        {1000, 10, +1, 253, 10, 1000, "at the largest zoom nothing moves"},
-        {1000, 1, -1, 253, 1, 1000, "at the smallest zoom nothing moves"},
-        {0, 5, -1, 253, 4, 0, "the start cannot go below 0"},
-        {32668, 5, -1, 253, 4, 32643, "nor past the last full view"},
-        {700, 5, +2, 0, 7, 700, "left of the traces the first sample stays"},
+        {1000, 5, 6, 253, 1009, "in: sample 1050 stays at x 253"},
+        {1000, 5, 4, 253, 988, "out: 1050 - 250/4"},
+        {1000, 10, 10, 253, 1000, "the same zoom moves nothing"},
+        {0, 5, 4, 253, 0, "the start cannot go below 0"},
+        {32668, 5, 4, 253, 32643, "nor past the last full view"},
+        {700, 5, 7, 0, 700, "left of the traces the first sample stays"},
+        {1000, 3, 4, 253, 1021, "the slider moved since the redraw: 1083 - 250/4"},
     };
-    for (const Row& r : rows) {
-        const ZoomedView v = ZoomAroundPointer(r.start, r.zoom, r.steps, r.pointerX, kWidth, kLeft, 1, 10, kCount);
-        EXPECT_EQ(v.pixelsPerSample, r.wantZoom) << r.what;
-        EXPECT_EQ(v.startSample, r.wantStart) << r.what;
-    }
+    for (const Row& r : rows)
+        EXPECT_EQ(StartKeepingPointer(r.start, r.shownZoom, r.newZoom, r.pointerX, kWidth, kLeft, kCount), r.wantStart)
+            << r.what;
 }
 
 TEST(ViewNavigation, JumpCentresTheSampleWithinTheRange)
