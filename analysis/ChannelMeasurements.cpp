@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,23 @@ int CountHigh(std::span<const std::uint64_t> plane, int first, int end)
     return count;
 }
 
+// Above this many edges in a range, pulses are short and a search over pulse lengths, all
+// positions at once, beats visiting every edge.
+constexpr int MANY_EDGES = 4096;
+
+// The shortest run that starts at an edge of `starts` and ends at the next edge, which is one
+// of `ends`: the smallest L with a start at i and an end at i+L, for L below 64.
+std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends)
+{
+    for (int length = 1; length < 64; ++length)
+        for (std::size_t w = 0; w < starts.size(); ++w) {
+            const std::uint64_t next = w + 1 < ends.size() ? ends[w + 1] << (64 - length) : 0;
+            if (starts[w] & ((ends[w] >> length) | next))
+                return length;
+        }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, int first, int end)
@@ -49,47 +67,56 @@ ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, in
         return m;
     const std::span<const std::uint64_t> plane = summary.Plane(channel);
 
-    // Edges at first+1 .. end-1, word by word; runs between neighbouring edges are whole pulses.
+    // Rising and falling edges at first+1 .. end-1, word by word from the range's first word.
+    const int firstWord = first / 64;
+    const int lastWord = (end - 1) / 64;
+    std::vector<std::uint64_t> rising(static_cast<std::size_t>(lastWord - firstWord + 1));
+    std::vector<std::uint64_t> falling(rising.size());
     int firstRise = -1;
     int lastRise = -1;
-    int lastEdge = -1;
-    bool highAfterLastEdge = false;
-    int shortestHigh = summary.SampleCount() + 1;
-    int shortestLow = summary.SampleCount() + 1;
-    const int firstWord = (first + 1) / 64;
-    const int lastWord = (end - 1) / 64;
-    for (int w = firstWord; w <= lastWord && first + 1 < end; ++w) {
+    for (int w = firstWord; w <= lastWord; ++w) {
         std::uint64_t edges = EdgeWord(plane, static_cast<std::size_t>(w));
         if (w == firstWord)
             edges &= BitsFrom(first + 1 - 64 * w);
         if (w == lastWord)
             edges &= BitsBelow(end - 64 * w);
-        if (edges == 0)
-            continue;
-        const std::uint64_t rising = edges & plane[w];
-        const int rises = std::popcount(rising);
-        m.risingEdges += rises;
-        m.fallingEdges += std::popcount(edges) - rises;
-        if (rising) {
+        const std::uint64_t rises = edges & plane[w];
+        rising[w - firstWord] = rises;
+        falling[w - firstWord] = edges & ~plane[w];
+        m.risingEdges += std::popcount(rises);
+        m.fallingEdges += std::popcount(edges & ~plane[w]);
+        if (rises) {
             if (firstRise < 0)
-                firstRise = 64 * w + std::countr_zero(rising);
-            lastRise = 64 * w + 63 - std::countl_zero(rising);
+                firstRise = 64 * w + std::countr_zero(rises);
+            lastRise = 64 * w + 63 - std::countl_zero(rises);
         }
-        // Levels alternate from edge to edge, so a run's level is known without looking it up.
-        while (edges) {
-            const int at = 64 * w + std::countr_zero(edges);
-            const bool rise = (plane[w] >> (at % 64)) & 1u;
-            if (lastEdge >= 0) {
-                const int length = at - lastEdge;
-                if (highAfterLastEdge)
-                    shortestHigh = std::min(shortestHigh, length);
-                else
-                    shortestLow = std::min(shortestLow, length);
+    }
+
+    // Runs between neighbouring edges are whole pulses: high after a rise, low after a fall.
+    if (m.risingEdges + m.fallingEdges > MANY_EDGES) {
+        m.shortestHighSamples = ShortestRunByLength(rising, falling);
+        m.shortestLowSamples = ShortestRunByLength(falling, rising);
+    }
+    if (!m.shortestHighSamples || !m.shortestLowSamples) {
+        int lastEdge = -1;
+        bool highAfterLastEdge = false;
+        int shortest[2] = {summary.SampleCount() + 1, summary.SampleCount() + 1};  // low, high
+        for (std::size_t i = 0; i < rising.size(); ++i) {
+            std::uint64_t edges = rising[i] | falling[i];
+            while (edges) {
+                const int bit = std::countr_zero(edges);
+                const int at = 64 * (firstWord + static_cast<int>(i)) + bit;
+                if (lastEdge >= 0)
+                    shortest[highAfterLastEdge] = std::min(shortest[highAfterLastEdge], at - lastEdge);
+                lastEdge = at;
+                highAfterLastEdge = (rising[i] >> bit) & 1u;
+                edges &= edges - 1;
             }
-            lastEdge = at;
-            highAfterLastEdge = rise;
-            edges &= edges - 1;
         }
+        if (shortest[1] <= summary.SampleCount())
+            m.shortestHighSamples = shortest[1];
+        if (shortest[0] <= summary.SampleCount())
+            m.shortestLowSamples = shortest[0];
     }
 
     if (m.risingEdges >= 2) {
@@ -98,10 +125,6 @@ ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, in
     } else {
         m.dutyCycle = static_cast<double>(CountHigh(plane, first, end)) / (end - first);
     }
-    if (shortestHigh <= summary.SampleCount())
-        m.shortestHighSamples = shortestHigh;
-    if (shortestLow <= summary.SampleCount())
-        m.shortestLowSamples = shortestLow;
     return m;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,35 +69,82 @@ TEST(ChannelMeasurement, TableOfPatterns)
     }
 }
 
-TEST(ChannelMeasurement, AgreesWithAPlainLoopAcrossWordBoundaries)
+namespace {
+
+// Edges and whole pulses counted the plain way, one sample after the other.
+ChannelMeasurement PlainMeasure(const std::vector<std::uint8_t>& samples, int channel, int first, int end)
 {
-    // A pattern of pulses 1 to 9 samples long crosses many 64-sample words at odd places.
+    ChannelMeasurement m;
+    int lastEdge = -1;
+    const auto level = [&](int i) { return (samples[i] >> channel) & 1; };
+    for (int i = first + 1; i < end; ++i) {
+        if (level(i) == level(i - 1))
+            continue;
+        (level(i) ? m.risingEdges : m.fallingEdges)++;
+        if (lastEdge >= 0) {
+            std::optional<int>& shortest = level(i - 1) ? m.shortestHighSamples : m.shortestLowSamples;
+            shortest = std::min(shortest.value_or(i - lastEdge), i - lastEdge);
+        }
+        lastEdge = i;
+    }
+    return m;
+}
+
+// Each channel n toggles at a sample with chance 1 / (n + 2); channel 7 rarely.
+std::vector<std::uint8_t> RandomToggles(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> samples(SAMPLE_COUNT);
+    std::uint8_t level = 0;
+    for (auto& s : samples) {
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            if (rng() % (c == 7 ? 500 : c + 2) == 0)
+                level ^= static_cast<std::uint8_t>(1u << c);
+        s = level;
+    }
+    return samples;
+}
+
+}  // namespace
+
+// Sparse and dense edges (a search by pulse length takes over above a few thousand edges),
+// ranges that start and end inside 64-sample words and on their borders.
+TEST(ChannelMeasurement, AgreesWithAPlainLoop)
+{
     std::string pattern;
     for (int i = 0; pattern.size() < 700; ++i)
         pattern += std::string(static_cast<std::size_t>(i % 9 + 1), i % 2 ? '1' : '0');
-    const auto samples = FromPattern(pattern);
-    const CaptureSummary summary(samples);
-    for (int first : {0, 1, 63, 64, 65, 200})
-        for (int end : {127, 128, 129, 500, 700}) {
-            int rising = 0, falling = 0, lastEdge = -1;
-            std::optional<int> shortest[2];  // low, high
-            for (int i = first + 1; i < end; ++i) {
-                if (pattern[i] == pattern[i - 1])
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> samples;
+    } captures[] = {{"pulses of 1 to 9", FromPattern(pattern)},
+                    {"random toggles", RandomToggles(1)},
+                    {"random bytes", [] {
+                         std::mt19937 rng(2);
+                         std::vector<std::uint8_t> s(SAMPLE_COUNT);
+                         for (auto& b : s)
+                             b = static_cast<std::uint8_t>(rng());
+                         return s;
+                     }()}};
+    for (const auto& capture : captures) {
+        const CaptureSummary summary(capture.samples);
+        const int count = summary.SampleCount();
+        for (int first : {0, 1, 63, 64, 65, 200})
+            for (int end : {127, 128, 129, 500, count - 1, count}) {
+                if (end > count)
                     continue;
-                rising += pattern[i] == '1';
-                falling += pattern[i] == '0';
-                if (lastEdge >= 0) {
-                    std::optional<int>& s = shortest[pattern[i - 1] == '1'];
-                    s = std::min(s.value_or(i - lastEdge), i - lastEdge);
+                for (int c = 0; c < CHANNEL_COUNT; ++c) {
+                    const ChannelMeasurement want = PlainMeasure(capture.samples, c, first, end);
+                    const ChannelMeasurement got = MeasureChannel(summary, c, first, end);
+                    const std::string where = std::string(capture.what) + ", D" + std::to_string(c + 1) + ", " +
+                                              std::to_string(first) + ".." + std::to_string(end);
+                    EXPECT_EQ(got.risingEdges, want.risingEdges) << where;
+                    EXPECT_EQ(got.fallingEdges, want.fallingEdges) << where;
+                    EXPECT_EQ(got.shortestHighSamples, want.shortestHighSamples) << where;
+                    EXPECT_EQ(got.shortestLowSamples, want.shortestLowSamples) << where;
                 }
-                lastEdge = i;
             }
-            const ChannelMeasurement m = MeasureChannel(summary, 0, first, end);
-            EXPECT_EQ(m.risingEdges, rising) << first << ".." << end;
-            EXPECT_EQ(m.fallingEdges, falling) << first << ".." << end;
-            EXPECT_EQ(m.shortestHighSamples, shortest[1]) << first << ".." << end;
-            EXPECT_EQ(m.shortestLowSamples, shortest[0]) << first << ".." << end;
-        }
+    }
 }
 
 TEST(EdgeSearch, NextAndPreviousEdge)
