@@ -4,17 +4,15 @@
 
 namespace {
 
-void FillColumn(const PixelImage& image, int x, int top, int bottom, std::uint32_t color)
-{
-    top = std::max(top, 0);
-    bottom = std::min(bottom, image.height - 1);
-    std::uint32_t* pixel = image.pixels + static_cast<std::ptrdiff_t>(top) * image.stride + x;
-    for (int y = top; y <= bottom; ++y, pixel += image.stride)
-        *pixel = color;
-}
+std::uint32_t* Row(const PixelImage& image, int y) { return image.pixels + static_cast<std::ptrdiff_t>(y) * image.stride; }
+
+// What a column of one channel shows: its low line, its high line, or both and the edge between.
+enum class Mark : std::uint8_t { Low, High, Both };
 
 }  // namespace
 
+// Row by row, so that every pixel is written once and in memory order: the rows of a channel
+// are its high line, its low line, the rows between them (alike, so copied) and background.
 void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, const ColumnMap& map,
                         const OverviewGeometry& geometry, const OverviewColors& colors,
                         std::vector<RangeLevels>& levels)
@@ -23,30 +21,50 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
     const int top = std::max(geometry.traceTop, 0);
     if (left >= image.width || top >= image.height)
         return;
-    for (int y = top; y < image.height; ++y)
-        std::fill_n(image.pixels + static_cast<std::ptrdiff_t>(y) * image.stride + left, image.width - left,
-                    colors.background);
-
-    const int columns = std::min(map.columns, image.width - left);
+    const int width = image.width - left;
+    const int columns = std::min(map.columns, width);
     ColumnLevels(summary, map, levels);
-    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-        const int highY = geometry.HighY(channel);
-        const int lowY = geometry.LowY(channel);
-        const int ruleY = geometry.traceTop + (channel + 1) * geometry.rowHeight - 1;
-        if (ruleY >= top && ruleY < image.height)
-            std::fill_n(image.pixels + static_cast<std::ptrdiff_t>(ruleY) * image.stride + left, image.width - left,
-                        colors.rowRule);
+
+    std::vector<Mark> marks(static_cast<std::size_t>(columns));
+    const auto line = [&](int y, auto drawn) {
+        std::uint32_t* pixel = Row(image, y) + left;
+        for (int c = 0; c < columns; ++c)
+            pixel[c] = drawn(marks[c]) ? colors.trace : colors.background;
+        std::fill(pixel + columns, pixel + width, colors.background);
+    };
+
+    int y = top;
+    for (int channel = 0; channel < CHANNEL_COUNT && y < image.height; ++channel) {
+        // A column that changes, or whose level differs from the column before's, spans low to high.
         ColumnLevel previous = ColumnLevel::Changes;
         for (int c = 0; c < columns; ++c) {
-            const int x = left + c;
             const ColumnLevel level = LevelOf(levels[c], channel);
-            // A column that changes, or a level other than the column before's, spans low to high.
-            if (level == ColumnLevel::Changes || (c > 0 && previous != ColumnLevel::Changes && level != previous))
-                FillColumn(image, x, highY, lowY, colors.trace);
-            else
-                FillColumn(image, x, level == ColumnLevel::High ? highY : lowY,
-                           level == ColumnLevel::High ? highY : lowY, colors.trace);
+            const bool edge = level == ColumnLevel::Changes || (previous != ColumnLevel::Changes && c > 0 && level != previous);
+            marks[c] = edge ? Mark::Both : level == ColumnLevel::High ? Mark::High : Mark::Low;
             previous = level;
         }
+        const int highY = geometry.HighY(channel);
+        const int lowY = geometry.LowY(channel);
+        const int rowEnd = std::min(geometry.traceTop + (channel + 1) * geometry.rowHeight, image.height);
+        int firstBetween = -1;
+        for (; y < rowEnd; ++y) {
+            std::uint32_t* pixel = Row(image, y) + left;
+            if (y == rowEnd - 1 && y > lowY)
+                std::fill_n(pixel, width, colors.rowRule);
+            else if (y == highY)
+                line(y, [](Mark m) { return m != Mark::Low; });
+            else if (y == lowY)
+                line(y, [](Mark m) { return m != Mark::High; });
+            else if (y < highY || y > lowY)
+                std::fill_n(pixel, width, colors.background);
+            else if (firstBetween >= 0)
+                std::copy_n(Row(image, firstBetween) + left, width, pixel);
+            else {
+                line(y, [](Mark m) { return m == Mark::Both; });
+                firstBetween = y;
+            }
+        }
     }
+    for (; y < image.height; ++y)
+        std::fill_n(Row(image, y) + left, width, colors.background);
 }
