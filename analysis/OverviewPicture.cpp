@@ -15,7 +15,7 @@ enum class Mark : std::uint8_t { Low, High, Both };
 // are its high line, its low line, the rows between them (alike, so copied) and background.
 void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, const ColumnMap& map,
                         const OverviewGeometry& geometry, const OverviewColors& colors,
-                        std::vector<RangeLevels>& levels)
+                        std::vector<RangeLevels>& levels, ShadedColumns shaded)
 {
     const int left = std::max(geometry.traceLeft, 0);
     const int top = std::max(geometry.traceTop, 0);
@@ -25,12 +25,19 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
     const int columns = std::min(map.columns, width);
     ColumnLevels(summary, map, levels);
 
+    // The background of one row of the traces, shaded columns included.
+    std::vector<std::uint32_t> background(static_cast<std::size_t>(width), colors.background);
+    shaded.first = std::clamp(shaded.first, 0, width);
+    shaded.end = std::clamp(shaded.end, shaded.first, width);
+    std::fill(background.begin() + shaded.first, background.begin() + shaded.end, colors.shadedBackground);
+    const auto plain = [&](int y) { std::copy(background.begin(), background.end(), Row(image, y) + left); };
+
     std::vector<Mark> marks(static_cast<std::size_t>(columns));
     const auto line = [&](int y, auto drawn) {
         std::uint32_t* pixel = Row(image, y) + left;
         for (int c = 0; c < columns; ++c)
-            pixel[c] = drawn(marks[c]) ? colors.trace : colors.background;
-        std::fill(pixel + columns, pixel + width, colors.background);
+            pixel[c] = drawn(marks[c]) ? colors.trace : background[c];
+        std::copy(background.begin() + columns, background.end(), pixel + columns);
     };
 
     int y = top;
@@ -56,7 +63,7 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
             else if (y == lowY)
                 line(y, [](Mark m) { return m != Mark::High; });
             else if (y < highY || y > lowY)
-                std::fill_n(pixel, width, colors.background);
+                plain(y);
             else if (firstBetween >= 0)
                 std::copy_n(Row(image, firstBetween) + left, width, pixel);
             else {
@@ -66,5 +73,5 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
         }
     }
     for (; y < image.height; ++y)
-        std::fill_n(Row(image, y) + left, width, colors.background);
+        plain(y);
 }

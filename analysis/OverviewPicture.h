@@ -27,10 +27,17 @@ struct OverviewColors {
     std::uint32_t background = 0xFFFFFFFF;
     std::uint32_t trace = 0xFF0000C0;
     std::uint32_t rowRule = 0xFFE8E8E8;
+    std::uint32_t shadedBackground = 0xFFFFF3D2;  // behind the traces in the shaded columns
+};
+
+// Columns from `first` up to `end` of the traces, drawn on the shaded background.
+struct ShadedColumns {
+    int first = 0;
+    int end = 0;
 };
 
 // Draws the samples of `map` (map.columns should be the geometry's column count) over the
 // whole picture right of traceLeft and below traceTop; `levels` is working space.
 void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, const ColumnMap& map,
                         const OverviewGeometry& geometry, const OverviewColors& colors,
-                        std::vector<RangeLevels>& levels);
+                        std::vector<RangeLevels>& levels, ShadedColumns shaded = {});

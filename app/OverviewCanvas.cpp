@@ -8,7 +8,6 @@
 namespace {
 const QColor STRIP_COLOR(236, 236, 236);
 const QColor BAND_COLOR(255, 190, 0);
-const QColor BAND_SHADE(255, 190, 0, 48);
 const QColor MARKER_LINE(0, 128, 0);  // the main view's marker colour
 const QColor CURSOR_COLORS[2] = {QColor(210, 0, 0), QColor(160, 0, 200)};
 const char* const CURSOR_NAMES[2] = {"A", "B"};
@@ -22,6 +21,9 @@ OverviewCanvas::OverviewCanvas(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(NAME_WIDTH + 64, STRIP_HEIGHT + CHANNEL_COUNT * MIN_ROW_HEIGHT);
     setAccessibleName(QString::fromUtf8("全局波形"));
+    SetNames(DefaultChannelNames());
+    for (int i = 0; i < 2; ++i)
+        cursorNames_[i].setText(QString::fromLatin1(CURSOR_NAMES[i]));
     setAccessibleDescription(QString::fromUtf8("八个通道的全局波形；左键放置光标A，右键或Shift+左键放置光标B，"
                                                "顶部条带中点击或拖动移动主视图，滚轮缩放"));
 }
@@ -37,7 +39,10 @@ void OverviewCanvas::SetSummary(const CaptureSummary* summary)
 
 void OverviewCanvas::SetNames(const ChannelNames& names)
 {
-    names_ = names;
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        names_[c].setText(QString::fromStdString(names[c]));
+        names_[c].setTextWidth(NAME_WIDTH - 8);
+    }
     update();
 }
 
@@ -91,21 +96,36 @@ void OverviewCanvas::resizeEvent(QResizeEvent* event)
 
 void OverviewCanvas::Render(QImage& image)
 {
-    QPainter painter(&image);
-    painter.fillRect(0, 0, NAME_WIDTH, image.height(), palette().window());
-    painter.fillRect(NAME_WIDTH, 0, image.width() - NAME_WIDTH, STRIP_HEIGHT, STRIP_COLOR);
+    // The plain areas straight into the pixels: QPainter hands fills this large to its thread pool,
+    // which costs more than the fill.
+    const PixelImage pixels{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+                            static_cast<int>(image.bytesPerLine() / 4)};
+    const std::uint32_t nameBackground = palette().window().color().rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint32_t* row = pixels.pixels + static_cast<std::ptrdiff_t>(y) * pixels.stride;
+        std::fill_n(row, std::min(NAME_WIDTH, image.width()), nameBackground);
+        if (y < STRIP_HEIGHT && image.width() > NAME_WIDTH)
+            std::fill(row + NAME_WIDTH, row + image.width(), STRIP_COLOR.rgb());
+    }
+    const OverviewGeometry geometry = Geometry();
     if (!summary_ || count_ == 0) {
-        painter.fillRect(NAME_WIDTH, STRIP_HEIGHT, image.width() - NAME_WIDTH, image.height() - STRIP_HEIGHT, Qt::white);
+        QPainter(&image).fillRect(NAME_WIDTH, STRIP_HEIGHT, image.width() - NAME_WIDTH, image.height() - STRIP_HEIGHT,
+                                  Qt::white);
         return;
     }
-    painter.end();
+    // The main view's samples on a shaded background, drawn with the traces at no extra cost.
+    // At least one column wide, however many samples a column holds.
+    ShadedColumns band;
+    if (bandCount_ > 0) {
+        const ColumnMap map = Map();
+        band.first = map.ColumnOf(bandFirst_);
+        band.end = std::max(map.ColumnOf(bandFirst_ + bandCount_), band.first + 1);
+        band.first = std::clamp(band.first, 0, map.columns);
+        band.end = std::clamp(band.end, band.first, map.columns);
+    }
+    DrawOverviewTraces(pixels, *summary_, Map(), geometry, OverviewColors{}, levels_, band);
 
-    const OverviewGeometry geometry = Geometry();
-    DrawOverviewTraces({reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
-                        static_cast<int>(image.bytesPerLine() / 4)},
-                       *summary_, Map(), geometry, OverviewColors{}, levels_);
-
-    painter.begin(&image);
+    QPainter painter(&image);
     const int traceBottom = STRIP_HEIGHT + CHANNEL_COUNT * geometry.rowHeight;
     // The channel names, the picked one set off.
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
@@ -113,18 +133,14 @@ void OverviewCanvas::Render(QImage& image)
         if (c == selected_)
             painter.fillRect(row, palette().highlight());
         painter.setPen(c == selected_ ? palette().highlightedText().color() : palette().windowText().color());
-        painter.drawText(row.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromStdString(names_[c]));
+        const QSizeF size = names_[c].size();
+        painter.drawStaticText(QPointF(4, row.center().y() - size.height() / 2 + 1), names_[c]);
     }
 
-    // The main view's band: in the strip, and as a shade over the traces.
+    // The main view's band in the strip, and its marker.
     if (bandCount_ > 0) {
-        const int left = std::max(XOfSample(bandFirst_), NAME_WIDTH);
-        const int right = std::min(XOfSample(bandFirst_ + bandCount_ - 1), image.width() - 1);
-        if (right >= NAME_WIDTH && left < image.width()) {
-            painter.fillRect(QRect(QPoint(left, 2), QPoint(right, STRIP_HEIGHT - 3)), BAND_COLOR);
-            painter.fillRect(QRect(QPoint(left, STRIP_HEIGHT), QPoint(right, traceBottom - 1)), BAND_SHADE);
-        }
+        if (band.end > band.first)
+            painter.fillRect(NAME_WIDTH + band.first, 2, band.end - band.first, STRIP_HEIGHT - 4, BAND_COLOR);
         const int markerX = XOfSample(marker_);
         if (markerX >= NAME_WIDTH && markerX < image.width()) {
             painter.setPen(MARKER_LINE);
@@ -143,8 +159,7 @@ void OverviewCanvas::Render(QImage& image)
         painter.setPen(QPen(CURSOR_COLORS[i], 1, Qt::DashLine));
         painter.drawLine(x, STRIP_HEIGHT, x, traceBottom - 1);
         painter.setPen(CURSOR_COLORS[i]);
-        painter.drawText(QRect(x + 2, 0, 16, STRIP_HEIGHT), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromLatin1(CURSOR_NAMES[i]));
+        painter.drawStaticText(QPointF(x + 2, (STRIP_HEIGHT - cursorNames_[i].size().height()) / 2), cursorNames_[i]);
     }
 }
 

@@ -8,6 +8,7 @@
 // of that row. The wheel zooms around the pointer (down to one sample per column), Shift+wheel
 // pans.
 #include <QImage>
+#include <QStaticText>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -67,7 +68,9 @@ private:
     int MinimumCount() const { return std::min(Columns(), SampleCount()); }
 
     const CaptureSummary* summary_ = nullptr;
-    ChannelNames names_ = DefaultChannelNames();
+    // Laid out once, drawn at every paint.
+    QStaticText names_[CHANNEL_COUNT];
+    QStaticText cursorNames_[2];
     int first_ = 0;
     int count_ = 0;
     int bandFirst_ = 0;

@@ -157,3 +157,23 @@ TEST(OverviewTraces, LevelsAndEdgesDrawAsSteps)
     // Left of the traces nothing is touched.
     EXPECT_EQ(pixels[0], 0u);
 }
+
+TEST(OverviewTraces, ShadedColumnsChangeOnlyTheBackground)
+{
+    const std::vector<std::uint8_t> samples{0, 1, 0, 1, 1, 0};
+    const CaptureSummary summary(samples);
+    const OverviewGeometry geometry{0, 0, 8};
+    constexpr int kWidth = 6, kHeight = 64;
+    std::vector<std::uint32_t> plain(kWidth * kHeight), shaded(kWidth * kHeight);
+    std::vector<RangeLevels> levels;
+    const OverviewColors colors;
+    const ColumnMap map{0, 6, 6};
+    DrawOverviewTraces({plain.data(), kWidth, kHeight, kWidth}, summary, map, geometry, colors, levels);
+    DrawOverviewTraces({shaded.data(), kWidth, kHeight, kWidth}, summary, map, geometry, colors, levels, {2, 4});
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t p = plain[y * kWidth + x], s = shaded[y * kWidth + x];
+            const bool inBand = x >= 2 && x < 4 && p == colors.background;
+            EXPECT_EQ(s, inBand ? colors.shadedBackground : p) << x << "," << y;
+        }
+}
