@@ -17,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/
 rm -rf "$results"
 mkdir -p "$results"
 ninja -C "$build" -j2 tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll \
-  bare_window capture_memory >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
+  bare_window capture_memory bench_overview >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
 
 run() {  # name, then the command; Google Benchmark writes its CSV to results/name.csv
   local name=$1
@@ -32,6 +32,7 @@ run() {  # name, then the command; Google Benchmark writes its CSV to results/na
 
 echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 run view "$build/bench/bench_view"
+run overview "$build/bench/bench_overview"
 run readback "$build/bench/bench_readback"
 run scroll "$build/bench/bench_scroll"
 run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_readback_libusb" \
@@ -121,6 +122,23 @@ row "  the same transfers bare (ms)" "report" "$(both readback_libusb BM_BareTra
 row "  host's share: wall (processor time)" "report" "$usb_host ms = ${usb_share}% ($usb_host_cpu ms)" ""
 row "  classic progress bar: wall, host processor time (ms)" "" "$usb_classic ($usb_classic_host_cpu)" ""
 row "SData, 32768 samples: toggling / random / zero (us)" "<= 50" "$sdata_row" "$(atmost "$sdata" 50)"
+# The overview: the worst of the emulated capture, every channel toggling, and random samples.
+worst() {  # csv, benchmark name without /data:N
+  local most=0 v
+  for d in 0 1 2; do
+    v=$(wall "$1" "$2/data:$d" ms)
+    most=$(calc "($v > $most) ? $v : $most")
+  done
+  echo "$most"
+}
+summary=$(worst overview BM_CaptureSummary)
+traces=$(worst overview BM_OverviewTraces)
+paint=$(worst overview BM_OverviewCanvasPaint)
+table=$(worst overview BM_MeasurementTable)
+row "overview: capture summary, worst of 3 captures (ms)" "<= 0.5" "$summary" "$(atmost "$summary" 0.5)"
+row "overview: traces of the whole capture, 1000 columns (ms)" "<= 0.5" "$traces" "$(atmost "$traces" 0.5)"
+row "  the whole paint with names, band, cursors (ms)" "" "$paint" ""
+row "overview: measurement table, whole capture (ms)" "<= 0.5" "$table" "$(atmost "$table" 0.5)"
 row "start-up to the first painted window, Xvfb (ms)" "<= 150" \
   "$start ($(value startup_tavrel_cpu_ms))" "$(atmost "$start" 150)"
 row "  bare Qt 6 window, same run (ms)" "" \
