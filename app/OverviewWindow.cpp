@@ -190,8 +190,8 @@ void OverviewWindow::UpdateMeasurements()
     } else {
         RangeLabel->setText(QString::fromUtf8("测量范围：整个采集，%1 个样本").arg(end));
     }
-    const MeasurementTable table =
-        MakeMeasurementTable(Names(), MeasureChannels(summary_, first, end), period, separator);
+    table_ = MakeMeasurementTable(Names(), MeasureChannels(summary_, first, end), period, separator);
+    const MeasurementTable& table = table_;
     QStringList header;
     for (const std::string& h : table.header)
         header << Q(h);
@@ -208,22 +208,7 @@ void OverviewWindow::UpdateMeasurements()
         }
 }
 
-QString OverviewWindow::TableText() const
-{
-    QString text;
-    const auto line = [&text](const QStringList& cells) { text += cells.join('\t') + '\n'; };
-    QStringList header;
-    for (int c = 0; c < Table->columnCount(); ++c)
-        header << Table->horizontalHeaderItem(c)->text();
-    line(header);
-    for (int r = 0; r < Table->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < Table->columnCount(); ++c)
-            cells << Table->item(r, c)->text();
-        line(cells);
-    }
-    return text;
-}
+QString OverviewWindow::TableText() const { return Q(TableAsText(table_)); }
 
 void OverviewWindow::JumpToEdge(bool forward)
 {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "analysis/CaptureSummary.h"
+#include "analysis/MeasureText.h"
 
 class QLabel;
 class QPushButton;
@@ -59,6 +60,7 @@ private:
 
     TForm1& form_;
     CaptureSummary summary_;
+    MeasurementTable table_;
     std::optional<int> cursorA_;
     std::optional<int> cursorB_;
     int selected_ = 0;
