@@ -89,5 +89,6 @@ Canvas& QtWindowOps::Image()
 }
 
 void QtWindowOps::DisableConnectButton() { form_.Button2->setEnabled(false); }
+void QtWindowOps::EnableConnectButton() { form_.Button2->setEnabled(true); }
 
 std::string QtWindowOps::DecimalSeparator() { return separator_; }

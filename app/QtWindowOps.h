@@ -29,6 +29,7 @@ public:
     void SetChannelNote(int channel, const std::string& text) override;
     Canvas& Image() override;
     void DisableConnectButton() override;
+    void EnableConnectButton() override;
     std::string DecimalSeparator() override;
 
 private:
