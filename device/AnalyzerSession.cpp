@@ -10,7 +10,7 @@ AnalyzerSession::AnalyzerSession(UsbApi& usb, Clock& clock) : usb_(usb), clock_(
 
 AnalyzerSession::~AnalyzerSession() { Close(); }
 
-OpenResult AnalyzerSession::Open()
+ConnectResult AnalyzerSession::Open()
 {
     Close();
     usb_.Init();
@@ -21,7 +21,7 @@ OpenResult AnalyzerSession::Open()
         for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
             if (dev->descriptor.idVendor != ANALYZER_VID || dev->descriptor.idProduct != ANALYZER_PID)
                 continue;
-            OpenResult result{OpenOutcome::OpenFailed, DeviceNodePath(bus, dev), 0};
+            ConnectResult result{OpenOutcome::OpenFailed, DeviceNodePath(bus, dev), 0};
             usb_dev_handle* handle = usb_.Open(dev);
             // libusb 0.1 falls back to a read-only open, on which no request would go through.
             if (handle == nullptr || !usb_.DeviceNodeAccessible(bus, dev)) {

@@ -26,7 +26,7 @@ inline constexpr int READ_CHUNK_COUNT = (SAMPLE_COUNT + READ_CHUNK_SIZE - 1) / R
 inline constexpr int ANALYZER_INTERFACE = 0;
 
 enum class OpenOutcome { Connected, NotFound, NoPermission, InUse, OpenFailed };
-struct OpenResult {
+struct ConnectResult {
     OpenOutcome outcome = OpenOutcome::NotFound;
     // The analyzer's device node, when one was found on the bus.
     std::string deviceNode;
@@ -89,7 +89,7 @@ public:
     AnalyzerSession& operator=(const AnalyzerSession&) = delete;
 
     // Scans every bus and opens and claims the first analyzer (vendor and product ID match).
-    OpenResult Open();
+    ConnectResult Open();
     // Releases the interface and closes the analyzer, if open.
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }

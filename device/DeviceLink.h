@@ -45,5 +45,5 @@ private:
     CaptureState& state_;
     WindowOps& window_;
     AnalyzerSession session_;
-    OpenResult lastOpen_;
+    ConnectResult lastOpen_;
 };

@@ -24,6 +24,7 @@
 //   --expect-failed N        requests that failed on the wire (negative result), over the run
 //   --readback-at N          the first read-back's first request is request N of the analyzer
 //   --settle-ms N            pause between "开始采样" and the first status poll (default 100)
+//   --max-hold-ms N          no press may hold the window longer than this
 // Exit code 0 when every check passed.
 #include <algorithm>
 #include <cerrno>
@@ -182,6 +183,7 @@ struct Driver {
     std::optional<long> expectFailed;
     std::optional<long> readbackAt;
     int settleMs = 100;
+    std::optional<long> maxHoldMs;
 
     LibUsbApi usb;
     SteadyClock clock;
@@ -388,6 +390,8 @@ struct Driver {
                                             [](const Hold& a, const Hold& b) { return a.ms < b.ms; });
         if (worst != holds.end())
             std::printf("\nworst hold: %.1f ms (%s)\n", worst->ms, worst->step.c_str());
+        if (worst != holds.end() && maxHoldMs && worst->ms > static_cast<double>(*maxHoldMs))
+            Fail(worst->step + " held the window longer than " + std::to_string(*maxHoldMs) + " ms");
         std::printf("RESULT: %s\n", failures == 0 ? "ok" : "FAILED");
     }
 };
@@ -414,6 +418,8 @@ int main(int argc, char** argv)
             driver.expectFailed = ToLong(v, "--expect-failed");
         else if (a == "--readback-at")
             driver.readbackAt = ToLong(v, "--readback-at");
+        else if (a == "--max-hold-ms")
+            driver.maxHoldMs = ToLong(v, "--max-hold-ms");
         else if (a == "--settle-ms")
             driver.settleMs = static_cast<int>(ToLong(v, "--settle-ms"));
         else {

@@ -51,7 +51,7 @@ TEST(AnalyzerSession, OpenOutcomes)
         }
 
         AnalyzerSession session{usb, clock};
-        const OpenResult result = session.Open();
+        const ConnectResult result = session.Open();
         EXPECT_EQ(result.outcome, row.outcome);
         EXPECT_EQ(result.error, row.error);
         EXPECT_EQ(result.deviceNode, row.plugged ? "/dev/bus/usb/001/003" : "");
