@@ -32,6 +32,8 @@ public:
     ~TForm1() override;
 
     FormLogic& Logic() { return *logic_; }
+    // The window operations, for front ends that read the controls as the logic does.
+    WindowOps& Ops();
 
     // The controls, by their names in the window.
     QPushButton* Button1;
