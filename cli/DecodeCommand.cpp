@@ -142,7 +142,7 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     const ParsedStack stack = ParseDecoderStack(args->decoders, capture->channelNames);
     if (!stack.error.empty())
         return fail(stack.error);
-    const ParsedFilter filter = ParseAnnotationFilter(args->annotations, stack.stack);
+    const ParsedFilter filter = ParseAnnotationFilter(args->annotations);
     if (!filter.error.empty())
         return fail(filter.error);
 

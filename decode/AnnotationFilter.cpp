@@ -6,6 +6,8 @@
 
 bool AnnotationFilter::Shows(const Annotation& a) const
 {
+    if (all)
+        return true;
     const auto it = shown.find(a.decoder);
     return it != shown.end() && (it->second.empty() || it->second.contains(a.annotationClass));
 }
@@ -25,14 +27,10 @@ std::vector<std::string> Split(const std::string& text, char separator)
 
 }  // namespace
 
-ParsedFilter ParseAnnotationFilter(const std::string& selection, const std::vector<DecoderSetup>& stack)
+ParsedFilter ParseAnnotationFilter(const std::string& selection)
 {
     ParsedFilter parsed;
-    if (selection.empty()) {
-        if (!stack.empty())
-            parsed.filter.shown[stack.back().id] = {};
-        return parsed;
-    }
+    parsed.filter.all = selection.empty();
     for (const std::string& entry : Split(selection, ',')) {
         const std::size_t eq = entry.find('=');
         const std::string id = entry.substr(0, eq);

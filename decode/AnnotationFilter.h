@@ -1,7 +1,7 @@
 #pragma once
 // Which annotations are shown, as sigrok-cli's -A selects them: "uart=rx-data:tx-data,i2c".
 // A name is an annotation class first, else a row (all its classes); a decoder without names
-// shows all of its classes. Without a selection only the top decoder of the stack is shown.
+// shows all of its classes. Without a selection every decoder of the stack is shown.
 #include <map>
 #include <set>
 #include <string>
@@ -10,7 +10,8 @@
 #include "decode/DecodeRun.h"
 
 struct AnnotationFilter {
-    // decoder id -> the classes shown; an empty set shows all.
+    bool all = true;
+    // When not all: decoder id -> the classes shown; an empty set shows all of them.
     std::map<std::string, std::set<int>> shown;
 
     bool Shows(const Annotation& a) const;
@@ -21,5 +22,5 @@ struct ParsedFilter {
     std::string error;
 };
 
-// selection may be empty: then the filter shows the top decoder of the stack.
-ParsedFilter ParseAnnotationFilter(const std::string& selection, const std::vector<DecoderSetup>& stack);
+// An empty selection shows everything.
+ParsedFilter ParseAnnotationFilter(const std::string& selection);
