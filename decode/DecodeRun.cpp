@@ -38,13 +38,17 @@ std::string Join(const std::vector<std::string>& values)
 
 std::string Quoted(const std::string& s) { return "'" + s + "'"; }
 
-// What the library logged, under a message of our own.
-std::string WithLog(std::string message)
+// ": " and the first line the library logged, for a message of one line.
+std::string FirstLine(const std::vector<std::string>& log)
 {
-    for (const std::string& line : srd_library::TakeLog())
-        message += "\n" + line;
-    return message;
+    if (log.empty())
+        return "";
+    const std::string& first = log.front();
+    return ": " + first.substr(0, first.find('\n'));
 }
+
+// A message of our own with what the library logged.
+std::string WithLog(std::string message) { return message + FirstLine(srd_library::TakeLog()); }
 
 const srd_decoder_option* FindOption(const srd_decoder& dec, const std::string& id)
 {
@@ -246,31 +250,28 @@ DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>
 
     const std::uint64_t total = capture.samples.size();
     const std::uint64_t chunk = std::max<std::uint64_t>(control.chunkSamples, 1);
-    for (std::uint64_t at = 0; at < total; at += chunk) {
+    bool failed = false;
+    for (std::uint64_t at = 0; at < total && !failed; at += chunk) {
         if (control.cancel && control.cancel->load()) {
             result.cancelled = true;
             srd_session_terminate_reset(session.get());
             break;
         }
         const std::uint64_t end = std::min(total, at + chunk);
-        if (srd_session_send(session.get(), at, end, capture.samples.data() + at, end - at, 1) != SRD_OK) {
-            result.error = WithLog("protocol decoder " + Quoted(stack[0].id) + " failed at sample " +
-                                   std::to_string(at));
-            break;
-        }
-        if (control.progress)
+        failed = srd_session_send(session.get(), at, end, capture.samples.data() + at, end - at, 1) != SRD_OK;
+        if (!failed && control.progress)
             control.progress(end, total);
     }
-    // A decoder that raised stops quietly in its own thread; what it logged tells.
-    if (result.error.empty()) {
-        const std::vector<std::string> log = srd_library::TakeLog();
-        if (!log.empty()) {
-            result.error = "protocol decoder " + Quoted(stack[0].id) + " stopped with an error";
-            for (const std::string& line : log)
-                result.error += "\n" + line;
-        }
-    }
+    // A decoder that raises stops in its own thread; once the session is gone, its log is complete.
     session.reset();
+    const std::vector<std::string> log = srd_library::TakeLog();
+    if (failed || !log.empty()) {
+        result.error = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
+                       " stopped with an error";
+        result.error += FirstLine(log);
+        for (const std::string& line : log)
+            result.details += line + "\n";
+    }
     std::lock_guard collected(collector.mutex);
     result.annotations = std::move(collector.annotations);
     return result;

@@ -42,8 +42,10 @@ struct DecodeControl {
 
 struct DecodeResult {
     std::vector<Annotation> annotations;  // in the order the decoders gave them
-    // Empty on success; otherwise one clear message (several lines when the decoder said more).
+    // Empty on success; otherwise one clear line.
     std::string error;
+    // Everything the decoder library logged with the error (a Python traceback), line by line.
+    std::string details;
     bool cancelled = false;
 
     bool Ok() const { return error.empty() && !cancelled; }

@@ -55,8 +55,9 @@ srd_decoder* Load(const std::string& id, std::string* error)
     if (srd_decoder_load(id.c_str()) != SRD_OK) {
         if (error) {
             *error = "protocol decoder '" + id + "' is not installed or does not load";
-            for (const std::string& line : TakeLog())
-                *error += "\n" + line;
+            const std::vector<std::string> log = TakeLog();
+            if (!log.empty())
+                *error += ": " + log.front().substr(0, log.front().find('\n'));
         }
         return nullptr;
     }
