@@ -92,7 +92,7 @@ void QtWindowOps::SetChannelNote(int channel, const std::string& text)
 // The picture is retained; the window shows it at its next paint.
 Canvas& QtWindowOps::Image()
 {
-    form_.Image1->update();
+    form_.Image1->PictureChanged();
     return form_.Image1->Canvas();
 }
 

@@ -19,6 +19,7 @@
 
 #include "QtWindowOps.h"
 #include "TavrelApplication.h"
+#include "ThumbScrollBar.h"
 #include "WaveformImage.h"
 #include "device/LibUsbApi.h"
 
@@ -89,7 +90,7 @@ void TForm1::BuildControls()
     ImageMenu = new QMenu(Image1);
     ImageMenu->setObjectName("ImageMenu");
 
-    ScrollBar1 = Place(new QScrollBar(Qt::Horizontal, this), 88, 112, 497, 17);
+    ScrollBar1 = Place(new ThumbScrollBar(Qt::Horizontal, this), 88, 112, 497, 17);
     ScrollBar1->setRange(0, 100);
     ScrollBar1->setValue(0);
     ScrollBar1->setSingleStep(1);
