@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "ForeignCloseWatch.h"
 #include "TForm1.h"
 #include "TavrelApplication.h"
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 
     try {
         TForm1 form;
+        ForeignCloseWatch closedByOthers(form);
         form.show();
         app.exec();
     } catch (...) {
