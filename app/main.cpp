@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QDir>
+#include <QIcon>
+
 #include "CommandLine.h"
 #include "ForeignCloseWatch.h"
 #include "TForm1.h"
@@ -32,6 +35,16 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     heldMessages.push_back({type, QByteArray(context.category), text});
 }
 
+// The program's icon in every size the build drew (the resource app_icon, cmake/Packaging.cmake).
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& name : icons.entryList(QDir::Files))
+        icon.addFile(icons.filePath(name));
+    return icon;
+}
+
 void PassHeldMessages()
 {
     for (const HeldMessage& m : heldMessages)
@@ -58,6 +71,7 @@ int main(int argc, char** argv)
     TavrelApplication app(argc, argv);
     qInstallMessageHandler(previous);
     PassHeldMessages();
+    app.setWindowIcon(ProgramIcon());
 
     try {
         TForm1 form;
