@@ -13,11 +13,11 @@ results=$build/bench-results
 
 scripts/setup.sh
 echo "== build ($build, Release) ==" >&2
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
 ninja -C "$build" -j2 tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll \
-  bare_window capture_memory >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
+  bare_window capture_memory startup_probe >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
 
 run() {  # name, then the command; Google Benchmark writes its CSV to results/name.csv
   local name=$1
