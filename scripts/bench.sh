@@ -16,12 +16,12 @@ results=$build/bench-results
 
 scripts/setup.sh
 echo "== build ($build, Release) ==" >&2
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
 # Every benchmark program; those of parts not in this tree yet are skipped ("not built").
 programs=(tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll bare_window
-  capture_memory bench_storage bench_overview bench_decode bench_cli_capture)
+  capture_memory startup_probe bench_storage bench_overview bench_decode bench_cli_capture)
 known=$(ninja -C "$build" -t targets all 2>/dev/null | sed -n 's/^\([^:]*\): .*/\1/p')
 targets=()
 for p in "${programs[@]}"; do
