@@ -12,5 +12,5 @@ void HorizontalScrollBar::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QScrollBar::keyPressEvent(event);
+    ThumbScrollBar::keyPressEvent(event);
 }

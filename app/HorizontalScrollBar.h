@@ -5,11 +5,11 @@
 // down, and QAbstractSlider's key handling applies that same inversion to Left and Right, so a
 // plain horizontal QScrollBar moves to earlier positions on Right. The keys are taken here and
 // every other key, the wheel, the buttons and the change event stay QScrollBar's.
-#include <QScrollBar>
+#include "ThumbScrollBar.h"
 
-class HorizontalScrollBar final : public QScrollBar {
+class HorizontalScrollBar final : public ThumbScrollBar {
 public:
-    explicit HorizontalScrollBar(QWidget* parent = nullptr) : QScrollBar(Qt::Horizontal, parent) {}
+    explicit HorizontalScrollBar(QWidget* parent = nullptr) : ThumbScrollBar(Qt::Horizontal, parent) {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
