@@ -20,10 +20,10 @@ constexpr int CANVAS_HEIGHT = OverviewCanvas::STRIP_HEIGHT + CHANNEL_COUNT * 40;
 
 enum class Data { Emulated, Toggling, Random };
 
-SampleArray Capture(std::int64_t kind)
+SampleArray Capture(Data kind)
 {
     SampleArray samples{};
-    switch (static_cast<Data>(kind)) {
+    switch (kind) {
     case Data::Emulated:
         samples = EmulatedAnalyzer::Signals(1, 3);
         break;
@@ -40,9 +40,10 @@ SampleArray Capture(std::int64_t kind)
     return samples;
 }
 
-void BM_CaptureSummary(benchmark::State& st)
+// The summary made once per capture.
+void Summary(benchmark::State& st, Data data)
 {
-    const SampleArray samples = Capture(st.range(0));
+    const SampleArray samples = Capture(data);
     for (auto _ : st) {
         CaptureSummary summary(samples);
         benchmark::DoNotOptimize(summary.Plane(7).data());
@@ -50,31 +51,14 @@ void BM_CaptureSummary(benchmark::State& st)
     }
 }
 
-// The traces of the whole capture into the picture, 1000 columns of 32 or 33 samples.
-void BM_OverviewTraces(benchmark::State& st)
+// A whole paint of the overview's traces widget at the given number of columns: the traces of the
+// whole capture, the names, the main view's band and marker, both cursors.
+void Repaint(benchmark::State& st, Data data)
 {
-    const SampleArray samples = Capture(st.range(0));
-    const CaptureSummary summary(samples);
-    QImage image(OverviewCanvas::NAME_WIDTH + COLUMNS, CANVAS_HEIGHT, QImage::Format_RGB32);
-    const OverviewGeometry geometry{OverviewCanvas::NAME_WIDTH, OverviewCanvas::STRIP_HEIGHT, 40};
-    std::vector<RangeLevels> levels;
-    for (auto _ : st) {
-        DrawOverviewTraces({reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
-                            static_cast<int>(image.bytesPerLine() / 4)},
-                           summary, {0, SAMPLE_COUNT, COLUMNS}, geometry, OverviewColors{}, levels);
-        benchmark::DoNotOptimize(image.constBits());
-        benchmark::ClobberMemory();
-    }
-}
-
-// A whole paint of the overview's traces widget: the traces, the names, the band, the marker
-// and both cursors.
-void BM_OverviewCanvasPaint(benchmark::State& st)
-{
-    const SampleArray samples = Capture(st.range(0));
+    const SampleArray samples = Capture(data);
     const CaptureSummary summary(samples);
     OverviewCanvas canvas;
-    canvas.resize(OverviewCanvas::NAME_WIDTH + COLUMNS, CANVAS_HEIGHT);
+    canvas.resize(OverviewCanvas::NAME_WIDTH + static_cast<int>(st.range(0)), CANVAS_HEIGHT);
     canvas.SetSummary(&summary);
     canvas.SetMainView(16000, 100, 16010);
     canvas.SetCursors(3000, 9000);
@@ -86,32 +70,64 @@ void BM_OverviewCanvasPaint(benchmark::State& st)
     }
 }
 
-// The numbers of all eight channels over the whole capture, and the table's texts.
-void BM_MeasurementTable(benchmark::State& st)
+// The traces alone, as drawn into the picture, at the given number of columns.
+void Traces(benchmark::State& st, Data data)
 {
-    const SampleArray samples = Capture(st.range(0));
+    const SampleArray samples = Capture(data);
+    const CaptureSummary summary(samples);
+    const int columns = static_cast<int>(st.range(0));
+    QImage image(OverviewCanvas::NAME_WIDTH + columns, CANVAS_HEIGHT, QImage::Format_RGB32);
+    const OverviewGeometry geometry{OverviewCanvas::NAME_WIDTH, OverviewCanvas::STRIP_HEIGHT, 40};
+    std::vector<RangeLevels> levels;
+    for (auto _ : st) {
+        DrawOverviewTraces({reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+                            static_cast<int>(image.bytesPerLine() / 4)},
+                           summary, {0, SAMPLE_COUNT, columns}, geometry, OverviewColors{}, levels);
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The numbers of all eight channels over the whole capture, and the table's texts.
+void MeasureTable(benchmark::State& st, Data data)
+{
+    const SampleArray samples = Capture(data);
     const CaptureSummary summary(samples);
     const ChannelNames names = DefaultChannelNames();
     for (auto _ : st) {
-        const MeasurementTable table = MakeMeasurementTable(names, MeasureChannels(summary, 0, SAMPLE_COUNT), 0.6667, ".");
+        const MeasurementTable table =
+            MakeMeasurementTable(names, MeasureChannels(summary, 0, SAMPLE_COUNT), 0.6667, ".");
         benchmark::DoNotOptimize(table.rows.data());
     }
 }
 
+// The plain names measure the emulated analyzer's capture, _Toggling and _Random the worst cases.
+void BM_Summary(benchmark::State& st) { Summary(st, Data::Emulated); }
+void BM_Summary_Random(benchmark::State& st) { Summary(st, Data::Random); }
+void BM_Repaint(benchmark::State& st) { Repaint(st, Data::Emulated); }
+void BM_Repaint_Toggling(benchmark::State& st) { Repaint(st, Data::Toggling); }
+void BM_Repaint_Random(benchmark::State& st) { Repaint(st, Data::Random); }
+void BM_Traces(benchmark::State& st) { Traces(st, Data::Emulated); }
+void BM_MeasurementTable(benchmark::State& st) { MeasureTable(st, Data::Emulated); }
+void BM_MeasurementTable_Toggling(benchmark::State& st) { MeasureTable(st, Data::Toggling); }
+void BM_MeasurementTable_Random(benchmark::State& st) { MeasureTable(st, Data::Random); }
+
 constexpr int REPETITIONS = 7;
 
-void DataArgs(benchmark::internal::Benchmark* b)
+void Aggregated(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("data");  // 0 emulated analyzer, 1 every channel toggling, 2 random
-    for (Data d : {Data::Emulated, Data::Toggling, Data::Random})
-        b->Arg(static_cast<int>(d));
     b->Unit(benchmark::kMicrosecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_CaptureSummary)->Apply(DataArgs);
-BENCHMARK(BM_OverviewTraces)->Apply(DataArgs);
-BENCHMARK(BM_OverviewCanvasPaint)->Apply(DataArgs);
-BENCHMARK(BM_MeasurementTable)->Apply(DataArgs);
+BENCHMARK(BM_Summary)->Apply(Aggregated);
+BENCHMARK(BM_Summary_Random)->Apply(Aggregated);
+BENCHMARK(BM_Repaint)->Arg(1000)->Arg(2000)->Apply(Aggregated);
+BENCHMARK(BM_Repaint_Toggling)->Arg(1000)->Apply(Aggregated);
+BENCHMARK(BM_Repaint_Random)->Arg(1000)->Apply(Aggregated);
+BENCHMARK(BM_Traces)->Arg(1000)->Apply(Aggregated);
+BENCHMARK(BM_MeasurementTable)->Apply(Aggregated);
+BENCHMARK(BM_MeasurementTable_Toggling)->Apply(Aggregated);
+BENCHMARK(BM_MeasurementTable_Random)->Apply(Aggregated);
 
 }  // namespace
 
