@@ -17,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/
 rm -rf "$results"
 mkdir -p "$results"
 ninja -C "$build" -j2 tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll \
-  bare_window capture_memory >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
+  bare_window capture_memory tavrel-cli bare_capture >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
 
 run() {  # name, then the command; Google Benchmark writes its CSV to results/name.csv
   local name=$1
@@ -42,6 +42,8 @@ run scroll_xvfb xvfb "$build/bench/bench_scroll"
 run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
 echo "== start-up and memory ==" >&2
 bench/startup_memory.sh "$build" >"$results/startup_memory.txt"
+echo "== tavrel-cli capture ==" >&2
+bench/cli_capture.sh "$build" >"$results/cli_capture.txt"
 echo "load average after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
 # Median of one benchmark from its CSV, in the given unit: csv, name (without /repeats), column
@@ -57,6 +59,7 @@ median() {
     END { if (!found) print "nan" }' "$results/$1.csv"
 }
 value() { sed -n "s/^$1=//p" "$results/startup_memory.txt"; }
+cli_value() { sed -n "s/^$1=//p" "$results/cli_capture.txt"; }
 calc() { awk "BEGIN { printf \"%.4g\", $1 }"; }
 # Status of a measured value against "at most" a target.
 atmost() { awk -v v="$1" -v t="$2" 'BEGIN { print (v == "nan" ? "no figure" : (v + 0 <= t + 0 ? "met" : "MISSED")) }'; }
@@ -125,6 +128,13 @@ row "start-up to the first painted window, Xvfb (ms)" "<= 150" \
   "$start ($(value startup_tavrel_cpu_ms))" "$(atmost "$start" 150)"
 row "  bare Qt 6 window, same run (ms)" "" \
   "$(value startup_bare_painted_ms) ($(value startup_bare_cpu_ms))" ""
+row "tavrel-cli capture under umockdev, whole process (ms)" "report" \
+  "$(cli_value cli_capture_wall_ms) ($(cli_value cli_capture_cpu_ms))" ""
+row "  the same transfers bare, whole process (ms)" "report" \
+  "$(cli_value bare_transfers_wall_ms) ($(cli_value bare_transfers_cpu_ms))" ""
+row "  tavrel-cli's own share: wall (processor time)" "<= 10%" \
+  "$(cli_value cli_own_share_wall_percent)% ($(cli_value cli_own_share_cpu_percent)%)" \
+  "$(atmost "$(cli_value cli_own_share_wall_percent)" 10)"
 row "peak RSS after a full capture and redraw (MB)" "<= 45" "$rss" "$(atmost "$rss" 45)"
 row "  bare Qt 6 window, same run (MB)" "" "$(calc "$(value rss_bare_kb) / 1024")" ""
 echo
