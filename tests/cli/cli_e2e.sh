@@ -92,6 +92,25 @@ run chunks_time_out 17 4 "stopped answering during the read-back (3 chunk timeou
   -- capture --period 1us -o timeouts.sr
 [ "$(grep -c '^C0 03 ' requests.log)" -eq 4 ] || fail "chunks_time_out: chunks asked after the third timeout"
 
+# --- no permission: a user who may read the node but not write it, as without the udev rule ---
+# libusb 0.1 then opens the node read-only; the analyzer is refused before anything is sent.
+nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
+if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && $nobody test -x "$cli"; then
+  : > requests.log
+  timeout 20 "$emulator" --request-log requests.log -- sh -c \
+    "chmod 755 \"\$UMOCKDEV_DIR\"; find \"\$UMOCKDEV_DIR\" -type d -exec chmod 755 {} +;
+     chmod 666 \"\$UMOCKDEV_DIR/ioctl/dev/bus/usb/001/002\";
+     $nobody \"$cli\" status 2> \"$work/np.err\"; echo \$? > \"$work/np.rc\"" 2> /dev/null
+  echo "--- no_permission: exit $(cat np.rc)"
+  sed 's/^/    /' np.err
+  [ "$(cat np.rc)" = 2 ] || fail "no_permission: exit $(cat np.rc), expected 2"
+  grep -qx "tavrel-cli: no permission to open the analyzer at /dev/bus/usb/001/002: install the udev rule 60-tavrel-logic-analyzer.rules.*" np.err \
+    || fail "no_permission: the line does not name the node and the udev rule"
+  [ -s requests.log ] && fail "no_permission: requests were sent"
+else
+  echo "--- no_permission: skipped (needs root, setpriv and a build that user nobody may run)"
+fi
+
 # --- a second program on the same analyzer is refused and sends nothing ---
 : > requests.log
 timeout 30 "$emulator" --request-log requests.log --trigger-delay-ms 1500 -- sh -c \
