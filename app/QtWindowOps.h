@@ -1,5 +1,6 @@
 #pragma once
 // The window operations of the logic, on the Qt controls of TForm1.
+#include "DisplayFramePacer.h"
 #include "shared/WindowOps.h"
 
 class QWidget;
@@ -36,6 +37,7 @@ private:
     TForm1& form_;
     // The locale does not change while the program runs.
     std::string separator_;
+    DisplayFramePacer progressPacer_;
 };
 
 // Text and caption, one OK button, no icon; modal.

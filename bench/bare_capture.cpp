@@ -1,7 +1,7 @@
 // The transfers of one `tavrel-cli capture` with nothing around them: libusb 0.1 straight, the
 // analyzer found and claimed, the time base, REQ_START, status polls until the analyzer is idle,
 // then the 165 transfers of the read-back (164 chunks and REQ_READ_DONE). No file, no checks
-// beyond the replies. bench/cli_capture.sh runs it next to tavrel-cli under one emulator.
+// beyond the replies. bench_cli_capture runs it next to tavrel-cli under one emulator.
 #include <usb.h>
 
 #include <cstdio>

@@ -1,6 +1,8 @@
 #include "EmulatedAnalyzer.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -25,13 +27,100 @@ constexpr std::string_view UART_TEXT = "Tavrel logic analyzer emulator: the quic
 // D4: 1 kHz PWM; the duty sweeps from 5 % to 95 % and back over 100 PWM periods.
 constexpr std::int64_t PWM_PERIOD_TICKS = 6000;
 constexpr std::int64_t PWM_SWEEP_PERIODS = 100;
-// D5-D7: 3-bit counter stepping at 5 kHz.
+// D5: 5 kHz square wave (200 us high, 200 us low), except in the bus windows below.
 constexpr std::int64_t COUNTER_STEP_TICKS = 1200;
+// D5-D7 carry two serial buses, one after the other, in windows that repeat every 20 ms and
+// start after the first 5.46 ms (the length of a capture at the fastest rate, where D5 stays a
+// square wave throughout):
+//   SPI window (6 ms on):  D5 SCLK (mode 0, 50 kHz), D6 CS# (active low), D7 MOSI, MSB first.
+//   I2C window (8 ms on):  D5 SCL, D7 SDA, 25 kHz; D6 stays high.
+// Outside the windows D6 and D7 idle high, so that an SPI decoder (CS# high) and an I2C decoder
+// (no START) see nothing there. Every level lasts at least 60 ticks (10 us), and SDA and MOSI
+// change only while the clock is low: no one-sample pulses at the tested rates, and no false
+// I2C START or STOP inside the SPI window.
+constexpr std::int64_t BUS_CYCLE_TICKS = 120000;
+constexpr std::int64_t SPI_WINDOW_TICKS = 36000;
+constexpr std::int64_t SPI_BIT_TICKS = 120;
+constexpr std::array<std::uint8_t, 4> SPI_BYTES = {0x9F, 0x5A, 0xA5, 0x3C};
+constexpr std::int64_t I2C_WINDOW_TICKS = 48000;
+constexpr std::int64_t I2C_BIT_TICKS = 240;
+constexpr std::uint8_t I2C_ADDRESS = 0x50;  // written to (R/W bit 0); every byte is acknowledged
+constexpr std::array<std::uint8_t, 3> I2C_BYTES = {0x10, 0x54, 0x61};
 // D8: a steady line that changes level every 5 ms, with one-sample glitches.
 constexpr std::int64_t STEADY_HALF_PERIOD_TICKS = 30000;
 constexpr std::size_t GLITCH_BLOCK = 1000;
 
 std::uint8_t Level(bool high, int bit) { return static_cast<std::uint8_t>(high ? 1u << bit : 0u); }
+
+// D5, D6, D7 of a bus window, as bits 0, 1, 2.
+struct BusLines {
+    bool clock, select, data;
+};
+
+// The SPI transfer, at time t since the window opened; nullopt after it.
+std::optional<BusLines> SpiAt(std::int64_t t)
+{
+    constexpr std::int64_t FIRST_BIT = 2 * SPI_BIT_TICKS;  // CS# falls one bit before the first bit
+    constexpr auto BITS = static_cast<std::int64_t>(SPI_BYTES.size() * 8);
+    constexpr std::int64_t DESELECT = FIRST_BIT + (BITS + 1) * SPI_BIT_TICKS;
+    if (t >= DESELECT + SPI_BIT_TICKS)
+        return std::nullopt;
+    const bool selected = t >= SPI_BIT_TICKS && t < DESELECT;
+    // The clock rises in the middle of each bit; MOSI changes a quarter bit after the clock fell.
+    const std::int64_t bitTime = t - FIRST_BIT;
+    const bool clock = bitTime >= 0 && bitTime < BITS * SPI_BIT_TICKS && bitTime % SPI_BIT_TICKS >= SPI_BIT_TICKS / 2;
+    const std::int64_t dataBit = (t - FIRST_BIT - SPI_BIT_TICKS / 4) / SPI_BIT_TICKS;
+    bool data = true;
+    if (t - FIRST_BIT >= SPI_BIT_TICKS / 4 && dataBit < BITS)
+        data = ((SPI_BYTES[static_cast<std::size_t>(dataBit / 8)] >> (7 - dataBit % 8)) & 1) != 0;
+    return BusLines{clock, !selected, data};
+}
+
+// The I2C write, at time t since the window opened; nullopt after it.
+std::optional<BusLines> I2cAt(std::int64_t t)
+{
+    constexpr std::int64_t START = I2C_BIT_TICKS / 2;  // SDA falls while SCL is high
+    constexpr std::int64_t FIRST_BIT = I2C_BIT_TICKS;
+    constexpr auto BITS = static_cast<std::int64_t>((1 + I2C_BYTES.size()) * 9);
+    constexpr std::int64_t LAST_BIT_END = FIRST_BIT + BITS * I2C_BIT_TICKS;
+    constexpr std::int64_t STOP = LAST_BIT_END + 3 * I2C_BIT_TICKS / 4;  // SDA rises while SCL is high
+    if (t >= STOP + I2C_BIT_TICKS / 2)
+        return std::nullopt;
+    // SCL is low in the first half of each bit and high in the second; it falls a quarter bit
+    // after START and rises again half a bit after the last bit.
+    bool scl = true;
+    if (t >= START + I2C_BIT_TICKS / 4 && t < FIRST_BIT)
+        scl = false;
+    else if (t >= FIRST_BIT && t < LAST_BIT_END)
+        scl = (t - FIRST_BIT) % I2C_BIT_TICKS >= I2C_BIT_TICKS / 2;
+    else if (t >= LAST_BIT_END && t < LAST_BIT_END + I2C_BIT_TICKS / 2)
+        scl = false;
+    // SDA changes a quarter bit into each bit, while SCL is low; each ninth bit is the ACK (low).
+    bool sda = t < START || t >= STOP;
+    const std::int64_t bit = (t - FIRST_BIT - I2C_BIT_TICKS / 4) / I2C_BIT_TICKS;
+    if (t - FIRST_BIT >= I2C_BIT_TICKS / 4 && bit < BITS) {
+        const std::int64_t frame = bit / 9;
+        const std::int64_t pos = bit % 9;
+        const std::uint8_t byte = frame == 0 ? static_cast<std::uint8_t>(I2C_ADDRESS << 1)
+                                             : I2C_BYTES[static_cast<std::size_t>(frame - 1)];
+        sda = pos < 8 && ((byte >> (7 - pos)) & 1) != 0;
+    }
+    return BusLines{scl, true, sda};
+}
+
+// D5-D7 at time t.
+std::uint8_t BusBitsAt(std::int64_t t)
+{
+    const std::int64_t phase = t % BUS_CYCLE_TICKS;
+    std::optional<BusLines> lines;
+    if (phase >= SPI_WINDOW_TICKS && phase < I2C_WINDOW_TICKS)
+        lines = SpiAt(phase - SPI_WINDOW_TICKS);
+    else if (phase >= I2C_WINDOW_TICKS)
+        lines = I2cAt(phase - I2C_WINDOW_TICKS);
+    if (!lines)
+        lines = BusLines{(t / COUNTER_STEP_TICKS) % 2 == 1, true, true};
+    return static_cast<std::uint8_t>(Level(lines->clock, 4) | Level(lines->select, 5) | Level(lines->data, 6));
+}
 
 // The eight inputs at time t (ticks since the trigger), before any glitch.
 std::uint8_t InputsAt(std::int64_t t)
@@ -58,7 +147,7 @@ std::uint8_t InputsAt(std::int64_t t)
     const std::int64_t dutyPermille = 50 + 900 * sweep / (PWM_SWEEP_PERIODS / 2);
     v |= Level(t % PWM_PERIOD_TICKS < PWM_PERIOD_TICKS * dutyPermille / 1000, 3);
 
-    v |= static_cast<std::uint8_t>(((t / COUNTER_STEP_TICKS) % 8) << 4);
+    v |= BusBitsAt(t);
     v |= Level((t / STEADY_HALF_PERIOD_TICKS) % 2 == 1, 7);
     return v;
 }

@@ -18,7 +18,7 @@
 #include "acquisition/CommandBounds.h"
 #include "app/FormLogic.h"
 #include "fuzz/FuzzCheck.h"
-#include "tests/RecordingWindow.h"
+#include "RecordingWindow.h"
 
 namespace {
 

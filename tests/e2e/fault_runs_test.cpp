@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "emulator/EmulatedAnalyzer.h"
-#include "tests/e2e/E2eSupport.h"
+#include "e2e/E2eSupport.h"
 
 namespace {
 const std::string NOT_CONNECTED = "错误|硬件未连接";

@@ -45,7 +45,7 @@
 #include "app/FormLogic.h"
 #include "device/LibUsbApi.h"
 #include "emulator/EmulatedAnalyzer.h"
-#include "tests/RecordingWindow.h"
+#include "RecordingWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "acquisition/CaptureCommands.h"
-#include "tests/TestRig.h"
+#include "TestRig.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "acquisition/SamplingMath.h"
 #include "capture/Capture.h"
-#include "tests/TestRig.h"
+#include "TestRig.h"
 
 namespace {
 

@@ -94,7 +94,7 @@ TEST(Cli, ExitCodesAndMessages)
          "no permission to open the analyzer at /dev/bus/usb/001/002: install the udev rule 60-tavrel-logic-analyzer.rules",
          "", false, true},
         {"version", {"--version"}, 0, "", "tavrel-cli 0.1\n"},
-        {"decode goes to its command", {"decode", "x.sr", "--quiet"}, 1, "decode", ""},
+        {"decode goes to its command", {"decode", "x.sr", "--quiet"}, 1, "tavrel-cli decode: unknown option '--quiet'", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -107,7 +107,10 @@ TEST(Cli, ExitCodesAndMessages)
             EXPECT_EQ(err, "");
         } else {
             EXPECT_NE(err.find(row.err), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            // (The decode command adds its own usage.)
+            if (std::string(row.name) != "decode goes to its command") {
+                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            }
         }
         if (std::string(row.name) != "decode goes to its command") {
             EXPECT_EQ(run.out.str(), row.out);

@@ -8,7 +8,7 @@
 #include "device/DeviceLink.h"
 #include "emulator/EmulatedAnalyzer.h"
 #include "emulator/InProcessUsb.h"
-#include "tests/RecordingWindow.h"
+#include "RecordingWindow.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/TestRig.h"
+#include "TestRig.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "app/TavrelApplication.h"
 #include "app/WaveformImage.h"
 #include "emulator/InProcessUsb.h"
-#include "tests/support/AnalyzerOnBus.h"
-#include "tests/support/ModalCatcher.h"
+#include "support/AnalyzerOnBus.h"
+#include "support/ModalCatcher.h"
 
 namespace {
 // A bus whose first scan call throws, to see what the window does with an escaped exception.

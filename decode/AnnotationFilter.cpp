@@ -1,0 +1,62 @@
+#include "decode/AnnotationFilter.h"
+
+#include <sstream>
+
+#include "decode/DecoderCatalog.h"
+
+bool AnnotationFilter::Shows(const Annotation& a) const
+{
+    if (all)
+        return true;
+    const auto it = shown.find(a.decoder);
+    return it != shown.end() && (it->second.empty() || it->second.contains(a.annotationClass));
+}
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+}  // namespace
+
+ParsedFilter ParseAnnotationFilter(const std::string& selection)
+{
+    ParsedFilter parsed;
+    parsed.filter.all = selection.empty();
+    for (const std::string& entry : Split(selection, ',')) {
+        const std::size_t eq = entry.find('=');
+        const std::string id = entry.substr(0, eq);
+        const DecoderInfo* info = FindDecoder(id, &parsed.error);
+        if (!info)
+            return parsed;
+        std::set<int>& classes = parsed.filter.shown[id];
+        if (eq == std::string::npos)
+            continue;
+        for (const std::string& name : Split(entry.substr(eq + 1), ':')) {
+            bool found = false;
+            for (std::size_t c = 0; c < info->annotations.size() && !found; ++c)
+                if (info->annotations[c].id == name) {
+                    classes.insert(static_cast<int>(c));
+                    found = true;
+                }
+            for (std::size_t r = 0; r < info->rows.size() && !found; ++r)
+                if (info->rows[r].id == name) {
+                    classes.insert(info->rows[r].classes.begin(), info->rows[r].classes.end());
+                    found = true;
+                }
+            if (!found) {
+                parsed.error = "protocol decoder '" + id + "' has no annotation class or row '" + name + "'";
+                return parsed;
+            }
+        }
+    }
+    return parsed;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Runs a stack of protocol decoders over a capture at its real sample rate and collects the
+// annotations. Safe to call from any thread; runs are serialised (libsigrokdecode is one
+// process-wide interpreter).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "capture/Capture.h"
+
+// One decoder of a stack, as the user set it up.
+struct DecoderSetup {
+    std::string id;                             // "uart"
+    std::map<std::string, std::string> options;  // option id -> value as typed; unset options keep their default
+    std::map<std::string, int> channels;         // channel id -> capture channel index 0..7 (bottom decoder only)
+
+    friend bool operator==(const DecoderSetup&, const DecoderSetup&) = default;
+};
+
+struct Annotation {
+    std::uint64_t start = 0;  // first sample
+    std::uint64_t end = 0;    // sample after the last, as the decoder gives it
+    std::string instance;     // "uart-1": the decoder instance, as sigrok-cli names it
+    std::string decoder;      // "uart"
+    int annotationClass = 0;  // index into DecoderInfo::annotations
+    int row = -1;             // index into DecoderInfo::rows; -1 for none
+    std::vector<std::string> texts;  // longest first
+
+    friend bool operator==(const Annotation&, const Annotation&) = default;
+};
+
+struct DecodeControl {
+    // Checked between chunks of samples; the run stops soon after it is set.
+    const std::atomic<bool>* cancel = nullptr;
+    // Samples fed so far and in all, after each chunk.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    std::uint64_t chunkSamples = 4096;
+};
+
+struct DecodeResult {
+    std::vector<Annotation> annotations;  // in the order the decoders gave them
+    // Empty on success; otherwise one clear line.
+    std::string error;
+    // Everything the decoder library logged with the error (a Python traceback), line by line.
+    std::string details;
+    bool cancelled = false;
+
+    bool Ok() const { return error.empty() && !cancelled; }
+};
+
+// The sample rate libsigrokdecode is given for a capture, in Hz.
+std::uint64_t DecodeSampleRate(const Capture& capture);
+
+// stack[0] reads the samples; each further decoder reads the one below it.
+DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack,
+                         const DecodeControl& control = {});

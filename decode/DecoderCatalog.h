@@ -1,0 +1,56 @@
+#pragma once
+// The protocol decoders installed with libsigrokdecode, described without any of its types:
+// their channels, options and annotation classes and rows.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct DecoderChannel {
+    std::string id;    // what the decoder calls it: "rx", "scl"
+    std::string name;  // what it shows: "RX", "SCL"
+    std::string desc;
+    bool required = false;
+};
+
+enum class OptionType { String, Integer, Float };
+
+struct DecoderOption {
+    std::string id;
+    std::string desc;
+    OptionType type = OptionType::String;
+    std::string defaultValue;         // as it would be typed
+    std::vector<std::string> values;  // the allowed values; empty when any value of the type goes
+};
+
+struct AnnotationClass {
+    std::string id;  // "rx-data"
+    std::string desc;
+};
+
+struct AnnotationRow {
+    std::string id;
+    std::string desc;
+    std::vector<int> classes;  // indices into DecoderInfo::annotations
+};
+
+struct DecoderInfo {
+    std::string id;  // "uart"
+    std::string name;
+    std::string longName;
+    std::string desc;
+    std::vector<std::string> inputs;   // "logic" for decoders that read samples
+    std::vector<std::string> outputs;  // what a decoder stacked on top can read
+    std::vector<DecoderChannel> channels;  // required ones first, then the optional ones
+    std::vector<DecoderOption> options;
+    std::vector<AnnotationClass> annotations;
+    std::vector<AnnotationRow> rows;
+
+    // The row an annotation class is shown in; -1 when the decoder puts it in no row.
+    int RowOfClass(int annotationClass) const;
+    bool ReadsSamples() const;
+};
+
+// Every installed decoder, sorted by id. Empty when libsigrokdecode could not start.
+const std::vector<DecoderInfo>& InstalledDecoders();
+// One decoder by id; nullopt with a message when it is not installed or does not load.
+const DecoderInfo* FindDecoder(const std::string& id, std::string* error = nullptr);

@@ -1,0 +1,19 @@
+#pragma once
+// The decoder stack as sigrok-cli's -P takes it: "uart:baudrate=9600:rx=RX,midi" — decoders
+// bottom first, separated by commas; each with options and channels as KEY=VALUE after colons,
+// a channel's value being the name of a capture channel.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capture/Capture.h"
+#include "decode/DecodeRun.h"
+
+struct ParsedStack {
+    std::vector<DecoderSetup> stack;
+    std::string error;  // empty when the text was understood
+};
+
+// Looks each decoder up (it must be installed) to tell its options from its channels. When the
+// text maps no channel at all, the bottom decoder's channels are mapped by name (DefaultChannelMap).
+ParsedStack ParseDecoderStack(const std::string& text, const ChannelNames& names);

@@ -1,0 +1,75 @@
+#include "decode/SrdLibrary.h"
+
+#include <libsigrokdecode/libsigrokdecode.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace srd_library {
+namespace {
+
+std::mutex libraryMutex;
+// Decoders log from their own threads, so the log has its own lock.
+std::mutex logMutex;
+std::vector<std::string> logLines;
+
+int KeepLogLine(void*, int level, const char* format, va_list args)
+{
+    // Errors only: warnings do not stop a decoder.
+    if (level > SRD_LOG_ERR)
+        return SRD_OK;
+    char line[2048];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::lock_guard lock(logMutex);
+    logLines.emplace_back(line);
+    return SRD_OK;
+}
+
+}  // namespace
+
+std::unique_lock<std::mutex> Lock() { return std::unique_lock(libraryMutex); }
+
+bool Start(std::string* error)
+{
+    static int started = SRD_ERR;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        srd_log_callback_set(KeepLogLine, nullptr);
+        srd_log_loglevel_set(SRD_LOG_WARN);
+        // nullptr: the installed decoders, and SIGROKDECODE_DIR when it is set.
+        started = srd_init(nullptr);
+    }
+    if (started != SRD_OK && error)
+        *error = std::string("the protocol decoder library could not start: ") + srd_strerror(started);
+    return started == SRD_OK;
+}
+
+srd_decoder* Load(const std::string& id, std::string* error)
+{
+    if (!Start(error))
+        return nullptr;
+    if (srd_decoder* loaded = srd_decoder_get_by_id(id.c_str()))
+        return loaded;
+    TakeLog();
+    if (srd_decoder_load(id.c_str()) != SRD_OK) {
+        if (error) {
+            *error = "protocol decoder '" + id + "' is not installed or does not load";
+            const std::vector<std::string> log = TakeLog();
+            if (!log.empty())
+                *error += ": " + log.front().substr(0, log.front().find('\n'));
+        }
+        return nullptr;
+    }
+    return srd_decoder_get_by_id(id.c_str());
+}
+
+std::vector<std::string> TakeLog()
+{
+    std::lock_guard lock(logMutex);
+    std::vector<std::string> taken;
+    taken.swap(logLines);
+    return taken;
+}
+
+}  // namespace srd_library

@@ -1,0 +1,163 @@
+// The decode core and command: the catalog of decoders, channel maps, and the errors of decoders
+// and of their set-up, each one clear message after which decoding goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "cli/DecodeCommand.h"
+#include "decode/ChannelMap.h"
+#include "decode/DecodeRun.h"
+#include "decode/DecoderCatalog.h"
+#include "decode/DecoderSpec.h"
+#include "tests/decode/DecodeTestSupport.h"
+
+namespace {
+
+const Capture& Emulated()
+{
+    static const Capture capture = EmulatedCapture(1, 3);
+    return capture;
+}
+
+const DecoderSetup UART{"uart", {{"baudrate", "115200"}}, {{"rx", 2}}};
+
+int Count(const DecodeResult& r) { return static_cast<int>(r.annotations.size()); }
+
+TEST(DecoderCatalog, DescribesChannelsOptionsAndRows)
+{
+    const std::vector<DecoderInfo>& all = InstalledDecoders();
+    ASSERT_GT(all.size(), 50u);
+    EXPECT_TRUE(std::ranges::is_sorted(all, {}, &DecoderInfo::id));
+
+    const DecoderInfo* i2c = FindDecoder("i2c");
+    ASSERT_TRUE(i2c);
+    ASSERT_EQ(i2c->channels.size(), 2u);
+    EXPECT_EQ(i2c->channels[0].id, "scl");
+    EXPECT_TRUE(i2c->channels[0].required);
+    EXPECT_TRUE(i2c->ReadsSamples());
+
+    const DecoderInfo* uart = FindDecoder("uart");
+    ASSERT_TRUE(uart);
+    EXPECT_FALSE(uart->channels[0].required);
+    const auto option = [&](const std::string& id) {
+        return *std::ranges::find(uart->options, id, &DecoderOption::id);
+    };
+    EXPECT_EQ(option("baudrate").type, OptionType::Integer);
+    EXPECT_EQ(option("baudrate").defaultValue, "115200");
+    EXPECT_EQ(option("parity").type, OptionType::String);
+    EXPECT_EQ(option("parity").defaultValue, "none");
+    const std::vector<std::string> parities = option("parity").values;
+    EXPECT_NE(std::ranges::find(parities, "even"), parities.end());
+    EXPECT_EQ(uart->rows[uart->RowOfClass(0)].id, "rx-data");  // class rx-data
+
+    std::string error;
+    EXPECT_EQ(FindDecoder("no_such_decoder", &error), nullptr);
+    EXPECT_NE(error.find("'no_such_decoder' is not installed"), std::string::npos) << error;
+}
+
+TEST(ChannelMap, MapsCaptureChannelsByNameIgnoringCase)
+{
+    ChannelNames names = DefaultChannelNames();
+    names[2] = "SCL";
+    names[6] = "sda";
+    names[4] = "Sda";
+    // An exact name wins over one that differs in case.
+    EXPECT_EQ(DefaultChannelMap(*FindDecoder("i2c"), names), (std::map<std::string, int>{{"scl", 2}, {"sda", 6}}));
+    names[6] = "SDA line";
+    EXPECT_EQ(DefaultChannelMap(*FindDecoder("i2c"), names), (std::map<std::string, int>{{"scl", 2}, {"sda", 4}}));
+    EXPECT_EQ(ChannelIndexByName(names, "d8"), 7);
+    EXPECT_EQ(ChannelIndexByName(names, "D9"), std::nullopt);
+}
+
+TEST(DecodeErrors, EachSetUpErrorIsOneClearMessageAndTheNextRunWorks)
+{
+    struct Row { const char* name; std::vector<DecoderSetup> stack; std::string message; };
+    const Row rows[] = {
+        {"missing required channel", {{"i2c", {}, {{"scl", 4}}}},
+         "protocol decoder 'i2c' needs its channel 'sda' (SDA), which is not mapped"},
+        {"option value not allowed", {{"uart", {{"parity", "sometimes"}}, {{"rx", 2}}}},
+         "option 'parity' of protocol decoder 'uart' cannot be 'sometimes'; it takes none, odd, even, zero, one, ignore"},
+        {"number option given text", {{"uart", {{"baudrate", "fast"}}, {{"rx", 2}}}},
+         "option 'baudrate' of protocol decoder 'uart' needs a whole number, not 'fast'"},
+        {"unknown option", {{"uart", {{"speed", "9600"}}, {{"rx", 2}}}}, "protocol decoder 'uart' has no option 'speed'"},
+        {"unknown channel", {{"uart", {}, {{"rxd", 2}}}}, "protocol decoder 'uart' has no channel 'rxd'"},
+        {"channel out of range", {{"uart", {}, {{"rx", 8}}}},
+         "channel 'rx' of protocol decoder 'uart' is mapped to no channel of the capture"},
+        {"not installed", {{"no_such_decoder", {}, {}}}, "protocol decoder 'no_such_decoder' is not installed"},
+        {"nothing chosen", {}, "no protocol decoder was chosen"},
+    };
+    const int uartAnnotations = Count(RunDecoders(Emulated(), {UART}));
+    ASSERT_GT(uartAnnotations, 1000);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DecodeResult bad = RunDecoders(Emulated(), row.stack);
+        EXPECT_EQ(bad.error.substr(0, row.message.size()), row.message);
+        EXPECT_TRUE(bad.annotations.empty());
+        EXPECT_EQ(Count(RunDecoders(Emulated(), {UART})), uartAnnotations);
+    }
+}
+
+TEST(DecodeErrors, DecoderThatRaisesKeepsWhatItFoundAndSaysWhy)
+{
+    const DecodeResult raised = RunDecoders(Emulated(), {{"tavrel_raises", {}, {{"data", 0}}}});
+    ASSERT_EQ(raised.annotations.size(), 3u);
+    EXPECT_EQ(raised.annotations[2].texts, std::vector<std::string>{"edge 2"});
+    EXPECT_NE(raised.error.find("tavrel_raises gave up on purpose"), std::string::npos) << raised.error;
+    EXPECT_FALSE(raised.cancelled);
+    EXPECT_TRUE(RunDecoders(Emulated(), {UART}).Ok());
+}
+
+TEST(DecodeRun, CancelStopsBetweenChunksAndProgressCounts)
+{
+    std::atomic<bool> cancel = false;
+    std::vector<std::uint64_t> done;
+    DecodeControl control;
+    control.cancel = &cancel;
+    control.chunkSamples = 4096;
+    control.progress = [&](std::uint64_t d, std::uint64_t total) {
+        EXPECT_EQ(total, std::uint64_t{SAMPLE_COUNT});
+        done.push_back(d);
+        cancel = d >= 8192;
+    };
+    const DecodeResult r = RunDecoders(Emulated(), {UART}, control);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(done, (std::vector<std::uint64_t>{4096, 8192}));
+    EXPECT_GT(Count(r), 0);
+    EXPECT_LT(Count(r), Count(RunDecoders(Emulated(), {UART})));
+}
+
+TEST(DecodeCommand, ErrorsAreOneLineAndExitOne)
+{
+    const std::string raw = WriteRaw(Emulated(), "errors.bin");
+    struct Row { const char* name; std::vector<std::string> words; std::string message; };
+    const Row rows[] = {
+        {"channel name not in the capture", {raw, "--samplerate", "1500000", "-P", "uart:rx=RX"},
+         "the capture has no channel named 'RX' (for channel 'rx' of protocol decoder 'uart')"},
+        {"bad option value", {raw, "--samplerate", "1500000", "-P", "uart:rx=D3:parity=sometimes"},
+         "option 'parity' of protocol decoder 'uart' cannot be 'sometimes'; it takes none, odd, even, zero, one, ignore"},
+        {"unknown key", {raw, "--samplerate", "1500000", "-P", "uart:bogus=1"},
+         "protocol decoder 'uart' has no option or channel 'bogus'"},
+        {"unknown annotation", {raw, "--samplerate", "1500000", "-P", "uart:rx=D3", "-A", "uart=rx-nothing"},
+         "protocol decoder 'uart' has no annotation class or row 'rx-nothing'"},
+        {"raw file without rate", {raw, "-P", "uart:rx=D3"}, "a raw capture needs --samplerate"},
+        {"missing file", {"/nonexistent/capture.bin", "--samplerate", "1e6", "-P", "uart"},
+         "cannot read /nonexistent/capture.bin"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDecodeCommand(row.words, out, err), 1);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "tavrel-cli decode: " + row.message + "\n");
+    }
+
+    // A decoder that raises: what it annotated, then the reason.
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDecodeCommand({raw, "--samplerate", "1500000", "-P", "tavrel_raises:data=D1"}, out, err), 1);
+    EXPECT_EQ(out.str(), "tavrel_raises-1: edge 0\ntavrel_raises-1: edge 1\ntavrel_raises-1: edge 2\n");
+    EXPECT_NE(err.str().find("tavrel_raises gave up on purpose"), std::string::npos) << err.str();
+}
+
+}  // namespace
