@@ -50,7 +50,7 @@ void Run(benchmark::State& state, const std::vector<std::string>& args)
     }
     for (auto _ : state) {
         if (!RunToEnd(args)) {
-            state.SkipWithError(args[0] + " failed");
+            state.SkipWithError((args[0] + " failed").c_str());
             return;
         }
     }
