@@ -66,7 +66,7 @@ run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadB
 run storage "$build/bench/bench_storage"
 run overview xvfb "$build/bench/bench_overview"
 run decode "$build/bench/bench_decode"
-run cli_capture "$build/emulator/tavrel-emulator" -- "$build/bench/bench_cli_capture"
+run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"
 echo "== start-up and memory ==" >&2
 bench/startup_memory.sh "$build" >"$results/startup_memory.txt"
 echo "after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/loadavg.txt"

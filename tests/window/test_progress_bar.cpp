@@ -24,6 +24,8 @@ public:
     usb_bus* GetBusses() override { return inner_.GetBusses(); }
     usb_dev_handle* Open(struct usb_device* d) override { return inner_.Open(d); }
     int Close(usb_dev_handle* h) override { return inner_.Close(h); }
+    int ClaimInterface(usb_dev_handle* h, int i) override { return inner_.ClaimInterface(h, i); }
+    int ReleaseInterface(usb_dev_handle* h, int i) override { return inner_.ReleaseInterface(h, i); }
     int ControlMsg(usb_dev_handle* h, int t, int r, int v, int i, char* b, int s, int to) override
     {
         if (perTransfer_.count() > 0)
