@@ -8,6 +8,10 @@ std::string ReadBackIncompleteLine(int chunks, int incompleteChunks)
            " 个读取失败或数据不足，这些位置保留了原有数据";
 }
 
+// The time base and the memory test, the two commands repeated here, answer with one byte.
+static_assert(SET_TIMEBASE_REPLY_LENGTH == 1 && MEMTEST_REPLY_LENGTH == 1);
+constexpr int ONE_BYTE_REPLY = 1;
+
 bool RequestUntilOneByte(DeviceLink& link, Clock& clock, const RepeatBound& bound, std::uint8_t request,
                          const SetupParams& params, std::uint8_t* reply, int length)
 {
@@ -16,7 +20,7 @@ bool RequestUntilOneByte(DeviceLink& link, Clock& clock, const RepeatBound& boun
     for (;;) {
         std::fill(reply, reply + length, std::uint8_t{0});
         const int count = link.UsbVendorRequest(DIR_IN, request, params, reply, length);
-        if (count == 1)
+        if (count == ONE_BYTE_REPLY)
             return true;
         failedInRow = count == -1 ? failedInRow + 1 : 0;
         if (failedInRow >= bound.maxFailedInRow || clock.NowMicros() - start >= bound.timeLimitMicros)
