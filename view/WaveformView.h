@@ -27,6 +27,16 @@ public:
     }
 
 private:
+    // Sets the scroll bar's range for the samples that fit; returns the first sample shown.
+    int ScrollRange(int visibleCount);
+    // Label7: where the view starts.
+    void ShowStartLabel(int startSample);
+    // Label8: the sample under the marker, its value and its distance from the start.
+    void ShowMarkerLabel(int startSample, int pixelsPerSample);
+    // The shown channels as step traces, coloured by the sample's index.
+    void DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample);
+    void DrawMarker(Canvas& canvas, int height);
+
     WindowOps& window_;
     CaptureState& state_;
 };
