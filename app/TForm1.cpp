@@ -23,6 +23,7 @@
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "device/LibUsbApi.h"
+#include "shared/NumberText.h"
 
 namespace {
 // Client area that holds every control; with an ordinary frame the window is about 622 x 519.
@@ -147,8 +148,9 @@ void TForm1::BuildControls()
     RadioItem[0]->setChecked(true);
 
     // The entry shows its initial value with the operator's decimal separator.
-    Edit11 = Place(new QLineEdit(QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("66"), this),
-                   96, 48, 113, 21);
+    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    Edit11 = Place(new QLineEdit(QString::fromStdString(FormatShortest(INITIAL_PERIOD_US, separator)), this), 96, 48,
+                   113, 21);
 
     ComboBox1 = Place(new QComboBox(this), 208, 48, 49, 22);
     ComboBox1->setEditable(false);
