@@ -344,7 +344,8 @@ private:
         if (!format)
             return EXIT_USAGE;
         const SamplingArgument setting =
-            o_.period ? ParseSamplingArgument(MODE_PERIOD, *o_.period) : ParseSamplingArgument(MODE_FREQUENCY, *o_.frequency);
+            o_.period ? ParseSamplingArgument(SamplingMode::Period, *o_.period)
+                      : ParseSamplingArgument(SamplingMode::Frequency, *o_.frequency);
         if (!setting.ok) {
             console_.Error(setting.message);
             console_.Error(setting.explanation);

@@ -17,26 +17,26 @@ namespace {
 TEST(CliSamplingArgument, SameArithmeticAndMessagesAsTheWindow)
 {
     const struct {
-        int mode;
+        SamplingMode mode;
         const char* text;
         const char* message;  // nullptr: accepted
         double periodUs;
         TimeBase timeBase;
     } rows[] = {
-        {MODE_PERIOD, "0.66", nullptr, 0.66, {1, 3}},
-        {MODE_PERIOD, "0.66us", nullptr, 0.66, {1, 3}},
-        {MODE_PERIOD, "43.52ms", nullptr, 43520, {7, 255}},
-        {MODE_PERIOD, "43.53ms", MSG_OUT_OF_RANGE, 0, {}},
-        {MODE_PERIOD, "0.1us", MSG_OUT_OF_RANGE, 0, {}},
-        {MODE_PERIOD, "abc", MSG_NOT_A_NUMBER, 0, {}},
-        {MODE_PERIOD, "1.5MHz", MSG_NOT_A_NUMBER, 0, {}},
-        {MODE_PERIOD, "", MSG_NOT_A_NUMBER, 0, {}},
-        {MODE_FREQUENCY, "1kHz", nullptr, 1000, {3, 187}},
-        {MODE_FREQUENCY, "6.25MHz", nullptr, 0.16, {1, 0}},
-        {MODE_FREQUENCY, "6250", nullptr, 0.16, {1, 0}},
-        {MODE_FREQUENCY, "0.025khz", nullptr, 40000, {7, 234}},
-        {MODE_FREQUENCY, "6.26MHz", MSG_OUT_OF_RANGE, 0, {}},
-        {MODE_FREQUENCY, "0", MSG_OUT_OF_RANGE, 0, {}},
+        {SamplingMode::Period, "0.66", nullptr, 0.66, {1, 3}},
+        {SamplingMode::Period, "0.66us", nullptr, 0.66, {1, 3}},
+        {SamplingMode::Period, "43.52ms", nullptr, 43520, {7, 255}},
+        {SamplingMode::Period, "43.53ms", MSG_OUT_OF_RANGE, 0, {}},
+        {SamplingMode::Period, "0.1us", MSG_OUT_OF_RANGE, 0, {}},
+        {SamplingMode::Period, "abc", MSG_NOT_A_NUMBER, 0, {}},
+        {SamplingMode::Period, "1.5MHz", MSG_NOT_A_NUMBER, 0, {}},
+        {SamplingMode::Period, "", MSG_NOT_A_NUMBER, 0, {}},
+        {SamplingMode::Frequency, "1kHz", nullptr, 1000, {3, 187}},
+        {SamplingMode::Frequency, "6.25MHz", nullptr, 0.16, {1, 0}},
+        {SamplingMode::Frequency, "6250", nullptr, 0.16, {1, 0}},
+        {SamplingMode::Frequency, "0.025khz", nullptr, 40000, {7, 234}},
+        {SamplingMode::Frequency, "6.26MHz", MSG_OUT_OF_RANGE, 0, {}},
+        {SamplingMode::Frequency, "0", MSG_OUT_OF_RANGE, 0, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);

@@ -32,8 +32,6 @@ public:
             std::this_thread::sleep_for(perTransfer_);
         return inner_.ControlMsg(h, t, r, v, i, b, s, to);
     }
-    int ClaimInterface(usb_dev_handle* h, int n) override { return inner_.ClaimInterface(h, n); }
-    int ReleaseInterface(usb_dev_handle* h, int n) override { return inner_.ReleaseInterface(h, n); }
     bool DeviceNodeAccessible(const usb_bus* b, const struct usb_device* d) override
     {
         return inner_.DeviceNodeAccessible(b, d);
