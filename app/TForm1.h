@@ -6,6 +6,7 @@
 
 #include "app/FormLogic.h"
 
+class CaptureFilesMenu;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -79,6 +80,8 @@ public:
 
     // The waveform picture's context menu (right button); front ends add their actions.
     QMenu* ImageMenu;
+    // Its file actions: save, open, exports, recent captures.
+    CaptureFilesMenu& FilesMenu() { return *filesMenu_; }
 
 signals:
     // The capture on screen was replaced or changed: read back, opened, filtered.
@@ -97,5 +100,6 @@ private:
     std::unique_ptr<Clock> ownClock_;
     std::unique_ptr<QtWindowOps> ops_;
     std::unique_ptr<FormLogic> logic_;
+    std::unique_ptr<CaptureFilesMenu> filesMenu_;
     bool shown_ = false;
 };
