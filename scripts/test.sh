@@ -33,7 +33,7 @@ echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DTAVREL_GUI=OFF -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF \
   -DTAVREL_FUZZ=ON "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
   "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
-for target in fuzz_entry fuzz_replies; do
+for target in fuzz_entry fuzz_replies fuzz_sr fuzz_vcd; do
   work=$(mktemp -d)
   # New inputs go to a scratch folder; the kept corpus is only read.
   if ! build-fuzz/fuzz/$target -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$work" "fuzz/corpus/$target" \

@@ -11,6 +11,7 @@
 
 #include "storage/CaptureKeys.h"
 #include "storage/FileFormat.h"
+#include "storage/SampleTimes.h"
 
 namespace {
 
@@ -229,6 +230,8 @@ OpenResult ReadSession(zip_t* za)
         const double rate = ParseSampleRate(GetString(kf.get(), DEVICE_GROUP, "samplerate").value_or(""));
         if (rate <= 0)
             Refuse("metadata has no valid samplerate");
+        if (!PeriodFitsFiles(1e6 / rate))
+            Refuse("samplerate out of range (1 sample per day to 1 GHz)");
         capture.sampling = SamplingSetting{1e6 / rate, std::nullopt};
     }
 
