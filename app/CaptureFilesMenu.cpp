@@ -45,6 +45,11 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
       commands_(std::make_unique<CaptureFileCommands>(window, form.Logic().state, form.Logic().view,
                                                       CaptureHistory(CaptureHistory::DefaultFolder())))
 {
+    historyWriter_.setMaxThreadCount(1);
+    commands_->runInBackground = [this](CaptureFileCommands::Task task) { historyWriter_.start(std::move(task)); };
+    commands_->runOnWindow = [this](CaptureFileCommands::Task task) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    };
     askOpenFile = [this](const QString& caption, const QString& start, const QString& filter) {
         return QFileDialog::getOpenFileName(&form_, caption, start, filter);
     };
@@ -86,7 +91,10 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
     connect(recentMenu, &QMenu::aboutToShow, this, [this] { FillRecent(); });
 }
 
-CaptureFilesMenu::~CaptureFilesMenu() = default;
+// A history write still under way is finished: closing the window loses no capture.
+CaptureFilesMenu::~CaptureFilesMenu() { historyWriter_.waitForDone(); }
+
+void CaptureFilesMenu::WaitForHistory() { historyWriter_.waitForDone(); }
 
 QString CaptureFilesMenu::LastFolder() const
 {
@@ -137,6 +145,7 @@ bool CaptureFilesMenu::OpenPath(const QString& path)
 void CaptureFilesMenu::FillRecent()
 {
     recentMenu->clear();
+    WaitForHistory();  // a read-back of a moment ago is listed too
     const std::vector<HistoryEntry> entries = commands_->Recent();
     if (entries.empty()) {
         QAction* none = recentMenu->addAction(QString::fromUtf8("（无）"));

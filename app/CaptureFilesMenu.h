@@ -4,6 +4,7 @@
 // remembers the last folder, and leaves the work to CaptureFileCommands.
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 
@@ -22,8 +23,10 @@ public:
     CaptureFilesMenu(TForm1& form, WindowOps& window);
     ~CaptureFilesMenu() override;
 
-    // After "回传数据": the capture joins the history.
+    // After "回传数据": the capture joins the history (written by a worker).
     void KeepReadBack() { commands_->KeepReadBack(); }
+    // Returns once the history writes asked for so far are done.
+    void WaitForHistory();
     // Opens a file as "打开采集…" does once a name is chosen.
     bool OpenPath(const QString& path);
 
@@ -48,4 +51,6 @@ private:
 
     TForm1& form_;
     std::unique_ptr<CaptureFileCommands> commands_;
+    // One worker writes the history, one file after the other, off the window's thread.
+    QThreadPool historyWriter_;
 };

@@ -16,7 +16,7 @@ echo "== build ($build, Release) ==" >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
-ninja -C "$build" -j2 tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll \
+ninja -C "$build" -j2 tavrel tavrel-emulator bench_files bench_view bench_readback bench_readback_libusb bench_scroll \
   bare_window capture_memory >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
 
 run() {  # name, then the command; Google Benchmark writes its CSV to results/name.csv
@@ -31,7 +31,10 @@ run() {  # name, then the command; Google Benchmark writes its CSV to results/na
 }
 
 echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+# Read-backs keep their history here, not in the user's data folder.
+export XDG_DATA_HOME="$PWD/$build/bench-data"
 run view "$build/bench/bench_view"
+run files "$build/bench/bench_files"
 run readback "$build/bench/bench_readback"
 run scroll "$build/bench/bench_scroll"
 run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_readback_libusb" \

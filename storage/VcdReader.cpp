@@ -41,7 +41,7 @@ public:
         std::vector<std::string_view> words;
         for (std::string_view w = Next(); w != "$end"; w = Next()) {
             if (w.empty())
-                Refuse("'" + std::string(keyword) + "' has no $end");
+                Refuse(std::string(keyword).append(" has no $end"));
             words.push_back(w);
         }
         return words;
