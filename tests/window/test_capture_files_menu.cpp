@@ -165,6 +165,27 @@ private slots:
         QVERIFY(form.Logic().state.Current == before);
     }
 
+    // The history cannot be written: one run-log line, no box, and the read-back is as it was.
+    void historyFailureIsOneLogLine()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());  // a file where the folder should be
+        AnalyzerOnBus rig;
+        TForm1 form(&rig.usb, &rig.clock);
+        qputenv("XDG_DATA_HOME", dataHome);
+        ModalCatcher catcher;
+        ReadBack(form, rig);
+        QCOMPARE(form.Logic().state.SampleBuffer, rig.analyzer.Memory());
+        form.FilesMenu().WaitForHistory();
+        QTRY_VERIFY(LastLogLine(form).startsWith(QString::fromUtf8(LOG_HISTORY_FAILED)));
+        QCOMPARE(form.Memo1->toPlainText().count(QString::fromUtf8(LOG_HISTORY_FAILED)), 1);
+        QVERIFY(catcher.boxes.empty());
+    }
+
     // Closed after a read-back without saving, started again: the capture is in "最近的采集".
     void readBackOutlivesTheProgram()
     {
