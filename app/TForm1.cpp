@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "CaptureFilesMenu.h"
 #include "HorizontalScrollBar.h"
 #include "OverviewWindow.h"
 #include "QtWindowOps.h"
@@ -73,6 +74,7 @@ TForm1::TForm1(UsbApi* usb, Clock* clock)
     ops_ = std::make_unique<QtWindowOps>(*this);
     logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock);
     WireEvents();
+    filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ops_);
     // After the window's own wiring, so that what follows the main view runs after its redraws.
     AttachOverview(*this);
     FormCreate();
@@ -228,7 +230,10 @@ void TForm1::Button1Click() { Guarded([&] { logic_->capture.Button1Click(); }); 
 void TForm1::Button2Click() { Guarded([&] { logic_->device.Button2Click(); }); }
 void TForm1::Button3Click()
 {
-    Guarded([&] { logic_->capture.Button3Click(); });
+    Guarded([&] {
+        logic_->capture.Button3Click();
+        filesMenu_->KeepReadBack();
+    });
     emit CaptureReplaced();
 }
 void TForm1::Button4Click() { Guarded([&] { logic_->sampling.Button4Click(); }); }
