@@ -17,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_TESTS=OFF >/
 rm -rf "$results"
 mkdir -p "$results"
 ninja -C "$build" -j2 tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll \
-  bare_window capture_memory >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
+  bare_window capture_memory bench_decode >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
 
 run() {  # name, then the command; Google Benchmark writes its CSV to results/name.csv
   local name=$1
@@ -40,6 +40,7 @@ run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_rea
 xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb "$@"; }
 run scroll_xvfb xvfb "$build/bench/bench_scroll"
 run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
+run decode "$build/bench/bench_decode"
 echo "== start-up and memory ==" >&2
 bench/startup_memory.sh "$build" >"$results/startup_memory.txt"
 echo "load average after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
@@ -127,5 +128,11 @@ row "  bare Qt 6 window, same run (ms)" "" \
   "$(value startup_bare_painted_ms) ($(value startup_bare_cpu_ms))" ""
 row "peak RSS after a full capture and redraw (MB)" "<= 45" "$rss" "$(atmost "$rss" 45)"
 row "  bare Qt 6 window, same run (MB)" "" "$(calc "$(value rss_bare_kb) / 1024")" ""
+decode_process=$(wall decode BM_DecodeUart_CoreProcess ms)
+decode_sigrok=$(wall decode BM_DecodeUart_SigrokCli ms)
+row "UART decode of a full capture, own process (ms)" "<= sigrok-cli" "$decode_process" \
+  "$(atmost "$decode_process" "$decode_sigrok")"
+row "  sigrok-cli -P uart, same file, same run (ms)" "" "$decode_sigrok" ""
+row "  decode core in-process, library started (ms)" "" "$(both decode BM_DecodeUart_Core ms)" ""
 echo
 echo "raw output: $results/"
