@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "DecoderWindow.h"
 #include "QtWindowOps.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
@@ -70,6 +71,7 @@ TForm1::TForm1(UsbApi* usb, Clock* clock)
     ops_ = std::make_unique<QtWindowOps>(*this);
     logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock);
     WireEvents();
+    AddDecoderWindowAction(*this);
     FormCreate();
 }
 
