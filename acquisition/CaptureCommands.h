@@ -7,9 +7,6 @@
 #include "shared/Clock.h"
 #include "shared/WindowOps.h"
 
-// Chunks of one read-back: 163 of READ_CHUNK_SIZE bytes and a last one of 168.
-inline constexpr int READ_CHUNK_COUNT = (SAMPLE_COUNT + READ_CHUNK_SIZE - 1) / READ_CHUNK_SIZE;
-
 inline constexpr const char* MSG_BUSY = "采样忙，请稍后重试";
 inline constexpr const char* MSG_MEMTEST_FINISHED = "MEMTEST FINISHED";
 

@@ -1,7 +1,5 @@
 #include "SamplingControl.h"
 
-#include <array>
-
 #include "acquisition/CommandBounds.h"
 #include "acquisition/SamplingMath.h"
 
@@ -50,18 +48,21 @@ void SamplingControl::Button4Click()
         window_.ShowMessage(MSG_NOT_CONNECTED, CAPTION_ERROR);
         return;
     }
-    const SetupParams params{check.timeBase.timerCount, check.timeBase.prescalerCode, 0, 0};
-    std::array<std::uint8_t, SET_TIMEBASE_LENGTH> reply{};
-    if (!RequestUntilOneByte(link_, clock_, TIMEBASE_BOUND, REQ_SET_TIMEBASE, params, reply.data(),
-                             SET_TIMEBASE_LENGTH)) {
+    const TimeBaseResult result = link_.Session().SetTimeBase(check.timeBase);
+    link_.Settle();
+    switch (result.reply) {
+    case TimeBaseReply::NoValidAnswer:
         window_.ShowMessage(MSG_TIMEBASE_NO_REPLY, CAPTION_ERROR);
-        return;
-    }
-    if (reply[0] == TIMEBASE_REFUSED)
+        break;
+    case TimeBaseReply::Refused:
         window_.ShowMessage(MSG_TIMEBASE_REFUSED, CAPTION_ERROR);
-    else if (reply[0] == TIMEBASE_ACCEPTED) {
+        break;
+    case TimeBaseReply::Accepted:
         state_.AcceptedSetting = SamplingSetting{check.periodUs, check.timeBase};
         window_.ShowMessage(MSG_TIMEBASE_ACCEPTED, CAPTION_OK);
+        break;
+    case TimeBaseReply::Unknown:
+        break;
     }
 }
 

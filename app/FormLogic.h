@@ -12,7 +12,7 @@
 
 struct FormLogic {
     FormLogic(WindowOps& window, UsbApi& usb, Clock& clock)
-        : device(usb, state, window),
+        : device(usb, state, window, clock),
           sampling(window, device, state, clock),
           capture(window, device, state, clock),
           view(window, state),

@@ -58,12 +58,20 @@ void QtWindowOps::SetLabelText(LabelId label, const std::string& text)
 
 void QtWindowOps::SetProgressMax(int maximum) { form_.ProgressBar1->setMaximum(maximum); }
 
-// The read-back holds the window, so the new position is painted right away.
+// The read-back holds the window, so the bar is painted from here: at most once per display
+// frame (a second paint within a frame never reaches the screen) and always at its last
+// position. Every position is still set, and a skipped one is painted with the next paint.
 void QtWindowOps::SetProgressPosition(int position)
 {
-    form_.ProgressBar1->setValue(position);
-    if (form_.ProgressBar1->isVisible())
-        form_.ProgressBar1->repaint();
+    QProgressBar* bar = form_.ProgressBar1;
+    // QProgressBar repaints by itself when the bar grows by a chunk; the pacing decides instead.
+    bar->setUpdatesEnabled(false);
+    bar->setValue(position);
+    bar->setUpdatesEnabled(true);  // marks the bar for the next paint of the window
+    if (bar->isVisible() && (position == bar->maximum() || progressPacer_.FrameDue(*bar))) {
+        bar->repaint();
+        progressPacer_.Painted();
+    }
 }
 
 // QScrollBar moves a position above the new maximum down to it and raises valueChanged.
@@ -84,10 +92,11 @@ void QtWindowOps::SetChannelNote(int channel, const std::string& text)
 // The picture is retained; the window shows it at its next paint.
 Canvas& QtWindowOps::Image()
 {
-    form_.Image1->update();
+    form_.Image1->PictureChanged();
     return form_.Image1->Canvas();
 }
 
 void QtWindowOps::DisableConnectButton() { form_.Button2->setEnabled(false); }
+void QtWindowOps::EnableConnectButton() { form_.Button2->setEnabled(true); }
 
 std::string QtWindowOps::DecimalSeparator() { return separator_; }

@@ -1,5 +1,6 @@
 #pragma once
 // The window operations of the logic, on the Qt controls of TForm1.
+#include "DisplayFramePacer.h"
 #include "shared/WindowOps.h"
 
 class QWidget;
@@ -29,12 +30,14 @@ public:
     void SetChannelNote(int channel, const std::string& text) override;
     Canvas& Image() override;
     void DisableConnectButton() override;
+    void EnableConnectButton() override;
     std::string DecimalSeparator() override;
 
 private:
     TForm1& form_;
     // The locale does not change while the program runs.
     std::string separator_;
+    DisplayFramePacer progressPacer_;
 };
 
 // Text and caption, one OK button, no icon; modal.

@@ -18,6 +18,8 @@
 #include <QStyleFactory>
 
 #include "DecoderWindow.h"
+#include "HorizontalScrollBar.h"
+#include "OverviewWindow.h"
 #include "QtWindowOps.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
@@ -71,11 +73,15 @@ TForm1::TForm1(UsbApi* usb, Clock* clock)
     ops_ = std::make_unique<QtWindowOps>(*this);
     logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock);
     WireEvents();
+    // After the window's own wiring, so that what follows the main view runs after its redraws.
+    AttachOverview(*this);
     AddDecoderWindowAction(*this);
     FormCreate();
 }
 
 TForm1::~TForm1() { FormDestroy(); }
+
+WindowOps& TForm1::Ops() { return *ops_; }
 
 // Controls are created in their declaration order; later ones lie on top.
 void TForm1::BuildControls()
@@ -91,7 +97,7 @@ void TForm1::BuildControls()
     ImageMenu = new QMenu(Image1);
     ImageMenu->setObjectName("ImageMenu");
 
-    ScrollBar1 = Place(new QScrollBar(Qt::Horizontal, this), 88, 112, 497, 17);
+    ScrollBar1 = Place(new HorizontalScrollBar(this), 88, 112, 497, 17);
     ScrollBar1->setRange(0, 100);
     ScrollBar1->setValue(0);
     ScrollBar1->setSingleStep(1);

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "TavrelVersion.h"
 #include "app/FormLogic.h"
 
 class QCheckBox;
@@ -21,7 +22,7 @@ class QSlider;
 class QtWindowOps;
 class WaveformImage;
 
-inline constexpr const char* APP_TITLE = "Tavrel 0.1";
+inline constexpr const char* APP_TITLE = "Tavrel " TAVREL_VERSION;
 inline constexpr const char* FORM_CAPTION = "USB逻辑分析仪(DEMO)";
 
 class TForm1 final : public QWidget {
@@ -32,6 +33,8 @@ public:
     ~TForm1() override;
 
     FormLogic& Logic() { return *logic_; }
+    // The window operations, for front ends that read the controls as the logic does.
+    WindowOps& Ops();
 
     // The controls, by their names in the window.
     QPushButton* Button1;

@@ -1,12 +1,81 @@
-// Start-up: the application object, its title, the main window, the event loop.
+// Start-up: the command line, the display, the application object, the main window, the event loop.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QIcon>
+
+#include "CommandLine.h"
+#include "ForeignCloseWatch.h"
 #include "TForm1.h"
 #include "TavrelApplication.h"
 
+namespace {
+// While the application object connects to the display, Qt's messages are held back: a display
+// that cannot be opened ends in qFatal (an abort with several lines), which becomes one line and
+// exit code 1 here. Messages of a start that works are passed on afterwards.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage> heldMessages;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        if (display == nullptr || *display == '\0')
+            display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "tavrel: cannot open the display %s\n", display != nullptr ? display : "");
+        std::_Exit(1);
+    }
+    heldMessages.push_back({type, QByteArray(context.category), text});
+}
+
+// The program's icon in every size the build drew (the resource app_icon, cmake/Packaging.cmake).
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"));
+    for (const QString& name : icons.entryList(QDir::Files))
+        icon.addFile(icons.filePath(name));
+    return icon;
+}
+
+void PassHeldMessages()
+{
+    for (const HeldMessage& m : heldMessages)
+        qt_message_output(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+    heldMessages.clear();
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    const CommandLineAnswer answer = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!answer.startWindow) {
+        std::fputs(answer.out.c_str(), stdout);
+        std::fputs(answer.err.c_str(), stderr);
+        return answer.exitCode;
+    }
+    std::string noDisplay;
+    if (!DisplayNamed(noDisplay)) {
+        std::fputs(noDisplay.c_str(), stderr);
+        return 1;
+    }
+
+    QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
     TavrelApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    PassHeldMessages();
+    app.setWindowIcon(ProgramIcon());
+
     try {
         TForm1 form;
+        ForeignCloseWatch closedByOthers(form);
         form.show();
         app.exec();
     } catch (...) {

@@ -34,6 +34,7 @@ public:
     void SetChannelNote(int, const std::string&) override {}
     Canvas& Image() override { return *picture; }
     void DisableConnectButton() override {}
+    void EnableConnectButton() override {}
     std::string DecimalSeparator() override { return "."; }
 };
 

@@ -13,7 +13,7 @@
 #include "app/TForm1.h"
 #include "app/TavrelApplication.h"
 #include "bench/BenchSupport.h"
-#include "tests/support/AnalyzerOnBus.h"
+#include "support/AnalyzerOnBus.h"
 
 // The window paints into an offscreen backing store unless the caller chose a platform
 // (QT_QPA_PLATFORM=xcb on Xvfb paints to an X server instead).

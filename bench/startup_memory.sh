@@ -4,11 +4,12 @@
 #
 #   bench/startup_memory.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR (default build-bench) must hold tavrel, bench/bare_window and bench/capture_memory.
+# BUILD_DIR (default build-bench) must hold tavrel, bench/bare_window, bench/capture_memory and
+# bench/startup_probe.
 # Prints key=value lines on stdout (medians over RUNS runs, default 11); progress on stderr.
 #
 # Start-up: time from spawning the program until its window is mapped and shows its first
-# painted frame, seen from outside by bench/startup_probe.c (built here). For tavrel the frame
+# painted frame, seen from outside by bench/startup_probe.c. For tavrel the frame
 # counts as painted when the waveform of the first redraw is on the screen (the first red and
 # blue runs of D1 and the white picture) and the window background beside the picture is
 # painted; for the bare window when its background is painted.
@@ -20,12 +21,11 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${2:-11}
 
-for f in "$build/tavrel" "$build/bench/bare_window" "$build/bench/capture_memory"; do
+for f in "$build/tavrel" "$build/bench/bare_window" "$build/bench/capture_memory" "$build/bench/startup_probe"; do
   [ -x "$f" ] || { echo "missing $f: build it first (scripts/bench.sh does)" >&2; exit 2; }
 done
 
 probe=$build/bench/startup_probe
-cc -O2 -Wall -Wextra -o "$probe" bench/startup_probe.c -lX11
 
 work=$(mktemp -d)
 xvfb_pid=

@@ -10,7 +10,7 @@
  * The program is then ended with SIGTERM; its processor time and peak resident memory up to
  * that point are read from wait4(). One line of key=value pairs goes to stdout.
  *
- * Built by bench/startup_memory.sh with the C compiler and libX11 (not a benchmark target). */
+ * Built by bench/CMakeLists.txt with the C compiler and libX11 (not a benchmark target). */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,36 +1,28 @@
 #include "DeviceLink.h"
 
-
 namespace {
 constexpr const char* LOG_PERMISSION_DENIED =
     "找到分析仪，但当前用户无权打开它：请安装 udev 规则 60-tavrel-logic-analyzer.rules"
     "（见 README“设备权限”），然后重新插拔分析仪";
+constexpr const char* LOG_IN_USE = "分析仪正被另一个程序使用：请先关闭那个程序，再按“连接”";
+constexpr const char* LOG_DISCONNECTED = "分析仪已断开：重新接上后按“连接”即可继续";
+}  // namespace
+
+DeviceLink::DeviceLink(UsbApi& usb, CaptureState& state, WindowOps& window, Clock& clock)
+    : state_(state), window_(window), session_(usb, clock)
+{
 }
 
 DeviceLink::DeviceLink(UsbApi& usb, CaptureState& state, WindowOps& window)
-    : usb_(usb), state_(state), window_(window)
+    : state_(state), window_(window), session_(usb, steadyClock_)
 {
 }
 
 int DeviceLink::ConnectDevice()
 {
-    lastOpenDeniedAccess_ = false;
-    usb_.Init();
-    usb_.FindBusses();
-    usb_.FindDevices();
-
-    for (usb_bus* bus = usb_.GetBusses(); bus != nullptr; bus = bus->next) {
-        for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
-            if (dev->descriptor.idVendor != ANALYZER_VID || dev->descriptor.idProduct != ANALYZER_PID)
-                continue;
-            state_.DeviceHandle = usb_.Open(dev);
-            if (state_.DeviceHandle != nullptr)
-                return 0;
-            lastOpenDeniedAccess_ = !usb_.DeviceNodeAccessible(bus, dev);
-            return 1;
-        }
-    }
-    return 1;
+    lastOpen_ = session_.Open();
+    state_.DeviceHandle = session_.Handle();
+    return lastOpen_.outcome == OpenOutcome::Connected ? 0 : 1;
 }
 
 void DeviceLink::Button2Click()
@@ -40,24 +32,31 @@ void DeviceLink::Button2Click()
         return;
     }
     window_.ShowMessage(MSG_NOT_CONNECTED, CAPTION_ERROR);
-    if (lastOpenDeniedAccess_)
+    if (lastOpen_.outcome == OpenOutcome::NoPermission)
         window_.AppendLog(LOG_PERMISSION_DENIED);
+    else if (lastOpen_.outcome == OpenOutcome::InUse)
+        window_.AppendLog(LOG_IN_USE);
 }
 
 void DeviceLink::FormDestroy()
 {
-    if (state_.DeviceHandle != nullptr) {
-        usb_.Close(state_.DeviceHandle);
-        state_.DeviceHandle = nullptr;
-    }
+    session_.Close();
+    state_.DeviceHandle = nullptr;
 }
 
 int DeviceLink::UsbVendorRequest(std::uint8_t direction, std::uint8_t request, const SetupParams& params,
                                  std::uint8_t* buffer, int length)
 {
-    if (state_.DeviceHandle == nullptr)
-        return -1;
-    const int result = usb_.ControlMsg(state_.DeviceHandle, RequestType(direction), request, WValue(params),
-                                       WIndex(params), reinterpret_cast<char*>(buffer), length, USB_TIMEOUT_MS);
-    return result < 0 ? -1 : result;
+    const int result = session_.Request(direction, request, params, buffer, length).Result();
+    Settle();
+    return result;
+}
+
+void DeviceLink::Settle()
+{
+    state_.DeviceHandle = session_.Handle();
+    if (session_.TakeDisconnect()) {
+        window_.AppendLog(LOG_DISCONNECTED);
+        window_.EnableConnectButton();
+    }
 }

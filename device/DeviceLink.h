@@ -1,10 +1,14 @@
 #pragma once
-// Finding and opening the analyzer, and the one channel every vendor request passes through.
+// The main window's side of the analyzer: "连接", the handle in the shared state, and the one
+// channel every vendor request passes through. The analyzer itself is an AnalyzerSession; this
+// class turns its results into the window's boxes and run-log lines.
 #include <cstdint>
 
 #include "Commands.h"
 #include "UsbApi.h"
+#include "device/AnalyzerSession.h"
 #include "shared/CaptureState.h"
+#include "shared/Clock.h"
 #include "shared/WindowOps.h"
 
 inline constexpr const char* MSG_NOT_CONNECTED = "硬件未连接";
@@ -12,6 +16,8 @@ inline constexpr const char* CAPTION_ERROR = "错误";
 
 class DeviceLink {
 public:
+    DeviceLink(UsbApi& usb, CaptureState& state, WindowOps& window, Clock& clock);
+    // On the steady clock.
     DeviceLink(UsbApi& usb, CaptureState& state, WindowOps& window);
 
     // 0 when the analyzer was found and opened, 1 otherwise.
@@ -26,12 +32,18 @@ public:
     int UsbVendorRequest(std::uint8_t direction, std::uint8_t request, const SetupParams& params,
                          std::uint8_t* buffer, int length);
 
-    bool Connected() const { return state_.DeviceHandle != nullptr; }
+    bool Connected() const { return session_.IsOpen(); }
+
+    // The analyzer, for the window's commands. After each command they call Settle().
+    AnalyzerSession& Session() { return session_; }
+    // Brings DeviceHandle up to date; when a request found the analyzer gone, says so in the
+    // run log and enables "连接" again.
+    void Settle();
 
 private:
-    UsbApi& usb_;
+    SteadyClock steadyClock_;
     CaptureState& state_;
     WindowOps& window_;
-    // Set by a ConnectDevice whose open failed while the device node was not accessible.
-    bool lastOpenDeniedAccess_ = false;
+    AnalyzerSession session_;
+    ConnectResult lastOpen_;
 };

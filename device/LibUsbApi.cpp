@@ -20,6 +20,16 @@ int LibUsbApi::ControlMsg(usb_dev_handle* handle, int requestType, int request, 
     return usb_control_msg(handle, requestType, request, value, index, bytes, size, timeoutMs);
 }
 
+int LibUsbApi::ClaimInterface(usb_dev_handle* handle, int interface)
+{
+    return usb_claim_interface(handle, interface);
+}
+
+int LibUsbApi::ReleaseInterface(usb_dev_handle* handle, int interface)
+{
+    return usb_release_interface(handle, interface);
+}
+
 bool LibUsbApi::DeviceNodeAccessible(const usb_bus* bus, const struct usb_device* device)
 {
     return access(DeviceNodePath(bus, device).c_str(), R_OK | W_OK) == 0;

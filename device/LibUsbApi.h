@@ -16,5 +16,7 @@ public:
     int Close(usb_dev_handle* handle) override;
     int ControlMsg(usb_dev_handle* handle, int requestType, int request, int value, int index, char* bytes,
                    int size, int timeoutMs) override;
+    int ClaimInterface(usb_dev_handle* handle, int interface) override;
+    int ReleaseInterface(usb_dev_handle* handle, int interface) override;
     bool DeviceNodeAccessible(const usb_bus* bus, const struct usb_device* device) override;
 };

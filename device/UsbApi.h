@@ -16,8 +16,13 @@ public:
     virtual int Close(usb_dev_handle* handle) = 0;
     virtual int ControlMsg(usb_dev_handle* handle, int requestType, int request, int value, int index,
                            char* bytes, int size, int timeoutMs) = 0;
+    // Exclusive use of an interface, held with the kernel; nothing goes on the wire. A second
+    // claimer of the same interface gets -EBUSY. Closing the handle releases it too.
+    virtual int ClaimInterface(usb_dev_handle* handle, int interface) = 0;
+    virtual int ReleaseInterface(usb_dev_handle* handle, int interface) = 0;
 
-    // Whether this user may open the device node that the bus and device entries name.
-    // Only asked after a failed open, to tell a permission problem from others.
+    // Whether this user may read and write the device node that the bus and device entries
+    // name: tells a permission problem from other failed opens, and a read-only open from a
+    // usable one.
     virtual bool DeviceNodeAccessible(const usb_bus* bus, const struct usb_device* device) = 0;
 };

@@ -95,6 +95,8 @@ public:
     void ScriptReplyCounts(std::uint8_t bRequest, const std::vector<int>& counts);
     // From request n on, every request fails with -ENODEV (the analyzer was pulled out).
     void UnplugAt(std::size_t n);
+    // Plugged in again after UnplugAt: the firmware answers again.
+    void PlugBackIn() { unplugAt_.reset(); }
     // The memory test never reports completion.
     void SetMemtestNeverFinishes(bool never) { memtestNeverFinishes_ = never; }
 

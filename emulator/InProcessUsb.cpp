@@ -125,6 +125,40 @@ int InProcessUsb::Close(usb_dev_handle* handle)
     calls_.push_back("usb_close");
     auto* h = reinterpret_cast<Handle*>(handle);
     h->open = false;
+    h->claimed = false;  // the kernel drops the claims of a closed file
+    return 0;
+}
+
+bool InProcessUsb::Claimed(struct usb_device* device) const
+{
+    return std::any_of(handles_.begin(), handles_.end(),
+                       [&](const auto& h) { return h->open && h->claimed && &h->device->entry == device; });
+}
+
+int InProcessUsb::ClaimInterface(usb_dev_handle* handle, int interface)
+{
+    auto* h = reinterpret_cast<Handle*>(handle);
+    const std::string name = "claim " + std::to_string(interface);
+    if (h == nullptr || !h->open) {
+        claims_.push_back(name + " bad handle");
+        return -EBADF;
+    }
+    if (!h->claimed && Claimed(&h->device->entry)) {
+        claims_.push_back(name + " busy");
+        return -EBUSY;
+    }
+    h->claimed = true;
+    claims_.push_back(name);
+    return 0;
+}
+
+int InProcessUsb::ReleaseInterface(usb_dev_handle* handle, int interface)
+{
+    auto* h = reinterpret_cast<Handle*>(handle);
+    claims_.push_back("release " + std::to_string(interface));
+    if (h == nullptr || !h->open || !h->claimed)
+        return -EINVAL;
+    h->claimed = false;
     return 0;
 }
 

@@ -39,6 +39,11 @@ public:
     struct usb_device* DeviceOf(usb_dev_handle* handle) const;
     // The timeout of every usb_control_msg, in order.
     const std::vector<int>& ControlTimeouts() const { return timeouts_; }
+    // Claims and releases with the kernel, in order ("claim 0", "claim 0 busy", "release 0");
+    // they put nothing on the wire and are kept apart from Calls().
+    const std::vector<std::string>& Claims() const { return claims_; }
+    // Whether some open handle holds this device's interface.
+    bool Claimed(struct usb_device* device) const;
 
     void Init() override;
     int FindBusses() override;
@@ -48,6 +53,8 @@ public:
     int Close(usb_dev_handle* handle) override;
     int ControlMsg(usb_dev_handle* handle, int requestType, int request, int value, int index, char* bytes,
                    int size, int timeoutMs) override;
+    int ClaimInterface(usb_dev_handle* handle, int interface) override;
+    int ReleaseInterface(usb_dev_handle* handle, int interface) override;
     bool DeviceNodeAccessible(const usb_bus* bus, const struct usb_device* device) override;
 
 private:
@@ -61,6 +68,7 @@ private:
     struct Handle {
         Device* device = nullptr;
         bool open = true;
+        bool claimed = false;
     };
     Device* Find(const struct usb_device* entry) const;
     void Relink();
@@ -72,4 +80,5 @@ private:
     std::vector<std::string> calls_;
     std::vector<struct usb_device*> opened_;
     std::vector<int> timeouts_;
+    std::vector<std::string> claims_;
 };

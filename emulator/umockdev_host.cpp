@@ -243,6 +243,9 @@ struct Host {
     EmulatedAnalyzer analyzer{clock};
     std::FILE* log = nullptr;
     unsigned timeoutDelayMs = 5000;
+    // The connection that holds interface 0, as the kernel's claim would: every open of the node
+    // is its own connection to this handler, so two programs (or two opens) are told apart.
+    UMockdevIoctlClient* claimedBy = nullptr;
 };
 
 void LogRequest(Host& host)
@@ -325,12 +328,58 @@ void HandleControl(Host& host, UMockdevIoctlClient* client)
     g_object_unref(ctrlData);
 }
 
+// USBDEVFS_CLAIMINTERFACE / USBDEVFS_RELEASEINTERFACE of interface 0: nothing on the wire.
+void HandleClaim(Host& host, UMockdevIoctlClient* client, bool claim)
+{
+    GError* error = nullptr;
+    UMockdevIoctlData* arg =
+        umockdev_ioctl_data_resolve(umockdev_ioctl_client_get_arg(client), 0, sizeof(unsigned int), &error);
+    if (arg == nullptr) {
+        g_clear_error(&error);
+        umockdev_ioctl_client_complete(client, -1, EFAULT);
+        return;
+    }
+    unsigned int interface = 0;
+    std::memcpy(&interface, arg->data, sizeof interface);
+    g_object_unref(arg);
+    if (interface != 0) {
+        umockdev_ioctl_client_complete(client, -1, claim ? ENOENT : EINVAL);
+        return;
+    }
+    if (claim) {
+        if (host.claimedBy != nullptr && host.claimedBy != client) {
+            umockdev_ioctl_client_complete(client, -1, EBUSY);
+            return;
+        }
+        host.claimedBy = client;
+    } else {
+        if (host.claimedBy != client) {
+            umockdev_ioctl_client_complete(client, -1, EINVAL);
+            return;
+        }
+        host.claimedBy = nullptr;
+    }
+    umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+// A program closed the node or ended: the kernel drops its claim.
+void OnClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer userData)
+{
+    Host& host = *static_cast<Host*>(userData);
+    if (host.claimedBy == client)
+        host.claimedBy = nullptr;
+}
+
 gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer userData)
 {
     Host& host = *static_cast<Host*>(userData);
     const gulong request = umockdev_ioctl_client_get_request(client);
     if (request == USBDEVFS_CONTROL) {
         HandleControl(host, client);
+        return TRUE;
+    }
+    if (request == USBDEVFS_CLAIMINTERFACE || request == USBDEVFS_RELEASEINTERFACE) {
+        HandleClaim(host, client, request == USBDEVFS_CLAIMINTERFACE);
         return TRUE;
     }
     if (request == USBDEVFS_CONNECTINFO) {
@@ -410,6 +459,7 @@ int main(int argc, char** argv)
     }
     UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(OnIoctl), host.get());
+    g_signal_connect(handler, "client-vanished", G_CALLBACK(OnClientVanished), host.get());
     if (!umockdev_testbed_attach_ioctl(testbed, DEVICE_NODE, handler, &error)) {
         std::fprintf(stderr, "tavrel-emulator: cannot serve %s: %s\n", DEVICE_NODE, error->message);
         return 2;

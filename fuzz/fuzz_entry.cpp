@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
-#include "tests/TestRig.h"
+#include "TestRig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -18,7 +18,7 @@
 #include "acquisition/CommandBounds.h"
 #include "app/FormLogic.h"
 #include "fuzz/FuzzCheck.h"
-#include "tests/RecordingWindow.h"
+#include "RecordingWindow.h"
 
 namespace {
 
@@ -45,6 +45,8 @@ public:
     usb_bus* GetBusses() override { return &bus_; }
     usb_dev_handle* Open(struct usb_device*) override { return reinterpret_cast<usb_dev_handle*>(&handle_); }
     int Close(usb_dev_handle*) override { return 0; }
+    int ClaimInterface(usb_dev_handle*, int) override { return 0; }
+    int ReleaseInterface(usb_dev_handle*, int) override { return 0; }
     bool DeviceNodeAccessible(const usb_bus*, const struct usb_device*) override { return true; }
 
     int ControlMsg(usb_dev_handle*, int, int, int, int, char* bytes, int length, int timeoutMs) override
@@ -100,6 +102,8 @@ public:
     usb_bus* GetBusses() override { return inner_.GetBusses(); }
     usb_dev_handle* Open(struct usb_device* d) override { return inner_.Open(d); }
     int Close(usb_dev_handle* h) override { return inner_.Close(h); }
+    int ClaimInterface(usb_dev_handle* h, int i) override { return inner_.ClaimInterface(h, i); }
+    int ReleaseInterface(usb_dev_handle* h, int i) override { return inner_.ReleaseInterface(h, i); }
     bool DeviceNodeAccessible(const usb_bus* b, const struct usb_device* d) override
     {
         return inner_.DeviceNodeAccessible(b, d);
@@ -152,26 +156,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int64_t start = clock.NowMicros();
         const std::size_t logBefore = window.log.size();
         const std::size_t messagesBefore = window.messages.size();
+        const bool connectedBefore = logic.device.Connected();
+        // A command that finds the analyzer gone adds one line that says so.
+        const auto disconnectLines = [&] { return connectedBefore && !logic.device.Connected() ? 1u : 0u; };
         switch (commands[c] % 6) {
         case 0:
             logic.capture.Button1Click();
-            FUZZ_CHECK(window.log.size() == logBefore && window.messages.size() == messagesBefore);
+            FUZZ_CHECK(window.log.size() == logBefore + disconnectLines() && window.messages.size() == messagesBefore);
             break;
         case 1: {
             checking.chunk = 0;
             checking.expected = logic.state.SampleBuffer;
             window.progressPositions.clear();
             logic.capture.Button3Click();
-            FUZZ_CHECK(checking.chunk == 164);
+            // Every chunk is asked for, unless the analyzer went away or stopped answering.
+            FUZZ_CHECK(checking.chunk == 164 || !connectedBefore || disconnectLines() == 1 ||
+                       logic.state.Current.failedChunks.size() >= 3);
             // Exactly the bytes that arrived, and the earlier content everywhere else.
             FUZZ_CHECK(logic.state.SampleBuffer == checking.expected);
             FUZZ_CHECK(window.progressMax == SAMPLE_COUNT && window.progressPosition() == SAMPLE_COUNT);
-            FUZZ_CHECK(window.log.size() - logBefore <= 1);
+            FUZZ_CHECK(window.log.size() - logBefore <= 1 + disconnectLines());
             break;
         }
         case 2:
             logic.capture.Button6Click();
-            FUZZ_CHECK(window.log.size() - logBefore <= 1);
+            FUZZ_CHECK(window.log.size() - logBefore <= 1 + disconnectLines());
             FUZZ_CHECK(window.messages.size() - messagesBefore <= 1);
             break;
         case 3:

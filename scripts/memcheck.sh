@@ -10,7 +10,7 @@ build=${1:-build}
 supp=$PWD/tests/valgrind.supp
 
 command -v valgrind >/dev/null || { echo "memcheck: valgrind is not installed (apt-get install valgrind)" >&2; exit 2; }
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja >/dev/null
+[ -f "$build/build.ninja" ] || cmake --preset plain -B "$build" >/dev/null
 targets=(tavrel-emulator fault_driver window_capture)
 # The end-to-end scenarios (tests/e2e) too, where the build has them.
 ninja -C "$build" -t query e2e_tests >/dev/null 2>&1 && targets+=(e2e_tests)

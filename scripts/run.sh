@@ -15,7 +15,7 @@ case "${1:-}" in
 esac
 
 scripts/setup.sh
-scripts/build.sh build -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF
+scripts/build.sh plain tavrel tavrel-emulator
 
 analyzer_attached() {
   local d

@@ -9,7 +9,7 @@ scale=${2:-1}
 command -v xdotool >/dev/null && command -v import >/dev/null || {
   apt-get install -y -q --no-install-recommends xdotool imagemagick >/dev/null
 }
-scripts/build.sh build -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF >/dev/null
+scripts/build.sh plain tavrel tavrel-emulator >/dev/null
 
 export DISPLAY=:97
 Xvfb :97 -screen 0 1400x1200x24 >/dev/null 2>&1 &

@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev valgrind time
   libzip-dev zipcmp libsigrokdecode-dev sigrok-cli gtkwave
   lintian appstream desktop-file-utils dpkg-dev file xdotool
+  libxcb1-dev librsvg2-bin x11-utils libx11-dev
 )
 
 missing=()

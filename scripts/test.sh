@@ -8,7 +8,7 @@ jobs=$(nproc)
 scripts/setup.sh
 
 echo "== build and test =="
-scripts/build.sh build -DTAVREL_TESTS=ON -DTAVREL_BENCH=ON -DTAVREL_SANITIZE=OFF
+scripts/build.sh plain
 passed=0
 # Runs ctest in a build folder and adds its test count to the total.
 run_ctest() {
@@ -26,13 +26,11 @@ echo "== memory check: valgrind memcheck under the emulated analyzer =="
 scripts/memcheck.sh build
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
-scripts/build.sh build-asan -DTAVREL_SANITIZE=ON -DTAVREL_TESTS=ON -DTAVREL_BENCH=OFF
+scripts/build.sh asan
 run_ctest build-asan ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
-CC=clang CXX=clang++ scripts/build.sh build-fuzz -DTAVREL_GUI=OFF -DTAVREL_TESTS=OFF -DTAVREL_BENCH=OFF \
-  -DTAVREL_FUZZ=ON "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
-  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+scripts/build.sh fuzz >/dev/null
 for target in fuzz_entry fuzz_replies; do
   work=$(mktemp -d)
   # New inputs go to a scratch folder; the kept corpus is only read.

@@ -57,6 +57,8 @@ public:
 
     // Button2 "连接".
     virtual void DisableConnectButton() = 0;
+    // After the analyzer left the bus, so that it can be connected again.
+    virtual void EnableConnectButton() = 0;
 
     // Decimal separator of the operator's locale, for parsing and formatting numbers.
     virtual std::string DecimalSeparator() = 0;

@@ -1,21 +1,84 @@
 #include "storage/CaptureFiles.h"
 
-std::optional<CaptureFormat> FormatFromPath(std::string_view path)
+#include <fstream>
+
+#include "storage/AtomicFile.h"
+#include "storage/FileFormat.h"
+
+namespace {
+
+constexpr CaptureFileFormat FORMATS[] = {
+    {CaptureFormat::SigrokSession, ".sr", &EncodeSigrokSession, &OpenSigrokSession, &DecodeSigrokSession},
+    {CaptureFormat::Vcd, ".vcd", &EncodeVcd, &OpenVcd, &DecodeVcd},
+    {CaptureFormat::Csv, ".csv", &EncodeCsv, nullptr, nullptr},
+    {CaptureFormat::Raw, ".bin", &EncodeRaw, nullptr, nullptr},
+};
+
+const CaptureFileFormat& FormatOf(CaptureFormat format)
 {
-    const auto endsWith = [&](std::string_view ext) {
-        return path.size() > ext.size() && path.substr(path.size() - ext.size()) == ext;
-    };
-    if (endsWith(".sr"))
+    for (const CaptureFileFormat& f : FORMATS)
+        if (f.format == format)
+            return f;
+    return FORMATS[0];
+}
+
+// The format a file's first bytes show, for a name without a known extension.
+std::optional<CaptureFormat> SniffFormat(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
         return CaptureFormat::SigrokSession;
-    if (endsWith(".vcd"))
+    if (in.gcount() > 0 && head[0] == '$')
         return CaptureFormat::Vcd;
-    if (endsWith(".csv"))
-        return CaptureFormat::Csv;
-    if (endsWith(".bin"))
-        return CaptureFormat::Raw;
     return std::nullopt;
 }
 
-SaveResult SaveCapture(const Capture&, const std::string&, CaptureFormat) { return {false, "not written yet"}; }
+}  // namespace
 
-OpenResult OpenCapture(const std::string&) { return {std::nullopt, "not read yet", {}}; }
+std::optional<CaptureFormat> FormatFromPath(std::string_view path)
+{
+    for (const CaptureFileFormat& f : FORMATS) {
+        const std::string_view ext = f.extension;
+        if (path.size() > ext.size() && path.substr(path.size() - ext.size()) == ext)
+            return f.format;
+    }
+    return std::nullopt;
+}
+
+const char* FormatExtension(CaptureFormat format) { return FormatOf(format).extension; }
+
+SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format)
+{
+    return SaveCapture(capture, path, format, SaveOptions{});
+}
+
+SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format, SaveOptions options)
+{
+    EncodeResult encoded = FormatOf(format).encode(capture);
+    if (!encoded.error.empty())
+        return {false, encoded.error};
+    return WriteFileAtomically(path, encoded.bytes, {options.sync, nullptr});
+}
+
+OpenResult OpenCapture(const std::string& path)
+{
+    std::optional<CaptureFormat> format = FormatFromPath(path);
+    if (!format || !FormatOf(*format).open)
+        format = SniffFormat(path);
+    if (!format) {
+        if (!std::ifstream(path))
+            return {std::nullopt, "cannot open: no such file or no permission", {}};
+        return {std::nullopt, "not a sigrok session (.sr) or VCD file", {}};
+    }
+    return FormatOf(*format).open(path);
+}
+
+OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format)
+{
+    const CaptureFileFormat& f = FormatOf(format);
+    if (!f.decode)
+        return {std::nullopt, std::string(f.extension) + " files are written only", {}};
+    return f.decode(bytes);
+}

@@ -21,6 +21,15 @@ struct SaveResult {
 // Writes atomically: a failed write leaves an existing file as it was.
 SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format);
 
+struct SaveOptions {
+    // Flush to the disk before the file takes its name; the automatic history does without.
+    bool sync = true;
+};
+SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format, SaveOptions options);
+
+// ".sr", ".vcd", ".csv", ".bin".
+const char* FormatExtension(CaptureFormat format);
+
 struct OpenResult {
     std::optional<Capture> capture;
     // Why nothing could be read, when capture is empty (one line, English, without the file name).
@@ -28,5 +37,7 @@ struct OpenResult {
     // What was cut or left out on the way in (one line each); empty when the file was read whole.
     std::vector<std::string> warnings;
 };
-// Reads a .sr or .vcd file.
+// Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name).
 OpenResult OpenCapture(const std::string& path);
+// Reads a file's bytes held in memory; for the formats that can be opened.
+OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format);

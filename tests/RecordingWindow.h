@@ -125,6 +125,7 @@ public:
     void SetChannelNote(int channel, const std::string& text) override { notes[channel - 1] = text; }
     Canvas& Image() override { return canvas; }
     void DisableConnectButton() override { connectEnabled = false; }
+    void EnableConnectButton() override { connectEnabled = true; }
     std::string DecimalSeparator() override { return separator; }
 
 private:

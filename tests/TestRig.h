@@ -4,7 +4,7 @@
 #include "app/FormLogic.h"
 #include "emulator/EmulatedAnalyzer.h"
 #include "emulator/InProcessUsb.h"
-#include "tests/RecordingWindow.h"
+#include "RecordingWindow.h"
 
 struct TestRig {
     ManualClock clock;

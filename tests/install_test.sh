@@ -8,6 +8,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for f in bin/tavrel share/applications/tavrel.desktop share/icons/hicolor/scalable/apps/tavrel.svg \
+         share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/tavrel.png \
+         share/metainfo/org.tavrel.Tavrel.metainfo.xml share/doc/tavrel/copyright share/doc/tavrel/changelog.Debian.gz \
          lib/udev/rules.d/60-tavrel-logic-analyzer.rules share/tavrel/udev/61-tavrel-logic-analyzer-plugdev.rules; do
   [ -e "$prefix/$f" ] || fail "$f not installed"
 done
@@ -18,6 +20,8 @@ grep -qx 'GenericName=Logic analyzer' "$desktop" || fail "generic name"
 grep -qx 'Categories=Development;Electronics;' "$desktop" || fail "categories"
 grep -qx 'Exec=tavrel' "$desktop" || fail "exec line"
 grep -qx 'Icon=tavrel' "$desktop" || fail "icon"
+grep -q '<launchable type="desktop-id">tavrel.desktop</launchable>' "$prefix/share/metainfo/org.tavrel.Tavrel.metainfo.xml" ||
+  fail "metainfo does not launch the desktop entry"
 
 rule=$prefix/lib/udev/rules.d/60-tavrel-logic-analyzer.rules
 grep -v '^#' "$rule" | grep -q 'ATTR{idVendor}=="03eb", ATTR{idProduct}=="c7b4"' || fail "rule does not match 03eb:c7b4"

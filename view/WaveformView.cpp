@@ -44,6 +44,8 @@ void WaveformView::ShowData()
                                               " 取值为：0x" + value + "  时间差为:" + std::to_string(markerOffset) +
                                               "(" + time(markerOffset) + "us)");
 
+    shown_ = {startSample, visibleCount, pixelsPerSample, markerSample};
+
     const std::uint8_t* samples = state_.SampleBuffer.data();
     const int endSample = startSample + visibleCount;
     for (int n = 1; n <= CHANNEL_COUNT; ++n) {

@@ -16,6 +16,14 @@ inline constexpr Rgb ODD_SAMPLE_COLOR = COLOR_BLUE;
 inline constexpr Rgb MARKER_COLOR = COLOR_GREEN;
 inline constexpr Rgb BACKGROUND_COLOR = COLOR_WHITE;
 
+// What the last redraw showed, for the views that follow this one.
+struct ShownSpan {
+    int startSample = 0;
+    int visibleCount = 0;
+    int pixelsPerSample = 1;
+    int markerSample = 0;
+};
+
 class WaveformView {
 public:
     WaveformView(WindowOps& window, CaptureState& state);
@@ -33,7 +41,10 @@ public:
         ShowData();
     }
 
+    const ShownSpan& LastShown() const { return shown_; }
+
 private:
     WindowOps& window_;
     CaptureState& state_;
+    ShownSpan shown_;
 };

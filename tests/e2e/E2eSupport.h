@@ -24,7 +24,7 @@
 #include "app/WaveformImage.h"
 #include "device/Commands.h"
 #include "shared/CaptureState.h"
-#include "tests/support/ModalCatcher.h"
+#include "support/ModalCatcher.h"
 
 using Lines = std::vector<std::string>;
 

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 
 #include "emulator/EmulatedAnalyzer.h"
-#include "tests/e2e/E2eSupport.h"
+#include "e2e/E2eSupport.h"
 #include "view/GlitchFilter.h"
 
 namespace {

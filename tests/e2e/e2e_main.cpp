@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/TavrelApplication.h"
-#include "tests/e2e/E2eSupport.h"
+#include "e2e/E2eSupport.h"
 
 namespace {
 std::string& LogPath()

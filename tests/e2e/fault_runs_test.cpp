@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "emulator/EmulatedAnalyzer.h"
-#include "tests/e2e/E2eSupport.h"
+#include "e2e/E2eSupport.h"
 
 namespace {
 const std::string NOT_CONNECTED = "错误|硬件未连接";
@@ -56,20 +56,28 @@ TEST_F(FaultRuns, UnplugInTheMiddleOfAReadBack)
     QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { positions.push_back(v); });
     Click(form.Button3);
 
-    // Every chunk was asked for; from the unplug on each failed at once.
-    EXPECT_TRUE(SameLines(wire.TakeNew(), ReadBackOnWire(UNPLUG_CHUNK)));
-    EXPECT_EQ(positions, ReadBackProgress(true));
+    // The chunk that found the analyzer gone is the last request: nothing more is sent, not even
+    // REQ_READ_DONE, and the bar jumps to the end.
+    Lines asked = ReadBackOnWire(UNPLUG_CHUNK);
+    asked.resize(UNPLUG_CHUNK + 1);
+    EXPECT_TRUE(SameLines(wire.TakeNew(), asked));
+    std::vector<int> expectedPositions = ReadBackProgress(true);
+    expectedPositions.resize(UNPLUG_CHUNK + 2);
+    expectedPositions.push_back(SAMPLE_COUNT);
+    EXPECT_EQ(positions, expectedPositions);
     EXPECT_EQ(form.ProgressBar1->value(), SAMPLE_COUNT);
-    EXPECT_TRUE(SameLines(RunLog(), {"设置参数：3 1", "设置参数：6 1", IncompleteLine(CHUNKS - UNPLUG_CHUNK)}));
+    EXPECT_TRUE(SameLines(RunLog(), {"设置参数：3 1", "设置参数：6 1", IncompleteLine(CHUNKS - UNPLUG_CHUNK),
+                                     "分析仪已断开：重新接上后按“连接”即可继续"}));
     EXPECT_TRUE(SameSamples(Samples(), second, 0, kept));
     EXPECT_TRUE(SameSamples(Samples(), first, kept, SAMPLE_COUNT));
     EXPECT_TRUE(TakeBoxes().empty());
 
-    // The handle stays; the status request fails and there is no state to log.
+    // The analyzer was closed and "连接" is offered again; the status report sends nothing.
+    EXPECT_TRUE(form.Button2->isEnabled());
     Click(form.Button6);
     EXPECT_TRUE(SameLines(TakeBoxes(), {"错误|采样忙，请稍后重试"}));
-    EXPECT_EQ(RunLog().size(), 3u);
-    EXPECT_TRUE(SameLines(wire.TakeNew(), {Wire(REQ_STATUS, 0, 0, 8, ENODEV_RESULT)}));
+    EXPECT_EQ(RunLog().size(), 4u);
+    EXPECT_TRUE(SameLines(wire.TakeNew(), {}));
 }
 
 // --memtest-ms 50: the analyzer answers 0 bytes while the test runs, then 1 byte.

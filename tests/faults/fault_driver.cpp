@@ -8,7 +8,8 @@
 //     capture at 0.66 us) and, where a chunk failed or came back short, what the buffer held
 //     before the read-back; the ground truth is the emulator's request log;
 //   - the read-back's requests on the wire (164 chunks of 200/168 bytes with a rising counter,
-//     then REQ_READ_DONE);
+//     then REQ_READ_DONE; a read-back ends without it at an analyzer gone from the bus or after
+//     three chunk timeouts in a row);
 //   - the operator's feedback, message boxes and run-log lines in order, against --expect.
 //
 // Usage (under the emulator, both given the same request log):
@@ -19,12 +20,14 @@
 //   --expect K1,K2,...       the operator's feedback in order: box:ok box:refused box:no-reply
 //                            box:not-connected box:busy box:memtest-finished box:memtest-unfinished
 //                            log:setting log:idle log:armed log:sampling log:returning
-//                            log:incomplete=N; "-" for none
+//                            log:incomplete=N log:disconnected; "-" for none
 //   --expect-failed N        requests that failed on the wire (negative result), over the run
 //   --readback-at N          the first read-back's first request is request N of the analyzer
 //   --settle-ms N            pause between "开始采样" and the first status poll (default 100)
+//   --max-hold-ms N          no press may hold the window longer than this
 // Exit code 0 when every check passed.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +45,7 @@
 #include "app/FormLogic.h"
 #include "device/LibUsbApi.h"
 #include "emulator/EmulatedAnalyzer.h"
-#include "tests/RecordingWindow.h"
+#include "RecordingWindow.h"
 
 namespace {
 
@@ -151,6 +154,8 @@ std::string ExpectedEvent(const std::string& key)
         return std::string("log: ") + StatusLogLine(STATE_SAMPLING);
     if (key == "log:returning")
         return std::string("log: ") + StatusLogLine(STATE_RETURNING_DATA);
+    if (key == "log:disconnected")
+        return "log: 分析仪已断开：重新接上后按“连接”即可继续";
     if (key.rfind("log:incomplete=", 0) == 0)
         return "log: " + ReadBackIncompleteLine(READ_CHUNK_COUNT, static_cast<int>(ToLong(key.substr(15), "--expect")));
     std::fprintf(stderr, "fault_driver: unknown --expect key %s\n", key.c_str());
@@ -178,6 +183,7 @@ struct Driver {
     std::optional<long> expectFailed;
     std::optional<long> readbackAt;
     int settleMs = 100;
+    std::optional<long> maxHoldMs;
 
     LibUsbApi usb;
     SteadyClock clock;
@@ -223,17 +229,18 @@ struct Driver {
     void ReadBack()
     {
         const SampleArray before = logic.state.SampleBuffer;
+        const bool connectedBefore = logic.device.Connected();
         const std::size_t logLinesBefore = window.log.size();
         const std::size_t firstRequest = ReadRequestLog(requestLogPath).size();
         Press("readback", [this] { logic.capture.Button3Click(); });
         const std::vector<LoggedRequest> wire = ReadRequestLog(requestLogPath);
-        CheckReadBack(before, logLinesBefore, firstRequest,
+        CheckReadBack(before, connectedBefore, logLinesBefore, firstRequest,
                       std::vector<LoggedRequest>(wire.begin() + static_cast<std::ptrdiff_t>(firstRequest), wire.end()));
         ++readbacks;
     }
 
-    void CheckReadBack(const SampleArray& before, std::size_t logLinesBefore, std::size_t firstRequest,
-                       const std::vector<LoggedRequest>& wire)
+    void CheckReadBack(const SampleArray& before, bool connectedBefore, std::size_t logLinesBefore,
+                       std::size_t firstRequest, const std::vector<LoggedRequest>& wire)
     {
         const SampleArray& buffer = logic.state.SampleBuffer;
         const std::string name = "read-back " + std::to_string(readbacks + 1);
@@ -243,15 +250,28 @@ struct Driver {
 
         // Delivered bytes per chunk, from what the analyzer answered.
         std::vector<int> delivered(READ_CHUNK_COUNT, 0);
-        if (!logic.device.Connected()) {
+        // Where the read-back had to stop: at a chunk that found the analyzer gone, or at the
+        // third chunk timeout in a row.
+        int asked = 0;
+        bool gone = false;
+        for (int timeouts = 0; asked < READ_CHUNK_COUNT && asked < static_cast<int>(wire.size());) {
+            const int result = wire[static_cast<std::size_t>(asked++)].result;
+            timeouts = result == -ETIMEDOUT ? timeouts + 1 : 0;
+            gone = result == -ENODEV;
+            if (gone || timeouts == READBACK_TIMEOUTS_IN_ROW)
+                break;
+        }
+        const bool whole = asked == READ_CHUNK_COUNT && !gone;
+        const std::size_t onWire = static_cast<std::size_t>(asked) + (whole ? 1 : 0);
+        if (!connectedBefore) {
             if (!wire.empty())
                 Fail(name + ": requests reached the analyzer without a connection");
-        } else if (wire.size() != static_cast<std::size_t>(READ_CHUNK_COUNT) + 1) {
+        } else if (wire.size() != onWire) {
             Fail(name + ": " + std::to_string(wire.size()) + " requests on the wire, expected " +
-                 std::to_string(READ_CHUNK_COUNT + 1));
+                 std::to_string(onWire));
             return;
         } else {
-            for (int k = 0; k < READ_CHUNK_COUNT; ++k) {
+            for (int k = 0; k < asked; ++k) {
                 const LoggedRequest& r = wire[static_cast<std::size_t>(k)];
                 const unsigned length = k + 1 < READ_CHUNK_COUNT ? READ_CHUNK_SIZE : SAMPLE_COUNT - READ_CHUNK_SIZE * k;
                 const bool counterRises = k == 0 || (r.value & 0xFF) == ((wire[k - 1].value + 1) & 0xFF);
@@ -261,8 +281,8 @@ struct Driver {
                 delivered[static_cast<std::size_t>(k)] = std::clamp(r.result, 0, static_cast<int>(length));
             }
             const LoggedRequest& done = wire.back();
-            if (done.type != 0xC0 || done.request != REQ_READ_DONE || done.length != READ_DONE_LENGTH ||
-                done.value != wire[READ_CHUNK_COUNT - 1].value)
+            if (whole && (done.type != 0xC0 || done.request != REQ_READ_DONE || done.length != READ_DONE_LENGTH ||
+                          done.value != wire[READ_CHUNK_COUNT - 1].value))
                 Fail(name + ": REQ_READ_DONE went out wrong");
         }
 
@@ -302,9 +322,11 @@ struct Driver {
         // The operator hears of a read-back with holes, and only then.
         const std::vector<std::string> added(window.log.begin() + static_cast<std::ptrdiff_t>(logLinesBefore),
                                              window.log.end());
-        const std::vector<std::string> expected =
+        std::vector<std::string> expected =
             incomplete > 0 ? std::vector<std::string>{ReadBackIncompleteLine(READ_CHUNK_COUNT, incomplete)}
                            : std::vector<std::string>{};
+        if (connectedBefore && !logic.device.Connected())
+            expected.push_back(ExpectedEvent("log:disconnected").substr(5));
         if (added != expected)
             Fail(name + ": the run log does not report the " + std::to_string(incomplete) + " incomplete chunks");
     }
@@ -368,6 +390,8 @@ struct Driver {
                                             [](const Hold& a, const Hold& b) { return a.ms < b.ms; });
         if (worst != holds.end())
             std::printf("\nworst hold: %.1f ms (%s)\n", worst->ms, worst->step.c_str());
+        if (worst != holds.end() && maxHoldMs && worst->ms > static_cast<double>(*maxHoldMs))
+            Fail(worst->step + " held the window longer than " + std::to_string(*maxHoldMs) + " ms");
         std::printf("RESULT: %s\n", failures == 0 ? "ok" : "FAILED");
     }
 };
@@ -394,6 +418,8 @@ int main(int argc, char** argv)
             driver.expectFailed = ToLong(v, "--expect-failed");
         else if (a == "--readback-at")
             driver.readbackAt = ToLong(v, "--readback-at");
+        else if (a == "--max-hold-ms")
+            driver.maxHoldMs = ToLong(v, "--max-hold-ms");
         else if (a == "--settle-ms")
             driver.settleMs = static_cast<int>(ToLong(v, "--settle-ms"));
         else {

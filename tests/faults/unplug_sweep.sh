@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The analyzer is pulled out at each of the 165 requests of a read-back in turn (164 chunks,
 # then REQ_READ_DONE), one emulator run each. Every run must end with the chunks before the
-# unplug in SampleBuffer, the earlier content behind it, the operator told of the missing
-# chunks, and a status report that says the analyzer does not answer.
+# unplug in SampleBuffer, the earlier content behind it, nothing sent after the failed request,
+# the operator told of the missing chunks and of the disconnection, and a status report that
+# says the analyzer does not answer.
 #   unplug_sweep.sh EMULATOR DRIVER [FIRST LAST]   (read-back requests FIRST..LAST, default 0..164)
 set -uo pipefail
 emulator=$1
@@ -21,10 +22,10 @@ worst_at=-
 for ((i = first; i <= last; i++)); do
   expect="log:setting,box:ok,log:idle"
   [ "$i" -lt "$chunks" ] && expect+=",log:incomplete=$((chunks - i))"
-  expect+=",box:busy"
+  expect+=",log:disconnected,box:busy"
   out=$("$run_fault" "$emulator" "$driver" --trigger-delay-ms 0 --unplug-at $((readback_at + i)) -- \
         --settle-ms 40 --steps connect,timebase,start,idle,readback,status --readback-at "$readback_at" \
-        --expect "$expect" --expect-failed $((chunks + 1 - i + 1)) 2>&1)
+        --expect "$expect" --expect-failed 1 2>&1)
   rc=$?
   hold=$(sed -n 's/^worst hold: \([0-9.]*\) ms.*/\1/p' <<<"$out")
   if [ "$rc" -ne 0 ]; then

@@ -22,7 +22,7 @@
 #include "app/TavrelApplication.h"
 #include "app/WaveformImage.h"
 #include "emulator/EmulatedAnalyzer.h"
-#include "tests/support/ModalCatcher.h"
+#include "support/ModalCatcher.h"
 
 namespace {
 

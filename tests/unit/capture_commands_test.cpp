@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "acquisition/CaptureCommands.h"
-#include "tests/TestRig.h"
+#include "TestRig.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ const Message MEMTEST_UNFINISHED{"存储器测试未完成：分析仪在规定�
 const Message NOT_CONNECTED{"硬件未连接", "错误"};
 
 const InjectedReply FAILS{-EPIPE};
+const std::string DISCONNECTED = "分析仪已断开：重新接上后按“连接”即可继续";
 
 // "C0 03 0001 0000 200": request type, code, wValue, wIndex, wLength.
 std::string Wire(std::uint8_t type, std::uint8_t request, std::uint16_t value, std::uint16_t index, int length)
@@ -158,7 +159,7 @@ TEST(CaptureCommands, MemoryTest)
         {"the firmware's test of 20 ms", {}, 21, {MEMTEST_FINISHED}, 20'000},
         {"failures apart from each other", Counts({-EPIPE, -EPIPE, 0, -EPIPE, -EPIPE, 1}), 6, {MEMTEST_FINISHED}},
         {"three failures in a row", Counts({-EPIPE, -EPIPE, -EPIPE}), 3, {MEMTEST_UNFINISHED}},
-        {"unplugged", {}, 3, {MEMTEST_UNFINISHED}, 0, false, true},
+        {"unplugged", {}, 1, {MEMTEST_UNFINISHED}, 0, false, true},
         {"two timeouts use up the time", Counts({-ETIMEDOUT, -ETIMEDOUT}), 2, {MEMTEST_UNFINISHED}},
         {"never finishes", {}, 10'000, {MEMTEST_UNFINISHED}, 0, true},
     };
@@ -172,7 +173,7 @@ TEST(CaptureCommands, MemoryTest)
             rig.analyzer.UnplugAt(rig.analyzer.RequestCount());
         rig.capture().Button8Click();
         EXPECT_EQ(rig.window.messages, c.messages);
-        EXPECT_TRUE(rig.window.log.empty());
+        EXPECT_EQ(rig.window.log, c.unplugged ? Lines{DISCONNECTED} : Lines{});
         const auto wire = WireOf(rig.analyzer.Requests());
         EXPECT_EQ(wire, std::vector<std::string>(c.requests, Wire(0xC0, REQ_MEMTEST, 0, 0, 8)));
     }
@@ -278,11 +279,19 @@ TEST(CaptureCommands, ReadBackWithBadChunks)
             std::fill(expected.begin() + from, expected.begin() + to, STALE);
         for (std::size_t i = 0; i < expected.size(); ++i)
             ASSERT_EQ(rig.logic.state.SampleBuffer[i], expected[i]) << "sample " << i;
-        EXPECT_EQ(WireOf(rig.analyzer.Requests()), c.connected ? ReadBackWire() : std::vector<std::string>{});
-        EXPECT_EQ(rig.window.log, Lines{"回传数据不完整：164 个数据块中有 " + std::to_string(c.incomplete) +
-                                        " 个读取失败或数据不足，这些位置保留了原有数据"});
+        // An analyzer gone from the bus is asked nothing more, not even REQ_READ_DONE.
+        std::vector<std::string> wire = c.connected ? ReadBackWire() : std::vector<std::string>{};
+        if (c.unplugAtChunk)
+            wire.resize(static_cast<std::size_t>(*c.unplugAtChunk) + 1);
+        EXPECT_EQ(WireOf(rig.analyzer.Requests()), wire);
+        Lines log{"回传数据不完整：164 个数据块中有 " + std::to_string(c.incomplete) +
+                  " 个读取失败或数据不足，这些位置保留了原有数据"};
+        if (c.unplugAtChunk)
+            log.push_back(DISCONNECTED);
+        EXPECT_EQ(rig.window.log, log);
         EXPECT_TRUE(rig.window.messages.empty());
-        EXPECT_EQ(rig.window.progressPositions.size(), 165u);
+        // 0, one position per chunk asked for, and the end.
+        EXPECT_EQ(rig.window.progressPositions.size(), c.unplugAtChunk ? *c.unplugAtChunk + 3u : 165u);
         EXPECT_EQ(rig.window.progressPosition(), 32768);
     }
 }

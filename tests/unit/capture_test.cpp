@@ -7,7 +7,7 @@
 
 #include "acquisition/SamplingMath.h"
 #include "capture/Capture.h"
-#include "tests/TestRig.h"
+#include "TestRig.h"
 
 namespace {
 
@@ -145,7 +145,8 @@ TEST(Capture, ReadBackRecordsNamesTimeAndFailedChunks)
     const Capture& c = road.logic.state.Current;
     EXPECT_EQ(c.channelNames, (ChannelNames{"D1", "D2", "RX", "D4", "D5", "D6", "SCL", "D8"}));
     EXPECT_TRUE(c.readBackAt.has_value());
-    EXPECT_EQ(c.failedChunks, (std::vector<ChunkFailure>{{5, 0, 200, -1}, {163, 100, 168, 0}}));
+    // libusb's error is kept: a stall.
+    EXPECT_EQ(c.failedChunks, (std::vector<ChunkFailure>{{5, 0, 200, -EPIPE}, {163, 100, 168, 0}}));
     EXPECT_FALSE(c.Complete());
 
     road.ReadBack();  // a whole one clears the list

@@ -8,7 +8,7 @@
 #include "device/DeviceLink.h"
 #include "emulator/EmulatedAnalyzer.h"
 #include "emulator/InProcessUsb.h"
-#include "tests/RecordingWindow.h"
+#include "RecordingWindow.h"
 
 namespace {
 
@@ -239,6 +239,10 @@ TEST_F(VendorRequestTest, ResultIsTheByteCountOrMinusOne)
         analyzer.InjectReply(analyzer.RequestCount(), row.reply);
         std::uint8_t buffer[8] = {};
         EXPECT_EQ(link.UsbVendorRequest(DIR_IN, REQ_STATUS, {}, buffer, 8), row.expected) << row.what;
+        // A device gone from the bus is closed; it is connected again as after a replug.
+        if (!link.Connected()) {
+            ASSERT_NE(Connect(), nullptr) << row.what;
+        }
     }
     // The reply's bytes reach the caller's buffer.
     analyzer.SetTriggerDelayMicros(1'000'000);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/TestRig.h"
+#include "TestRig.h"
 #include "view/GlitchFilter.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/TestRig.h"
+#include "TestRig.h"
 
 namespace {
 
@@ -196,7 +196,8 @@ TEST(SamplingControl, TimeBaseReplies)
         {"every count but 1 repeats", {{0}, {2}, {3}, {4}, fails}, false, 6, {ACCEPTED}},
         {"failures apart from each other", {fails, fails, {0}, fails, fails}, false, 6, {ACCEPTED}},
         {"three failures in a row", Times(3, fails), false, 3, {NO_REPLY}},
-        {"unplugged", {}, true, 3, {NO_REPLY}},
+        // Gone at the first request: nothing more is sent, and the run log says why.
+        {"unplugged", {}, true, 1, {NO_REPLY}},
         {"a timeout uses up the time", {{-ETIMEDOUT}}, false, 1, {NO_REPLY}},
         {"one byte just before the time is up", Times(4999, {4}), false, 5000, {ACCEPTED}},
         {"never one byte", Times(5000, {4}), false, 5000, {NO_REPLY}},
@@ -215,7 +216,11 @@ TEST(SamplingControl, TimeBaseReplies)
 
         EXPECT_EQ(rig.window.messages, c.messages);
         // Stored and logged before anything is sent, whatever the analyzer answers.
-        EXPECT_EQ(rig.window.log, std::vector<std::string>{"设置参数：3 1"});
+        std::vector<std::string> log{"设置参数：3 1"};
+        if (c.unplugged)
+            log.push_back("分析仪已断开：重新接上后按“连接”即可继续");
+        EXPECT_EQ(rig.window.log, log);
+        EXPECT_EQ(rig.window.connectEnabled, c.unplugged);
         EXPECT_EQ(rig.logic.state.SamplePeriodUs, 0.66);
         const auto& sent = rig.analyzer.Requests();
         EXPECT_EQ(sent.size(), c.requests);

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/RecordingWindow.h"
-#include "tests/TestRig.h"
+#include "RecordingWindow.h"
+#include "TestRig.h"
 #include "view/WaveformView.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "app/TForm1.h"
 #include "app/TavrelApplication.h"
 #include "emulator/InProcessUsb.h"
-#include "tests/support/AnalyzerOnBus.h"
-#include "tests/support/ModalCatcher.h"
+#include "support/AnalyzerOnBus.h"
+#include "support/ModalCatcher.h"
 
 class LocaleTest : public QObject {
     Q_OBJECT

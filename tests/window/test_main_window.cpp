@@ -18,8 +18,8 @@
 #include "app/TavrelApplication.h"
 #include "app/WaveformImage.h"
 #include "emulator/InProcessUsb.h"
-#include "tests/support/AnalyzerOnBus.h"
-#include "tests/support/ModalCatcher.h"
+#include "support/AnalyzerOnBus.h"
+#include "support/ModalCatcher.h"
 
 namespace {
 // A bus whose first scan call throws, to see what the window does with an escaped exception.
@@ -38,6 +38,8 @@ public:
     usb_bus* GetBusses() override { return inner.GetBusses(); }
     usb_dev_handle* Open(struct usb_device* d) override { return inner.Open(d); }
     int Close(usb_dev_handle* h) override { return inner.Close(h); }
+    int ClaimInterface(usb_dev_handle* h, int i) override { return inner.ClaimInterface(h, i); }
+    int ReleaseInterface(usb_dev_handle* h, int i) override { return inner.ReleaseInterface(h, i); }
     int ControlMsg(usb_dev_handle* h, int t, int r, int v, int i, char* b, int s, int to) override
     {
         return inner.ControlMsg(h, t, r, v, i, b, s, to);

@@ -1,0 +1,90 @@
+#pragma once
+// A summary of one capture, made once per capture (and again after the filter), so that any
+// range of samples is answered in a few steps whatever its length:
+//  - the OR and AND of the sample bytes over aligned blocks of 2, 4, 8, ... samples, which tell
+//    for all eight channels at once whether a channel is low, high or both within a range;
+//  - each channel's samples as a bit plane, which the measurements and the edge search walk
+//    64 samples at a time.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "capture/Capture.h"
+
+// Bit n stands for channel D(n+1), as in a sample byte.
+struct RangeLevels {
+    std::uint8_t anyHigh = 0;  // channels high in at least one sample of the range
+    std::uint8_t allHigh = 0;  // channels high in every sample of the range
+};
+
+enum class ColumnLevel : std::uint8_t { Low, High, Changes };
+
+// What one channel (0 to 7) does within a range.
+inline ColumnLevel LevelOf(RangeLevels levels, int channel)
+{
+    const unsigned bit = 1u << channel;
+    if (levels.allHigh & bit)
+        return ColumnLevel::High;
+    return (levels.anyHigh & bit) ? ColumnLevel::Changes : ColumnLevel::Low;
+}
+
+class CaptureSummary {
+public:
+    CaptureSummary() = default;
+    explicit CaptureSummary(std::span<const std::uint8_t> samples);
+
+    int SampleCount() const { return count_; }
+
+    // Levels over the samples from first up to end (clamped to the capture); an empty range is all low.
+    RangeLevels Levels(int first, int end) const;
+
+    bool High(int channel, int sample) const { return (samples_[sample] >> channel) & 1u; }
+    std::uint8_t Sample(int sample) const { return samples_[sample]; }
+
+    // Channel 0 to 7: bit (i % 64) of word (i / 64) is the level of sample i; bits past the end are 0.
+    std::span<const std::uint64_t> Plane(int channel) const { return planes_[channel]; }
+
+private:
+    int count_ = 0;
+    std::vector<std::uint8_t> samples_;
+    // Level k (k >= 1) holds one OR and one AND byte per aligned block of 2^k samples;
+    // a last, partial block covers only the samples that exist.
+    std::vector<std::vector<std::uint8_t>> anyHigh_;
+    std::vector<std::vector<std::uint8_t>> allHigh_;
+    std::array<std::vector<std::uint64_t>, CHANNEL_COUNT> planes_;
+};
+
+// How a range of samples falls onto pixel columns: column c shows the samples from FirstSample(c)
+// up to EndSample(c), at least one, so a column never drops a sample and never shows none.
+struct ColumnMap {
+    int firstSample = 0;
+    int sampleCount = 0;
+    int columns = 1;
+
+    int FirstSample(int column) const
+    {
+        return firstSample + static_cast<int>(std::int64_t{column} * sampleCount / columns);
+    }
+    int EndSample(int column) const
+    {
+        const int end = FirstSample(column + 1);
+        const int first = FirstSample(column);
+        return end > first ? end : first + 1;
+    }
+    // The first column that shows a sample; -1 before the range, `columns` after it.
+    int ColumnOf(int sample) const
+    {
+        const std::int64_t offset = sample - firstSample;
+        if (offset < 0)
+            return -1;
+        if (offset >= sampleCount)
+            return columns;
+        // The first column that starts at or after the sample; the one before it when that starts later.
+        const auto c = static_cast<int>((offset * columns + sampleCount - 1) / sampleCount);
+        return FirstSample(c) == sample ? c : c - 1;
+    }
+};
+
+// The levels of every column, all eight channels at once.
+void ColumnLevels(const CaptureSummary& summary, const ColumnMap& map, std::vector<RangeLevels>& out);

@@ -1,0 +1,181 @@
+#include "analysis/ChannelMeasurements.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Bits at and above `from` within a word (from 0 to 64).
+std::uint64_t BitsFrom(int from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
+// Bits below `to` within a word (to 0 to 64).
+std::uint64_t BitsBelow(int to) { return to >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1; }
+
+// Edge bits of word w: bit i set where sample 64w+i differs from the sample before it.
+std::uint64_t EdgeWord(std::span<const std::uint64_t> plane, std::size_t w)
+{
+    const std::uint64_t before = (plane[w] << 1) | (w > 0 ? plane[w - 1] >> 63 : 0);
+    return (plane[w] ^ before) & (w > 0 ? ~std::uint64_t{0} : ~std::uint64_t{1});
+}
+
+// High samples from first up to end.
+int CountHigh(std::span<const std::uint64_t> plane, int first, int end)
+{
+    if (first >= end)
+        return 0;
+    const int firstWord = first / 64;
+    const int lastWord = (end - 1) / 64;
+    int count = 0;
+    for (int w = firstWord; w <= lastWord; ++w) {
+        std::uint64_t bits = plane[w];
+        if (w == firstWord)
+            bits &= BitsFrom(first % 64);
+        if (w == lastWord)
+            bits &= BitsBelow(end - 64 * w);
+        count += std::popcount(bits);
+    }
+    return count;
+}
+
+// Above this many edges in a range, pulses are short and a search over pulse lengths, all
+// positions at once, beats visiting every edge.
+constexpr int MANY_EDGES = 4096;
+
+// The shortest run that starts at an edge of `starts` and ends at the next edge, which is one
+// of `ends`: the smallest L with a start at i and an end at i+L, for L below 64.
+std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends)
+{
+    for (int length = 1; length < 64; ++length)
+        for (std::size_t w = 0; w < starts.size(); ++w) {
+            const std::uint64_t next = w + 1 < ends.size() ? ends[w + 1] << (64 - length) : 0;
+            if (starts[w] & ((ends[w] >> length) | next))
+                return length;
+        }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, int first, int end)
+{
+    first = std::max(first, 0);
+    end = std::min(end, summary.SampleCount());
+    ChannelMeasurement m;
+    if (first >= end)
+        return m;
+    const std::span<const std::uint64_t> plane = summary.Plane(channel);
+
+    // Rising and falling edges at first+1 .. end-1, word by word from the range's first word.
+    const int firstWord = first / 64;
+    const int lastWord = (end - 1) / 64;
+    std::vector<std::uint64_t> rising(static_cast<std::size_t>(lastWord - firstWord + 1));
+    std::vector<std::uint64_t> falling(rising.size());
+    int firstRise = -1;
+    int lastRise = -1;
+    for (int w = firstWord; w <= lastWord; ++w) {
+        std::uint64_t edges = EdgeWord(plane, static_cast<std::size_t>(w));
+        if (w == firstWord)
+            edges &= BitsFrom(first + 1 - 64 * w);
+        if (w == lastWord)
+            edges &= BitsBelow(end - 64 * w);
+        const std::uint64_t rises = edges & plane[w];
+        rising[w - firstWord] = rises;
+        falling[w - firstWord] = edges & ~plane[w];
+        m.risingEdges += std::popcount(rises);
+        m.fallingEdges += std::popcount(edges & ~plane[w]);
+        if (rises) {
+            if (firstRise < 0)
+                firstRise = 64 * w + std::countr_zero(rises);
+            lastRise = 64 * w + 63 - std::countl_zero(rises);
+        }
+    }
+
+    // Runs between neighbouring edges are whole pulses: high after a rise, low after a fall.
+    if (m.risingEdges + m.fallingEdges > MANY_EDGES) {
+        m.shortestHighSamples = ShortestRunByLength(rising, falling);
+        m.shortestLowSamples = ShortestRunByLength(falling, rising);
+    }
+    if (!m.shortestHighSamples || !m.shortestLowSamples) {
+        int lastEdge = -1;
+        bool highAfterLastEdge = false;
+        int shortest[2] = {summary.SampleCount() + 1, summary.SampleCount() + 1};  // low, high
+        for (std::size_t i = 0; i < rising.size(); ++i) {
+            std::uint64_t edges = rising[i] | falling[i];
+            while (edges) {
+                const int bit = std::countr_zero(edges);
+                const int at = 64 * (firstWord + static_cast<int>(i)) + bit;
+                if (lastEdge >= 0)
+                    shortest[highAfterLastEdge] = std::min(shortest[highAfterLastEdge], at - lastEdge);
+                lastEdge = at;
+                highAfterLastEdge = (rising[i] >> bit) & 1u;
+                edges &= edges - 1;
+            }
+        }
+        if (shortest[1] <= summary.SampleCount())
+            m.shortestHighSamples = shortest[1];
+        if (shortest[0] <= summary.SampleCount())
+            m.shortestLowSamples = shortest[0];
+    }
+
+    if (m.risingEdges >= 2) {
+        m.meanPeriodSamples = static_cast<double>(lastRise - firstRise) / (m.risingEdges - 1);
+        m.dutyCycle = static_cast<double>(CountHigh(plane, firstRise, lastRise)) / (lastRise - firstRise);
+    } else {
+        m.dutyCycle = static_cast<double>(CountHigh(plane, first, end)) / (end - first);
+    }
+    return m;
+}
+
+ChannelMeasurements MeasureChannels(const CaptureSummary& summary, int first, int end)
+{
+    ChannelMeasurements all;
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+        all[c] = MeasureChannel(summary, c, first, end);
+    return all;
+}
+
+std::optional<int> NextEdge(const CaptureSummary& summary, int channel, int from)
+{
+    const int start = std::max(from + 1, 1);
+    if (start >= summary.SampleCount())
+        return std::nullopt;
+    const std::span<const std::uint64_t> plane = summary.Plane(channel);
+    for (std::size_t w = static_cast<std::size_t>(start / 64); w < plane.size(); ++w) {
+        std::uint64_t edges = EdgeWord(plane, w);
+        if (w == static_cast<std::size_t>(start / 64))
+            edges &= BitsFrom(start % 64);
+        if (w + 1 == plane.size())
+            edges &= BitsBelow(summary.SampleCount() - 64 * static_cast<int>(w));
+        if (edges)
+            return 64 * static_cast<int>(w) + std::countr_zero(edges);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> PreviousEdge(const CaptureSummary& summary, int channel, int from)
+{
+    const int last = std::min(from - 1, summary.SampleCount() - 1);
+    if (last < 1)
+        return std::nullopt;
+    const std::span<const std::uint64_t> plane = summary.Plane(channel);
+    for (int w = last / 64; w >= 0; --w) {
+        std::uint64_t edges = EdgeWord(plane, static_cast<std::size_t>(w));
+        if (w == last / 64)
+            edges &= BitsBelow(last % 64 + 1);
+        if (edges)
+            return 64 * w + 63 - std::countl_zero(edges);
+    }
+    return std::nullopt;
+}
+
+CursorSpan MeasureSpan(int a, int b, double periodUs)
+{
+    CursorSpan span;
+    span.samples = std::abs(b - a);
+    span.deltaUs = span.samples * periodUs;
+    if (span.deltaUs > 0)
+        span.inverseHz = 1e6 / span.deltaUs;
+    return span;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// tavrel-cli's commands on the analyzer session and the capture files. No toolkit, no globals:
+// main() gives it the USB library, a clock, the streams and whether stderr is a terminal.
+#include <atomic>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device/UsbApi.h"
+#include "shared/Clock.h"
+
+struct CliEnvironment {
+    UsbApi& usb;
+    Clock& clock;
+    std::ostream& out;
+    std::ostream& err;
+    bool stderrIsTerminal = false;
+    // Set by Ctrl-C: a capture in progress stops and keeps what arrived.
+    const std::atomic<bool>* interrupted = nullptr;
+};
+
+// args are the words after the program's name; returns the exit code.
+int RunCli(const std::vector<std::string>& args, CliEnvironment& env);
+
+// "5 (stall), 7-9 (timeout), 12 (57 of 200 bytes), 100-163 (not asked for)"
+struct ChunkFailure;
+std::string DescribeFailedChunks(const std::vector<ChunkFailure>& failures);

@@ -1,0 +1,126 @@
+#include "storage/CaptureHistory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <regex>
+#include <system_error>
+
+#include "storage/CaptureKeys.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::regex& OwnName()
+{
+    static const std::regex pattern(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}-\d{3}(-\d+)?\.sr)");
+    return pattern;
+}
+
+std::tm LocalTime(std::chrono::system_clock::time_point at)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(at);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+}  // namespace
+
+CaptureHistory::CaptureHistory(std::string folder, int keep) : folder_(std::move(folder)), keep_(keep) {}
+
+std::string CaptureHistory::DefaultFolder()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path base;
+    if (data && *data == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+    }
+    return (base / "tavrel" / "captures").string();
+}
+
+std::string HistoryFileStem(std::chrono::system_clock::time_point at)
+{
+    const std::tm local = LocalTime(at);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count() % 1000;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d_%02d-%02d-%02d-%03d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms < 0 ? 0 : ms));
+    return text;
+}
+
+std::string HistoryEntryText(const HistoryEntry& entry)
+{
+    std::string text;
+    if (entry.readBackAt) {
+        const std::tm local = LocalTime(*entry.readBackAt);
+        char when[32];
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+        text = when;
+    } else {
+        text = fs::path(entry.path).stem().string();
+    }
+    text += "  " + ExactNumber(entry.periodUs) + " us ";
+    for (const std::string& name : entry.channelNames)
+        text += " " + name;
+    if (!entry.complete)
+        text += "  (incomplete)";
+    return text;
+}
+
+SaveResult CaptureHistory::Keep(const Capture& capture)
+{
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec)
+        return {false, "cannot create " + folder_ + ": " + ec.message()};
+    const std::string stem = HistoryFileStem(capture.readBackAt.value_or(std::chrono::system_clock::now()));
+    fs::path path = fs::path(folder_) / (stem + ".sr");
+    for (int n = 2; fs::exists(path, ec); ++n)
+        path = fs::path(folder_) / (stem + "-" + std::to_string(n) + ".sr");
+    const SaveResult saved = SaveCapture(capture, path.string(), CaptureFormat::SigrokSession, SaveOptions{false});
+    if (!saved.ok)
+        return saved;
+
+    const std::vector<std::string> files = OwnFilesOldestFirst();
+    for (std::size_t i = 0; i + keep_ < files.size(); ++i)
+        fs::remove(files[i], ec);
+    return saved;
+}
+
+std::vector<std::string> CaptureHistory::OwnFilesOldestFirst() const
+{
+    std::vector<std::pair<std::string, std::string>> files;  // stem, path
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(ec) && std::regex_match(name, OwnName()))
+            files.emplace_back(it->path().stem().string(), it->path().string());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> paths;
+    for (auto& f : files)
+        paths.push_back(std::move(f.second));
+    return paths;
+}
+
+std::vector<HistoryEntry> CaptureHistory::List() const
+{
+    std::vector<HistoryEntry> entries;
+    std::vector<std::string> files = OwnFilesOldestFirst();
+    std::reverse(files.begin(), files.end());
+    for (const std::string& path : files) {
+        const OpenResult opened = OpenCapture(path);
+        if (!opened.capture)
+            continue;
+        const Capture& c = *opened.capture;
+        entries.push_back({path, c.readBackAt, c.sampling.operatorPeriodUs, c.channelNames, c.Complete()});
+    }
+    return entries;
+}

@@ -1,0 +1,234 @@
+// Reads value change dumps of this program and of other tools: up to eight 1-bit signals.
+// This program's own files carry the sampling in a comment; for others the sample period
+// is the greatest common step between timestamps.
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "storage/AtomicFile.h"
+#include "storage/CaptureKeys.h"
+#include "storage/FileFormat.h"
+#include "storage/VcdGrid.h"
+
+namespace {
+
+constexpr std::size_t MAX_VCD_BYTES = 64 * 1024 * 1024;
+// Timestamps beyond this would overflow the arithmetic of the sample grid.
+constexpr std::int64_t MAX_TIME = std::int64_t{1} << 52;
+
+[[noreturn]] void Refuse(const std::string& why) { throw std::runtime_error(why); }
+
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : text_(text) {}
+    // The next white-space separated word; empty at the end.
+    std::string_view Next()
+    {
+        while (pos_ < text_.size() && IsSpace(text_[pos_]))
+            ++pos_;
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && !IsSpace(text_[pos_]))
+            ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+    // The words up to "$end".
+    std::vector<std::string_view> UntilEnd(std::string_view keyword)
+    {
+        std::vector<std::string_view> words;
+        for (std::string_view w = Next(); w != "$end"; w = Next()) {
+            if (w.empty())
+                Refuse("'" + std::string(keyword) + "' has no $end");
+            words.push_back(w);
+        }
+        return words;
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+std::int64_t ParseTime(std::string_view digits)
+{
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec != std::errc() || end != digits.data() + digits.size() || value < 0 || value > MAX_TIME)
+        Refuse("bad timestamp '#" + std::string(digits.substr(0, 20)) + "'");
+    return value;
+}
+
+struct Change {
+    std::int64_t time;
+    std::uint8_t value;  // all eight channels after the changes at this time
+    bool changed;        // whether any kept channel changed at this time
+};
+
+OpenResult Read(std::string_view text)
+{
+    OpenResult result;
+    Capture capture;
+    Tokens tokens(text);
+    double unitNs = 0;
+    std::unordered_map<std::string, int> channelOf;  // identifier -> channel
+    int oneBitSignals = 0, otherSignals = 0;
+    std::map<std::string, std::string> ownKeys;
+    bool definitionsEnded = false;
+
+    // The header.
+    while (!definitionsEnded) {
+        const std::string_view w = tokens.Next();
+        if (w.empty())
+            Refuse("no $enddefinitions: not a VCD file");
+        if (w == "$timescale") {
+            const auto words = tokens.UntilEnd(w);
+            std::string joined;
+            for (auto part : words)
+                joined += part;
+            const std::size_t digits = joined.find_first_not_of("0123456789");
+            unitNs = digits == std::string::npos || digits == 0
+                         ? 0
+                         : TimescaleNs(joined.substr(0, digits), joined.substr(digits));
+            if (unitNs <= 0)
+                Refuse("unknown timescale '" + joined.substr(0, 20) + "'");
+        } else if (w == "$var") {
+            const auto words = tokens.UntilEnd(w);
+            if (words.size() < 4)
+                Refuse("malformed $var");
+            if (words[1] != "1" || words[0] == "real" || words[0] == "event") {
+                ++otherSignals;
+                continue;
+            }
+            ++oneBitSignals;
+            const std::string id(words[2]);
+            if (oneBitSignals <= CHANNEL_COUNT && !channelOf.count(id)) {
+                const int channel = static_cast<int>(channelOf.size());
+                channelOf[id] = channel;
+                capture.channelNames[channel] = std::string(words[3].substr(0, 256));
+            }
+        } else if (w == "$comment") {
+            const auto words = tokens.UntilEnd(w);
+            if (!words.empty() && words[0] == "tavrel")
+                for (std::size_t k = 1; k < words.size(); ++k)
+                    if (const std::size_t eq = words[k].find('='); eq != std::string_view::npos)
+                        ownKeys[std::string(words[k].substr(0, eq))] = std::string(words[k].substr(eq + 1));
+        } else if (w == "$enddefinitions") {
+            tokens.UntilEnd(w);
+            definitionsEnded = true;
+        } else if (w == "$date" || w == "$version" || w == "$scope" || w == "$upscope") {
+            tokens.UntilEnd(w);
+        } else {
+            Refuse("unexpected '" + std::string(w.substr(0, 20)) + "' in the header: not a VCD file");
+        }
+    }
+    if (unitNs <= 0)
+        Refuse("no $timescale");
+    if (channelOf.empty())
+        Refuse("no 1-bit signals in the file");
+    if (oneBitSignals > CHANNEL_COUNT)
+        result.warnings.push_back("kept the first 8 of " + std::to_string(oneBitSignals) + " 1-bit signals");
+    if (otherSignals > 0)
+        result.warnings.push_back("left out " + std::to_string(otherSignals) + " signal(s) wider than 1 bit");
+
+    // The value changes.
+    std::vector<Change> changes;
+    std::uint8_t value = 0;
+    bool undefinedSeen = false;
+    for (std::string_view w = tokens.Next(); !w.empty(); w = tokens.Next()) {
+        const char c = w[0];
+        if (c == '#') {
+            const std::int64_t t = ParseTime(w.substr(1));
+            if (!changes.empty() && t < changes.back().time)
+                Refuse("timestamps go backwards at #" + std::to_string(t));
+            if (changes.empty() || t > changes.back().time)
+                changes.push_back({t, value, false});
+        } else if (c == '0' || c == '1' || c == 'x' || c == 'X' || c == 'z' || c == 'Z') {
+            if (changes.empty())
+                Refuse("a value change before the first timestamp");
+            const auto it = channelOf.find(std::string(w.substr(1)));
+            if (it == channelOf.end())
+                continue;  // a signal that was left out
+            undefinedSeen |= c != '0' && c != '1';
+            const auto bit = static_cast<std::uint8_t>(1u << it->second);
+            value = c == '1' ? (value | bit) : (value & ~bit);
+            changes.back().value = value;
+            changes.back().changed = true;
+        } else if (c == 'b' || c == 'B' || c == 'r' || c == 'R') {
+            tokens.Next();  // the identifier of a wider signal that was left out
+        } else if (c == '$') {
+            // $dumpvars, $dumpall, $dumpon, $dumpoff and their $end only group changes; a comment is skipped.
+            if (w == "$comment")
+                tokens.UntilEnd(w);
+        } else {
+            Refuse("unexpected '" + std::string(w.substr(0, 20)) + "' in the value changes");
+        }
+    }
+    if (changes.empty())
+        Refuse("no timestamps in the file");
+    if (undefinedSeen)
+        result.warnings.push_back("undefined levels (x, z) read as 0");
+
+    // The sample grid: this program's own, or the greatest common step of the file.
+    const bool own = ApplyCaptureKeys(ownKeys, capture);
+    const std::int64_t first = changes.front().time;
+    // A last timestamp without changes marks where the last sample ends.
+    const std::int64_t end = changes.back().changed ? changes.back().time + 1 : changes.back().time;
+    std::int64_t step = 0;
+    VcdGrid grid = VcdGrid::Of(capture.sampling);
+    const bool ownGrid = own && static_cast<double>(grid.unitNs) == unitNs && first == 0;
+    if (!ownGrid) {
+        for (std::size_t k = 1; k < changes.size(); ++k)
+            step = std::gcd(step, changes[k].time - changes[k - 1].time);
+        if (step == 0)
+            step = 1;
+        if (!own)
+            capture.sampling = SamplingSetting{static_cast<double>(step) * unitNs / 1000.0, std::nullopt};
+    }
+    const auto timeOf = [&](std::int64_t i) { return ownGrid ? grid.Time(i) : first + i * step; };
+
+    std::size_t next = 0;
+    std::uint8_t level = 0;
+    std::int64_t samples = 0;
+    for (; samples < SAMPLE_COUNT && timeOf(samples) < end; ++samples) {
+        const std::int64_t t = timeOf(samples);
+        while (next < changes.size() && changes[next].time <= t)
+            level = changes[next++].value;
+        capture.samples[samples] = level;
+    }
+    if (samples == 0)
+        Refuse("no samples in the file");
+    if (samples == SAMPLE_COUNT && timeOf(SAMPLE_COUNT) < end) {
+        const std::int64_t total = ownGrid ? 0 : (end - first + step - 1) / step;
+        result.warnings.push_back("kept the first " + std::to_string(SAMPLE_COUNT) + " of " +
+                                  (total > 0 ? std::to_string(total) : std::string("more")) + " samples");
+    }
+    for (std::int64_t i = samples; i < SAMPLE_COUNT; ++i)
+        capture.samples[i] = capture.samples[samples - 1];
+    if (samples < SAMPLE_COUNT)
+        result.warnings.push_back("the file holds " + std::to_string(samples) +
+                                  " samples; the last one is repeated up to " + std::to_string(SAMPLE_COUNT));
+    result.capture = std::move(capture);
+    return result;
+}
+
+}  // namespace
+
+OpenResult DecodeVcd(std::string_view bytes)
+{
+    try {
+        return Read(bytes);
+    } catch (const std::runtime_error& e) {
+        return {std::nullopt, e.what(), {}};
+    }
+}
+
+OpenResult OpenVcd(const std::string& path)
+{
+    const ReadResult file = ReadFileCapped(path, MAX_VCD_BYTES);
+    if (!file.ok)
+        return {std::nullopt, file.error, {}};
+    return DecodeVcd(file.bytes);
+}

@@ -1,0 +1,57 @@
+// Value change dump: one 1-bit wire per channel, only the changes, every timestamp from its
+// sample index, and a last timestamp one period after the last sample so it keeps its length.
+#include <cctype>
+
+#include "storage/CaptureKeys.h"
+#include "storage/FileFormat.h"
+#include "storage/VcdGrid.h"
+
+namespace {
+
+// VCD names are single words: white space becomes '_'.
+std::string VcdName(const std::string& name)
+{
+    std::string out = name;
+    for (char& c : out)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            c = '_';
+    return out;
+}
+
+char Identifier(int channel) { return static_cast<char>('!' + channel); }
+
+void AppendValue(std::string& out, int channel, std::uint8_t sample)
+{
+    out += ((sample >> channel) & 1) ? '1' : '0';
+    out += Identifier(channel);
+    out += '\n';
+}
+
+}  // namespace
+
+EncodeResult EncodeVcd(const Capture& capture)
+{
+    const VcdGrid grid = VcdGrid::Of(capture.sampling);
+    std::string out;
+    out.reserve(64 * 1024);
+    out += "$version Tavrel $end\n$comment tavrel";
+    for (const auto& [key, value] : CaptureKeys(capture))
+        out += " " + key + "=" + value;
+    out += " $end\n$timescale " + grid.TimescaleText() + " $end\n$scope module tavrel $end\n";
+    for (int n = 0; n < CHANNEL_COUNT; ++n)
+        out += std::string("$var wire 1 ") + Identifier(n) + " " + VcdName(capture.channelNames[n]) + " $end\n";
+    out += "$upscope $end\n$enddefinitions $end\n#0\n";
+    for (int n = 0; n < CHANNEL_COUNT; ++n)
+        AppendValue(out, n, capture.samples[0]);
+    for (std::int64_t i = 1; i < SAMPLE_COUNT; ++i) {
+        const std::uint8_t changed = capture.samples[i] ^ capture.samples[i - 1];
+        if (changed == 0)
+            continue;
+        out += '#' + std::to_string(grid.Time(i)) + '\n';
+        for (int n = 0; n < CHANNEL_COUNT; ++n)
+            if ((changed >> n) & 1)
+                AppendValue(out, n, capture.samples[i]);
+    }
+    out += '#' + std::to_string(grid.Time(SAMPLE_COUNT)) + '\n';
+    return {std::move(out), {}};
+}

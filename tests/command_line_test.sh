@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The window program's command line and start without a display: each row is the arguments and
+# the environment, the exit code, and what must be on stdout and stderr (one line for errors).
+#   tests/command_line_test.sh TAVREL VERSION
+set -uo pipefail
+tavrel=$1
+version=$2
+fail=0
+# row NAME EXIT STDOUT_PATTERN (- for empty) STDERR_PATTERN -- ENV... -- ARGS...
+row() {
+  local name=$1 want=$2 outpat=$3 errpat=$4
+  shift 5
+  local envs=()
+  while [ "$1" != -- ]; do envs+=("$1"); shift; done
+  shift
+  local out err rc
+  out=$(mktemp) err=$(mktemp)
+  timeout 10 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "${envs[@]}" "$tavrel" "$@" >"$out" 2>"$err"
+  rc=$?
+  local why=
+  [ "$rc" -eq "$want" ] || why="exit $rc, expected $want"
+  if [ "$outpat" = - ]; then
+    [ ! -s "$out" ] || why="$why; stdout is not empty"
+  else
+    grep -qE "$outpat" "$out" || why="$why; stdout does not match /$outpat/"
+  fi
+  if [ -n "$errpat" ]; then
+    grep -qE "$errpat" "$err" || why="$why; stderr does not match /$errpat/"
+    [ "$(wc -l <"$err")" -eq 1 ] || why="$why; stderr is not one line"
+  fi
+  if [ -n "$why" ]; then
+    echo "FAIL $name: ${why#; }"; echo "--- stdout"; cat "$out"; echo "--- stderr"; cat "$err"
+    fail=1
+  else
+    echo "ok   $name"
+  fi
+  rm -f "$out" "$err"
+}
+
+row version 0 "^tavrel $version\$" "" -- -- --version
+row help 0 "^Usage: tavrel \[--help \| --version\]" "" -- -- --help
+row unknown_argument 1 - "^tavrel: unknown argument '--bogus'" -- -- --bogus
+row help_with_more 1 - "^tavrel: --help takes no further arguments" -- -- --help --version
+row qt_option_refused 1 - "^tavrel: unknown argument '-platform'" -- -- -platform offscreen
+row no_display 1 - "^tavrel: no display" -- --
+row no_display_xcb 1 - "^tavrel: no display" -- QT_QPA_PLATFORM=xcb --
+# A display that is named but cannot be opened: Qt's abort becomes one line.
+row display_unreachable 1 - "^tavrel: cannot open the display :64999\$" -- DISPLAY=:64999 --
+row wayland_unreachable 1 - "^tavrel: cannot open the display" -- QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tavrel-none --
+exit $fail

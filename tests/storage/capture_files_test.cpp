@@ -1,0 +1,438 @@
+// Saving and opening captures: round trips per format, what other tools' files give, and
+// every kind of bad file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "storage/AtomicFile.h"
+#include "storage/CaptureFiles.h"
+#include "storage/SampleTimes.h"
+#include "tests/storage/StorageFixtures.h"
+
+namespace {
+
+// Equal apart from the read-back time, which files keep to the microsecond.
+void ExpectSameCapture(const Capture& expected, const Capture& actual)
+{
+    ASSERT_EQ(expected.readBackAt.has_value(), actual.readBackAt.has_value());
+    Capture a = actual;
+    if (expected.readBackAt) {
+        EXPECT_LT(std::chrono::abs(*expected.readBackAt - *actual.readBackAt), std::chrono::microseconds(1));
+        a.readBackAt = expected.readBackAt;
+    }
+    EXPECT_EQ(expected.samples, a.samples);
+    EXPECT_EQ(expected.sampling, a.sampling);
+    EXPECT_EQ(expected.channelNames, a.channelNames);
+    EXPECT_EQ(expected.failedChunks, a.failedChunks);
+    EXPECT_EQ(expected, a);
+}
+
+TEST(CaptureFiles, FormatFromExtension)
+{
+    EXPECT_EQ(FormatFromPath("/a/b.sr"), CaptureFormat::SigrokSession);
+    EXPECT_EQ(FormatFromPath("b.vcd"), CaptureFormat::Vcd);
+    EXPECT_EQ(FormatFromPath("b.csv"), CaptureFormat::Csv);
+    EXPECT_EQ(FormatFromPath("b.bin"), CaptureFormat::Raw);
+    EXPECT_EQ(FormatFromPath("b.txt"), std::nullopt);
+    EXPECT_EQ(FormatFromPath(".sr"), std::nullopt);
+}
+
+// Every kind of capture comes back equal from .sr and VCD.
+TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
+{
+    Capture failed = EmulatorCapture({3, 99}, 3.2);
+    failed.failedChunks = {{3, 0, 200, -110}, {163, 100, 168, 0}};
+    Capture noTimeBase = EmulatorCapture();
+    noTimeBase.sampling = {0.66, std::nullopt};
+    noTimeBase.readBackAt.reset();
+    Capture spaces = EmulatorCapture({1, 3}, 0.66);
+    spaces.channelNames[0] = "名 = [x] \\ ; #";
+    struct Row {
+        const char* name;
+        Capture capture;
+        bool vcdKeepsNames;  // VCD names hold no white space
+    } rows[] = {
+        {"1 MHz time base", EmulatorCapture(), true},
+        {"4/6 us, not whole ns", EmulatorCapture({1, 3}, 0.66), true},
+        {"slowest time base", EmulatorCapture({7, 255}, 43520), true},
+        {"failed chunks", failed, true},
+        {"no time base, no time", noTimeBase, true},
+        {"odd names", spaces, false},
+        {"worst case", WorstCaseCapture(), true},
+    };
+    TempFolder dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd}) {
+            const std::string path = dir / (std::string("c") + FormatExtension(format));
+            ASSERT_TRUE(SaveCapture(row.capture, path, format).ok);
+            const OpenResult opened = OpenCapture(path);
+            ASSERT_TRUE(opened.capture) << opened.error;
+            EXPECT_TRUE(opened.warnings.empty());
+            Capture expected = row.capture;
+            if (format == CaptureFormat::Vcd) {
+                // VCD names are single words.
+                for (std::string& name : expected.channelNames)
+                    std::replace(name.begin(), name.end(), ' ', '_');
+                if (!row.vcdKeepsNames)
+                    expected.channelNames = opened.capture->channelNames;
+            }
+            ExpectSameCapture(expected, *opened.capture);
+        }
+    }
+}
+
+TEST(CaptureFiles, SessionRecordsTheRealRate)
+{
+    TempFolder dir;
+    ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}, 0.66), dir / "c.sr", CaptureFormat::SigrokSession).ok);
+    Capture operatorOnly = EmulatorCapture();
+    operatorOnly.sampling = {0.66, std::nullopt};
+    ASSERT_TRUE(SaveCapture(operatorOnly, dir / "d.sr", CaptureFormat::SigrokSession).ok);
+    // Read as another tool would: the rate only.
+    for (const auto& [file, rate] : {std::pair{"c.sr", "samplerate=1500 kHz"}, std::pair{"d.sr", "samplerate=1515152 Hz"}}) {
+        zip_t* za = zip_open((dir / file).c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(za, nullptr);
+        zip_file_t* f = zip_fopen(za, "metadata", 0);
+        std::string metadata(4096, '\0');
+        metadata.resize(static_cast<std::size_t>(zip_fread(f, metadata.data(), metadata.size())));
+        zip_fclose(f);
+        zip_close(za);
+        EXPECT_NE(metadata.find(rate), std::string::npos) << metadata;
+        EXPECT_NE(metadata.find("unitsize=1"), std::string::npos);
+        EXPECT_NE(metadata.find("probe8=slow line"), std::string::npos);
+    }
+}
+
+TEST(CaptureFiles, VcdTimescaleAndTimestamps)
+{
+    struct Row {
+        TimeBase timeBase;
+        const char* timescale;
+        const char* lastStamp;  // 32768 periods
+    } rows[] = {
+        {{1, 5}, "$timescale 1 us $end", "#32768\n"},        // 1 µs
+        {{1, 2}, "$timescale 100 ns $end", "#163840\n"},     // 0.5 µs
+        {{1, 3}, "$timescale 1 ns $end", "#21845333\n"},     // 4/6 µs: 21845333.3 ns
+        {{1, 59}, "$timescale 10 us $end", "#32768\n"},     // 10 µs
+        {{7, 255}, "$timescale 1 ns $end", "#1431655765333\n"},  // 43690.67 µs
+    };
+    for (const Row& row : rows) {
+        Capture c = EmulatorCapture(row.timeBase);
+        TempFolder dir;
+        ASSERT_TRUE(SaveCapture(c, dir / "c.vcd", CaptureFormat::Vcd).ok);
+        const std::string text = ReadAll(dir / "c.vcd");
+        EXPECT_NE(text.find(row.timescale), std::string::npos) << row.timescale;
+        EXPECT_TRUE(text.ends_with(row.lastStamp)) << text.substr(text.size() - 40);
+        EXPECT_NE(text.find("$var wire 1 ! CLK $end"), std::string::npos);
+        EXPECT_NE(text.find("$var wire 1 ( slow_line $end"), std::string::npos);
+    }
+    // Each timestamp from its index: within half a nanosecond of the true time.
+    const SamplingSetting s{0.66, TimeBase{1, 3}};
+    for (std::int64_t i : {1, 3, 32767, 32768})
+        EXPECT_LE(std::abs(static_cast<double>(SampleTimeNs(s, i)) - i * 4000.0 / 6), 0.5) << i;
+}
+
+TEST(CaptureFiles, CsvAndRaw)
+{
+    TempFolder dir;
+    Capture c = EmulatorCapture({1, 3});
+    c.channelNames[1] = "a,\"b\"";
+    ASSERT_TRUE(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).ok);
+    ASSERT_TRUE(SaveCapture(c, dir / "c.bin", CaptureFormat::Raw).ok);
+    const std::string csv = ReadAll(dir / "c.csv");
+    EXPECT_TRUE(csv.starts_with("time_us,CLK,\"a,\"\"b\"\"\",RX,PWM,C0,C1,C2,slow line\n0.000,"));
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), SAMPLE_COUNT + 1);
+    // Sample 3 at 2 µs, sample 32767 at 21844.667 µs.
+    EXPECT_NE(csv.find("\n2.000,"), std::string::npos);
+    EXPECT_NE(csv.find("\n21844.667,"), std::string::npos);
+    const std::string raw = ReadAll(dir / "c.bin");
+    ASSERT_EQ(raw.size(), static_cast<std::size_t>(SAMPLE_COUNT));
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), reinterpret_cast<const char*>(c.samples.data())));
+}
+
+// Another tool's session with up to eight channels opens with its rate and names.
+TEST(CaptureFiles, OpensOtherToolsSessions)
+{
+    std::string logic(SAMPLE_COUNT, '\0');
+    for (std::size_t i = 0; i < logic.size(); ++i)
+        logic[i] = static_cast<char>(i * 7);
+    const std::string bytes = MakeZip({{"version", "2"},
+                                       {"metadata", ForeignMetadata("total probes=3\nsamplerate=250 kHz\nprobe1=SCL\n"
+                                                                    "probe3=SDA\nunitsize=1\n")},
+                                       {"logic-1-1", logic.substr(0, 20000)},
+                                       {"logic-1-2", logic.substr(20000)}});
+    const OpenResult r = DecodeCapture(bytes, CaptureFormat::SigrokSession);
+    ASSERT_TRUE(r.capture) << r.error;
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.capture->sampling, (SamplingSetting{4.0, std::nullopt}));
+    EXPECT_EQ(r.capture->channelNames[0], "SCL");
+    EXPECT_EQ(r.capture->channelNames[1], "D2");
+    EXPECT_EQ(r.capture->channelNames[2], "SDA");
+    EXPECT_TRUE(std::equal(logic.begin(), logic.end(), reinterpret_cast<const char*>(r.capture->samples.data())));
+    EXPECT_FALSE(r.capture->readBackAt);
+}
+
+std::string Session(const std::string& metadata, const std::string& logic, const std::string& version = "2")
+{
+    return MakeZip({{"version", version}, {"metadata", metadata}, {"logic-1-1", logic}});
+}
+
+// Bad or foreign .sr files: refused with a reason, or cut with a warning that says what was kept.
+TEST(CaptureFiles, HostileSessions)
+{
+    const std::string full(SAMPLE_COUNT, '\x55');
+    const std::string good = Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), full);
+    std::string unit2(2 * SAMPLE_COUNT, '\x0F');
+    std::string bomb(16 * 1024 * 1024, '\0');
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* error;    // part of the error, or nullptr when it opens
+        const char* warning;  // part of the one warning expected, or nullptr for none
+    } rows[] = {
+        {"good", good, nullptr, nullptr},
+        {"empty", "", "not a sigrok session", nullptr},
+        {"garbage", std::string(1000, 'x'), "not a readable zip archive", nullptr},
+        {"truncated", good.substr(0, good.size() / 2), "not a readable zip archive", nullptr},
+        {"no metadata", MakeZip({{"version", "2"}, {"logic-1-1", full}}), "no 'metadata'", nullptr},
+        {"no version", MakeZip({{"metadata", "x"}, {"logic-1-1", full}}), "no 'version'", nullptr},
+        {"version 3", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), full, "3"),
+         "unsupported session version '3'", nullptr},
+        {"metadata not a key file", Session("[device 1\nfoo", full), "malformed metadata", nullptr},
+        {"no device", Session("[global]\nx=1\n", full), "no [device 1]", nullptr},
+        {"no capture file", Session("[device 1]\ntotal probes=8\nunitsize=1\nsamplerate=1 MHz\n", full),
+         "names no capture file", nullptr},
+        {"unitsize 0", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=0\n"), full),
+         "unitsize 0 does not fit 8", nullptr},
+        {"unitsize too small", Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=1\n"), full),
+         "unitsize 1 does not fit 16", nullptr},
+        {"unitsize text", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=one\n"), full),
+         "malformed 'unitsize'", nullptr},
+        {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), "no valid samplerate",
+         nullptr},
+        {"samplerate garbage", Session(ForeignMetadata("total probes=8\nsamplerate=fast\nunitsize=1\n"), full),
+         "no valid samplerate", nullptr},
+        {"no logic data", MakeZip({{"version", "2"}, {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\n"
+                                                                                   "unitsize=1\n")}}),
+         "no logic data", nullptr},
+        {"bad own key", Session(ForeignMetadata("total probes=8\nunitsize=1\n") + "[tavrel]\noperator_period_us=-1\n",
+                                full),
+         "malformed operator_period_us", nullptr},
+        {"half a time base", Session(ForeignMetadata("total probes=8\nunitsize=1\n") +
+                                         "[tavrel]\noperator_period_us=1\nprescaler_code=1\n",
+                                     full),
+         "time base recorded only in part", nullptr},
+        {"prescaler 9", Session(ForeignMetadata("total probes=8\nunitsize=1\n") +
+                                    "[tavrel]\noperator_period_us=1\nprescaler_code=9\ntimer_count=0\n",
+                                full),
+         "time base out of range", nullptr},
+        {"16 channels", Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=2\n"), unit2), nullptr,
+         "kept channels 1-8 of 16 logic channels"},
+        {"analog channels", Session(ForeignMetadata("total probes=8\ntotal analog=2\nsamplerate=1 MHz\nunitsize=1\n"),
+                                    full),
+         nullptr, "left out 2 analog channel(s)"},
+        {"too many samples", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), full + full),
+         nullptr, "kept the first 32768 of 65536 samples"},
+        {"too few samples", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), "\x01\x02"),
+         nullptr, "the file holds 2 samples; the last one is repeated up to 32768"},
+        {"zip bomb", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), bomb), nullptr,
+         "kept the first 32768 of 16777216 samples"},
+        {"metadata bomb", Session(std::string(1024 * 1024, ' '), full), "'metadata' is larger than 65536 bytes",
+         nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const OpenResult r = DecodeCapture(row.bytes, CaptureFormat::SigrokSession);
+        if (row.error) {
+            EXPECT_FALSE(r.capture);
+            EXPECT_NE(r.error.find(row.error), std::string::npos) << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(r.capture) << r.error;
+        if (row.warning) {
+            ASSERT_EQ(r.warnings.size(), 1u);
+            EXPECT_EQ(r.warnings[0], row.warning);
+        } else {
+            EXPECT_TRUE(r.warnings.empty());
+        }
+    }
+}
+
+TEST(CaptureFiles, CutSessionsKeepWhatTheySay)
+{
+    std::string unit2;
+    for (int i = 0; i < SAMPLE_COUNT; ++i)
+        unit2 += {static_cast<char>(i), '\xAA'};
+    const OpenResult r = DecodeCapture(
+        Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=2\nprobe8=H\nprobe9=I\n"), unit2),
+        CaptureFormat::SigrokSession);
+    ASSERT_TRUE(r.capture);
+    for (int i : {0, 1, 255, 32767})
+        EXPECT_EQ(r.capture->samples[i], static_cast<std::uint8_t>(i));
+    EXPECT_EQ(r.capture->channelNames[7], "H");
+
+    const OpenResult few = DecodeCapture(
+        Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), "\x01\x02"), CaptureFormat::SigrokSession);
+    ASSERT_TRUE(few.capture);
+    EXPECT_EQ(few.capture->samples[0], 1);
+    EXPECT_EQ(few.capture->samples[1], 2);
+    EXPECT_EQ(few.capture->samples[32767], 2);
+}
+
+const char* VCD_HEAD = "$timescale 10 ns $end\n$scope module top $end\n$var wire 1 a clk $end\n"
+                       "$var wire 1 b data $end\n$upscope $end\n$enddefinitions $end\n";
+
+// Other tools' VCD and bad VCD.
+TEST(CaptureFiles, HostileAndForeignVcd)
+{
+    std::string nineWires = "$timescale 1 us $end\n";
+    for (int n = 0; n < 9; ++n)
+        nineWires += "$var wire 1 " + std::string(1, static_cast<char>('a' + n)) + " w" + std::to_string(n) + " $end\n";
+    nineWires += "$enddefinitions $end\n#0\n1a\n1i\n#1\n0a\n#32768\n";
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* error;
+        const char* warning;
+    } rows[] = {
+        {"foreign", std::string(VCD_HEAD) + "#0\n1a\n0b\n#20\n0a\n#50\n1b\n#60\n", nullptr,
+         "the file holds 6 samples; the last one is repeated up to 32768"},
+        {"dumpvars", std::string(VCD_HEAD) + "$dumpvars\n#0\n1a\n0b\n$end\n#10\n0a\n#327680\n", nullptr, nullptr},
+        {"empty", "", "no $enddefinitions", nullptr},
+        {"garbage", "hello world", "unexpected 'hello' in the header", nullptr},
+        {"binary", std::string("\x00\x01\x02", 3), "unexpected", nullptr},
+        {"unknown timescale", "$timescale 3 ns $end\n$var wire 1 a x $end\n$enddefinitions $end\n#0\n1a\n",
+         "unknown timescale '3ns'", nullptr},
+        {"timescale unit", "$timescale 1 furlong $end\n$var wire 1 a x $end\n$enddefinitions $end\n#0\n1a\n",
+         "unknown timescale", nullptr},
+        {"no timescale", "$var wire 1 a x $end\n$enddefinitions $end\n#0\n1a\n#1\n", "no $timescale", nullptr},
+        {"no end", "$timescale 1 ns", "has no $end", nullptr},
+        {"no signals", "$timescale 1 ns $end\n$enddefinitions $end\n#0\n", "no 1-bit signals", nullptr},
+        {"no timestamps", std::string(VCD_HEAD), "no timestamps", nullptr},
+        {"backwards", std::string(VCD_HEAD) + "#10\n1a\n#5\n", "timestamps go backwards", nullptr},
+        {"huge timestamp", std::string(VCD_HEAD) + "#0\n1a\n#99999999999999999999\n", "bad timestamp", nullptr},
+        {"change before time", std::string(VCD_HEAD) + "1a\n#0\n", "before the first timestamp", nullptr},
+        {"garbage in changes", std::string(VCD_HEAD) + "#0\n1a\n%%%\n", "unexpected '%%%' in the value changes",
+         nullptr},
+        {"nine wires", nineWires, nullptr, "kept the first 8 of 9 1-bit signals"},
+        {"vector", "$timescale 1 us $end\n$var wire 1 a x $end\n$var wire 8 v bus $end\n$enddefinitions $end\n"
+                   "#0\n1a\nb1010 v\n#1\n0a\n#32768\n",
+         nullptr, "left out 1 signal(s) wider than 1 bit"},
+        {"undefined", std::string(VCD_HEAD) + "#0\nxa\n#10\n1a\n#327680\n", nullptr, "undefined levels (x, z) read as 0"},
+        {"too long", std::string(VCD_HEAD) + "#0\n1a\n#1\n0a\n#1000000\n", nullptr,
+         "kept the first 32768 of 1000000 samples"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const OpenResult r = DecodeCapture(row.text, CaptureFormat::Vcd);
+        if (row.error) {
+            EXPECT_FALSE(r.capture);
+            EXPECT_NE(r.error.find(row.error), std::string::npos) << r.error;
+            continue;
+        }
+        ASSERT_TRUE(r.capture) << r.error;
+        if (row.warning) {
+            ASSERT_EQ(r.warnings.size(), 1u);
+            EXPECT_EQ(r.warnings[0], row.warning);
+        } else {
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+        }
+    }
+    // The foreign file: steps of 10 units of 10 ns, so a period of 0.1 µs; the levels at each step.
+    const OpenResult r = DecodeCapture(std::string(VCD_HEAD) + "#0\n1a\n0b\n#20\n0a\n#50\n1b\n#60\n", CaptureFormat::Vcd);
+    ASSERT_TRUE(r.capture);
+    EXPECT_EQ(r.capture->sampling, (SamplingSetting{0.1, std::nullopt}));
+    EXPECT_EQ(r.capture->channelNames[0], "clk");
+    EXPECT_EQ(r.capture->channelNames[1], "data");
+    const std::uint8_t expected[] = {1, 1, 0, 0, 0, 2, 2};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(r.capture->samples[i], expected[i]) << i;
+}
+
+TEST(CaptureFiles, OpenNamesWhatIsWrong)
+{
+    TempFolder dir;
+    EXPECT_NE(OpenCapture(dir / "missing.sr").error.find("No such file"), std::string::npos);
+    EXPECT_NE(OpenCapture(dir / "missing.vcd").error.find("No such file"), std::string::npos);
+    WriteAll(dir / "notes.txt", "just text");
+    EXPECT_EQ(OpenCapture(dir / "notes.txt").error, "not a sigrok session (.sr) or VCD file");
+    // A session under another name is still recognised.
+    ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / "c.sr", CaptureFormat::SigrokSession).ok);
+    std::filesystem::rename(dir / "c.sr", dir / "capture.zip");
+    EXPECT_TRUE(OpenCapture(dir / "capture.zip").capture);
+}
+
+// --- atomic writes ---
+
+std::size_t writeCalls = 0;
+// A disk that fills up after the first 1000 bytes.
+ssize_t FullAfter1000(int fd, const void* data, std::size_t size)
+{
+    ++writeCalls;
+    static thread_local std::size_t written = 0;
+    if (writeCalls == 1)
+        written = 0;
+    if (written >= 1000) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const std::size_t n = std::min(size, 1000 - written);
+    written += n;
+    return ::write(fd, data, n);
+}
+
+TEST(AtomicWrite, FullDiskLeavesTheOldFileAndNoLeftover)
+{
+    TempFolder dir;
+    const std::string path = dir / "c.sr";
+    WriteAll(path, "the old capture");
+    writeCalls = 0;
+    const SaveResult r = WriteFileAtomically(path, std::string(5000, 'x'), {true, &FullAfter1000});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "cannot write: No space left on device");
+    EXPECT_GT(writeCalls, 1u);
+    EXPECT_EQ(ReadAll(path), "the old capture");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST(AtomicWrite, ReplacesWholeAndKeepsPermissionsOfANewFile)
+{
+    TempFolder dir;
+    const std::string path = dir / "c.vcd";
+    WriteAll(path, std::string(100000, 'o'));
+    ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::Vcd).ok);
+    EXPECT_TRUE(ReadAll(path).starts_with("$version"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+TEST(AtomicWrite, UnwritableFolders)
+{
+    TempFolder dir;
+    // A folder that does not exist, and a folder no one may write into: /proc refuses new
+    // files even to root, and a mode-0555 folder refuses them to everyone else.
+    std::filesystem::create_directory(dir.path / "ro");
+    std::filesystem::permissions(dir.path / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string readOnly = ::geteuid() == 0 ? "/proc/tavrel-test.sr" : dir / "ro/c.sr";
+    for (const std::string& path : {dir / "missing/c.sr", readOnly}) {
+        const SaveResult r = SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession);
+        EXPECT_FALSE(r.ok) << path;
+        EXPECT_TRUE(r.error.starts_with("cannot create a file in its folder: ")) << r.error;
+    }
+    // Over an existing file in a folder that became read-only: the file stays as it was.
+    std::filesystem::permissions(dir.path / "ro", std::filesystem::perms::owner_all);
+    WriteAll(dir / "ro/c.sr", "old");
+    std::filesystem::permissions(dir.path / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(SaveCapture(EmulatorCapture(), dir / "ro/c.sr", CaptureFormat::SigrokSession).ok);
+        EXPECT_EQ(ReadAll(dir / "ro/c.sr"), "old");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The capture history: names, what is kept, the listing, and the file commands of the
+// window driven with the recording window and the emulated analyzer.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "files/CaptureFileCommands.h"
+#include "tests/TestRig.h"
+#include "tests/storage/StorageFixtures.h"
+
+namespace {
+
+using std::chrono::system_clock;
+
+system_clock::time_point At(int second, int ms = 0)
+{
+    return system_clock::time_point(std::chrono::seconds(1'765'789'000 + second) + std::chrono::milliseconds(ms));
+}
+
+std::vector<std::string> FileNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(CaptureHistory, DefaultFolderFollowsXdg)
+{
+    const std::string saved = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    ::setenv("XDG_DATA_HOME", "/data/x", 1);
+    EXPECT_EQ(CaptureHistory::DefaultFolder(), "/data/x/tavrel/captures");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/op", 1);
+    EXPECT_EQ(CaptureHistory::DefaultFolder(), "/home/op/.local/share/tavrel/captures");
+    ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as XDG says
+    EXPECT_EQ(CaptureHistory::DefaultFolder(), "/home/op/.local/share/tavrel/captures");
+    if (!saved.empty())
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(CaptureHistory, NamesByTimeKeepsTheNewestAndLeavesOtherFilesAlone)
+{
+    TempFolder dir;
+    const std::string folder = dir / "captures";
+    CaptureHistory history(folder, 3);
+    std::filesystem::create_directories(folder);
+    WriteAll(folder + "/notes.sr", "mine");
+    Capture c = EmulatorCapture();
+    for (int s : {0, 1, 2, 3}) {
+        c.readBackAt = At(s, 250);
+        ASSERT_TRUE(history.Keep(c).ok);
+    }
+    c.readBackAt = At(3, 250);  // the same millisecond again
+    ASSERT_TRUE(history.Keep(c).ok);
+
+    const std::string s2 = HistoryFileStem(At(2, 250)), s3 = HistoryFileStem(At(3, 250));
+    EXPECT_EQ(FileNames(folder), (std::vector<std::string>{s2 + ".sr", s3 + "-2.sr", s3 + ".sr", "notes.sr"}));
+    EXPECT_TRUE(std::regex_match(s2, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-250)"))) << s2;
+
+    const std::vector<HistoryEntry> list = history.List();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(list[0].path).filename(), s3 + "-2.sr");
+    EXPECT_EQ(std::filesystem::path(list[2].path).filename(), s2 + ".sr");
+    EXPECT_EQ(list[2].readBackAt, At(2, 250));
+    EXPECT_EQ(list[2].periodUs, 1.0);
+    EXPECT_EQ(list[2].channelNames, c.channelNames);
+    const std::string text = HistoryEntryText(list[2]);
+    EXPECT_NE(text.find("  1 us  CLK SQ RX PWM C0 C1 C2 slow line"), std::string::npos) << text;
+}
+
+TEST(CaptureHistory, KeepsOneHundredByDefault)
+{
+    TempFolder dir;
+    CaptureHistory history(dir / "h");
+    Capture c = EmulatorCapture();
+    for (int s = 0; s < 103; ++s) {
+        c.readBackAt = At(s);
+        ASSERT_TRUE(history.Keep(c).ok);
+    }
+    const auto names = FileNames(dir.path / "h");
+    ASSERT_EQ(names.size(), 100u);
+    EXPECT_EQ(names.front(), HistoryFileStem(At(3)) + ".sr");
+}
+
+// --- the window's file commands ---
+
+struct FilesRig : TestRig {
+    TempFolder dir;
+    CaptureFileCommands files{window, logic.state, logic.view, CaptureHistory(dir / "history")};
+
+    void ReadBack()
+    {
+        logic.capture.Button1Click();
+        clock.Advance(1'000'000);
+        logic.capture.Button3Click();
+        files.KeepReadBack();
+    }
+};
+
+TEST(CaptureFileCommands, ReadBackIsKeptAndOpensAgainAfterARestart)
+{
+    TempFolder data;
+    Capture taken;
+    {
+        TestRig rig;
+        CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(data / "history"));
+        ASSERT_TRUE(rig.Connect());
+        rig.window.notes[2] = "RX";
+        rig.logic.capture.Button1Click();
+        rig.clock.Advance(1'000'000);
+        rig.logic.capture.Button3Click();
+        files.KeepReadBack();
+        taken = rig.logic.state.Current;
+        EXPECT_EQ(rig.window.log, std::vector<std::string>{});
+    }
+    // The program starts again on the same data folder.
+    TestRig rig;
+    CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(data / "history"));
+    const auto recent = files.Recent();
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent[0].channelNames[2], "RX");
+    ASSERT_TRUE(files.Open(recent[0].path));
+    EXPECT_EQ(rig.logic.state.Current.samples, taken.samples);
+    EXPECT_EQ(rig.logic.state.Current.sampling, taken.sampling);
+    EXPECT_EQ(rig.window.notes[2], "RX");
+    EXPECT_EQ(rig.window.notes[0], "");
+}
+
+TEST(CaptureFileCommands, FailedChunksAreKeptAndRecorded)
+{
+    FilesRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.analyzer.ScriptReplies(REQ_READ_CHUNK, {{-110, false}, {10, true}});
+    rig.ReadBack();
+    const auto recent = rig.files.Recent();
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_FALSE(recent[0].complete);
+    const OpenResult r = OpenCapture(recent[0].path);
+    ASSERT_TRUE(r.capture);
+    EXPECT_EQ(r.capture->failedChunks, rig.logic.state.Current.failedChunks);
+    EXPECT_EQ(r.capture->failedChunks.size(), 2u);
+}
+
+TEST(CaptureFileCommands, ReadBackWithoutAnalyzerIsNotKept)
+{
+    FilesRig rig;
+    rig.logic.capture.Button3Click();
+    rig.files.KeepReadBack();
+    EXPECT_TRUE(rig.files.Recent().empty());
+}
+
+TEST(CaptureFileCommands, HistoryFailureIsOneLogLineOnly)
+{
+    FilesRig rig;
+    WriteAll(rig.dir / "blocker", "a file where the folder should be");
+    CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(rig.dir / "blocker/h"));
+    ASSERT_TRUE(rig.Connect());
+    rig.logic.capture.Button1Click();
+    rig.clock.Advance(1'000'000);
+    rig.logic.capture.Button3Click();
+    const Capture before = rig.logic.state.Current;
+    files.KeepReadBack();
+    ASSERT_EQ(rig.window.log.size(), 1u);
+    EXPECT_TRUE(rig.window.log[0].starts_with(LOG_HISTORY_FAILED)) << rig.window.log[0];
+    EXPECT_TRUE(rig.window.messages.empty());
+    EXPECT_EQ(rig.logic.state.Current, before);
+}
+
+TEST(CaptureFileCommands, SaveAndOpen)
+{
+    FilesRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.ReadBack();
+    rig.window.notes[0] = "CLK";
+    const std::string path = rig.dir / "mine.sr";
+    ASSERT_TRUE(rig.files.Save(path, CaptureFormat::SigrokSession));
+    EXPECT_EQ(rig.window.log.back(), LOG_SAVED + path);
+    const Capture saved = rig.logic.state.Current;
+
+    // Another capture on screen, then the file opened: the saved one is back, names and all.
+    rig.logic.state.Current = Capture{};
+    rig.window.notes[0] = "";
+    rig.window.canvas.ops.clear();
+    ASSERT_TRUE(rig.files.Open(path));
+    EXPECT_EQ(rig.logic.state.Current.samples, saved.samples);
+    EXPECT_EQ(rig.logic.state.Current.channelNames[0], "CLK");
+    EXPECT_EQ(rig.window.notes[0], "CLK");
+    EXPECT_FALSE(rig.window.canvas.ops.empty());  // redrawn as after "刷新"
+    EXPECT_EQ(rig.window.log.back(), LOG_OPENED + path);
+    EXPECT_TRUE(rig.window.messages.empty());
+}
+
+TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
+{
+    FilesRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.ReadBack();
+    const Capture before = rig.logic.state.Current;
+    WriteAll(rig.dir / "bad.sr", "not a zip");
+    struct Row {
+        std::function<bool()> command;
+        std::string text;
+    } rows[] = {
+        {[&] { return rig.files.Open(rig.dir / "bad.sr"); },
+         MSG_OPEN_FAILED + (rig.dir / "bad.sr") + "：not a readable zip archive: Not a zip archive"},
+        {[&] { return rig.files.Save(rig.dir / "no/such/folder.sr", CaptureFormat::SigrokSession); },
+         MSG_SAVE_FAILED + (rig.dir / "no/such/folder.sr") +
+             "：cannot create a file in its folder: No such file or directory"},
+    };
+    for (const Row& row : rows) {
+        rig.window.messages.clear();
+        const std::size_t logBefore = rig.window.log.size();
+        EXPECT_FALSE(row.command());
+        ASSERT_EQ(rig.window.messages.size(), 1u);
+        EXPECT_EQ(rig.window.messages[0], (RecordingWindow::Message{row.text, "错误"}));
+        EXPECT_EQ(rig.window.log.size(), logBefore);
+        EXPECT_EQ(rig.logic.state.Current, before);
+    }
+}
+
+TEST(CaptureFileCommands, OpenSaysWhatWasCut)
+{
+    FilesRig rig;
+    const std::string path = rig.dir / "wide.sr";
+    WriteAll(path, MakeZip({{"version", "2"},
+                            {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\ntotal analog=1\n")},
+                            {"logic-1-1", std::string(40000, '\1')}}));
+    ASSERT_TRUE(rig.files.Open(path));
+    EXPECT_EQ(rig.window.log.back(),
+              LOG_OPENED + path + "（left out 1 analog channel(s); kept the first 32768 of 40000 samples）");
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The capture summary against plain loops over the samples, and the rule that a pulse of one
+// sample shows in every pixel column that holds it, at every zoom.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "analysis/CaptureSummary.h"
+#include "analysis/OverviewPicture.h"
+
+namespace {
+
+std::vector<std::uint8_t> RandomSamples(int count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(count));
+    for (auto& s : samples)
+        s = static_cast<std::uint8_t>(rng());
+    return samples;
+}
+
+RangeLevels NaiveLevels(const std::vector<std::uint8_t>& samples, int first, int end)
+{
+    RangeLevels levels{0, 0xFF};
+    for (int i = first; i < end; ++i) {
+        levels.anyHigh |= samples[i];
+        levels.allHigh &= samples[i];
+    }
+    return first < end ? levels : RangeLevels{};
+}
+
+}  // namespace
+
+TEST(CaptureSummary, LevelsOfEveryRangeAgreeWithTheSamples)
+{
+    // Odd lengths leave partial blocks at every level.
+    for (int count : {1, 2, 7, 64, 77, 130}) {
+        const auto samples = RandomSamples(count, static_cast<unsigned>(count));
+        const CaptureSummary summary(samples);
+        for (int first = 0; first <= count; ++first)
+            for (int end = first; end <= count; ++end) {
+                const RangeLevels want = NaiveLevels(samples, first, end);
+                const RangeLevels got = summary.Levels(first, end);
+                ASSERT_EQ(got.anyHigh, want.anyHigh) << count << " samples, range " << first << ".." << end;
+                ASSERT_EQ(got.allHigh, want.allHigh) << count << " samples, range " << first << ".." << end;
+            }
+    }
+}
+
+TEST(CaptureSummary, RangesOutsideTheCaptureAreClamped)
+{
+    const std::vector<std::uint8_t> samples{0x01, 0x03, 0x01};
+    const CaptureSummary summary(samples);
+    EXPECT_EQ(summary.Levels(-5, 100).anyHigh, 0x03);
+    EXPECT_EQ(summary.Levels(-5, 100).allHigh, 0x01);
+    EXPECT_EQ(summary.Levels(3, 10).anyHigh, 0);
+    EXPECT_EQ(summary.Levels(2, 1).anyHigh, 0);
+}
+
+TEST(CaptureSummary, BitPlanesHoldEachChannelsLevels)
+{
+    for (int count : {5, 64, 100, SAMPLE_COUNT}) {
+        const auto samples = RandomSamples(count, 7);
+        const CaptureSummary summary(samples);
+        for (int c = 0; c < CHANNEL_COUNT; ++c) {
+            const auto plane = summary.Plane(c);
+            ASSERT_EQ(plane.size(), static_cast<std::size_t>((count + 63) / 64));
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ((plane[i / 64] >> (i % 64)) & 1u, (samples[i] >> c) & 1u) << "channel " << c << " sample " << i;
+            if (count % 64) {
+                EXPECT_EQ(plane.back() >> (count % 64), 0u) << "bits past the end";
+            }
+        }
+    }
+}
+
+TEST(ColumnMap, EverySampleFallsInOneColumnAndEveryColumnHoldsOne)
+{
+    struct Row {
+        int first, count, columns;
+    } rows[] = {{0, 32768, 1000}, {100, 1000, 1000}, {5, 999, 7}, {0, 10, 25}, {3, 1, 4}};
+    for (const Row& r : rows) {
+        const ColumnMap map{r.first, r.count, r.columns};
+        int covered = r.first;
+        for (int c = 0; c < r.columns; ++c) {
+            EXPECT_LT(map.FirstSample(c), map.EndSample(c)) << "column " << c;
+            EXPECT_LE(map.FirstSample(c), covered) << "no sample is skipped before column " << c;
+            covered = std::max(covered, map.EndSample(c));
+        }
+        EXPECT_EQ(covered, r.first + r.count);
+        for (int s = r.first; s < r.first + r.count; ++s) {
+            const int c = map.ColumnOf(s);
+            ASSERT_TRUE(c >= 0 && c < r.columns) << s;
+            EXPECT_TRUE(map.FirstSample(c) <= s && s < map.EndSample(c)) << "sample " << s << " column " << c;
+        }
+        EXPECT_EQ(map.ColumnOf(r.first - 1), -1);
+        EXPECT_EQ(map.ColumnOf(r.first + r.count), r.columns);
+    }
+}
+
+// A capture that is low everywhere but for one high sample on D8, drawn at many zooms: the
+// column that holds the sample is the only one that is not low, and its picture spans the row.
+TEST(OverviewTraces, OneSampleGlitchShowsAtEveryZoom)
+{
+    constexpr int kWidth = 1040, kHeight = 8 * 20, kLeft = 40;
+    const OverviewGeometry geometry{kLeft, 0, 20};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth * kHeight));
+    std::vector<RangeLevels> levels;
+    for (int glitch : {0, 1, 4095, 4096, 20000, SAMPLE_COUNT - 1}) {
+        SampleArray samples{};
+        samples[glitch] = 0x80;
+        const CaptureSummary summary(samples);
+        for (int columns : {1, 2, 3, 500, 999, 1000}) {
+            const ColumnMap map{0, SAMPLE_COUNT, columns};
+            const int holder = map.ColumnOf(glitch);
+            ColumnLevels(summary, map, levels);
+            for (int c = 0; c < columns; ++c) {
+                const ColumnLevel want = c != holder ? ColumnLevel::Low
+                                         : map.EndSample(c) - map.FirstSample(c) == 1 ? ColumnLevel::High
+                                                                                     : ColumnLevel::Changes;
+                ASSERT_EQ(LevelOf(levels[c], 7), want) << "glitch " << glitch << ", " << columns << " columns, column " << c;
+                ASSERT_EQ(LevelOf(levels[c], 0), ColumnLevel::Low);
+            }
+            const PixelImage image{pixels.data(), kLeft + columns, kHeight, kWidth};
+            DrawOverviewTraces(image, summary, map, geometry, OverviewColors{}, levels);
+            const OverviewColors colors;
+            for (int y = geometry.HighY(7); y <= geometry.LowY(7); ++y)
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * kWidth + kLeft + holder)], colors.trace)
+                    << "glitch " << glitch << ", " << columns << " columns, y " << y;
+        }
+    }
+}
+
+TEST(OverviewTraces, LevelsAndEdgesDrawAsSteps)
+{
+    // D1: low, low, high, high, low at one sample per column.
+    const std::vector<std::uint8_t> samples{0, 0, 1, 1, 0};
+    const CaptureSummary summary(samples);
+    const OverviewGeometry geometry{2, 0, 8};
+    constexpr int kWidth = 7, kHeight = 64;
+    std::vector<std::uint32_t> pixels(kWidth * kHeight, 0);
+    std::vector<RangeLevels> levels;
+    const OverviewColors colors;
+    DrawOverviewTraces({pixels.data(), kWidth, kHeight, kWidth}, summary, {0, 5, 5}, geometry, colors, levels);
+    const auto traced = [&](int column, int y) { return pixels[y * kWidth + 2 + column] == colors.trace; };
+    const int high = geometry.HighY(0), low = geometry.LowY(0);
+    const struct {
+        int column;
+        bool highDrawn, lowDrawn, between;
+    } rows[] = {{0, false, true, false}, {1, false, true, false}, {2, true, true, true},
+                {3, true, false, false}, {4, true, true, true}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(traced(r.column, high), r.highDrawn) << "column " << r.column;
+        EXPECT_EQ(traced(r.column, low), r.lowDrawn) << "column " << r.column;
+        EXPECT_EQ(traced(r.column, (high + low) / 2), r.between) << "column " << r.column;
+    }
+    // Left of the traces nothing is touched.
+    EXPECT_EQ(pixels[0], 0u);
+}

@@ -1,0 +1,124 @@
+// What the window repaints when only the waveform picture changes, and that the screen then
+// still shows exactly what a complete fresh paint of the window would show.
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QWindow>
+#include <QtTest>
+#include <functional>
+
+#include "app/TForm1.h"
+#include "app/TavrelApplication.h"
+#include "app/WaveformImage.h"
+#include "emulator/InProcessUsb.h"
+
+namespace {
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+void Settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The window as the screen shows it, against the same window painted afresh.
+QString ScreenDiffers(TForm1& form)
+{
+    const QImage onScreen = form.windowHandle()->screen()->grabWindow(form.winId()).toImage().convertToFormat(
+        QImage::Format_RGB32);
+    const QImage fresh = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (onScreen.size() != fresh.size())
+        return QStringLiteral("size %1x%2 against %3x%4")
+            .arg(onScreen.width()).arg(onScreen.height()).arg(fresh.width()).arg(fresh.height());
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            if (onScreen.pixel(x, y) != fresh.pixel(x, y))
+                return QStringLiteral("pixel (%1,%2): %3 on the screen, %4 painted afresh")
+                    .arg(x).arg(y).arg(onScreen.pixel(x, y), 8, 16).arg(fresh.pixel(x, y), 8, 16);
+    return {};
+}
+}  // namespace
+
+class WindowRepaintTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scrollingPaintsThePictureNotTheNoteFields()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        form.TrackBar1->setValue(1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Settle();
+        PaintCounter picture(form.Image1);
+        std::vector<std::unique_ptr<PaintCounter>> notes;
+        for (QLineEdit* note : form.Edit)
+            notes.push_back(std::make_unique<PaintCounter>(note));
+
+        for (int position = 1; position <= 3; ++position) {
+            form.ScrollBar1->setValue(position);
+            Settle();
+        }
+        QCOMPARE(picture.count, 3);
+        for (int n = 0; n < 8; ++n)
+            QVERIFY2(notes[n]->count == 0, qPrintable(QStringLiteral("Edit%1 painted %2 times").arg(n + 3).arg(notes[n]->count)));
+    }
+
+    void screenMatchesAFreshPaint()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        for (int i = 0; i < SAMPLE_COUNT; ++i)
+            form.Logic().state.SampleBuffer[i] = static_cast<std::uint8_t>(i * 37);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Settle();
+        QString differs = ScreenDiffers(form);
+        QVERIFY2(differs.isEmpty(), qPrintable("after the start: " + differs));
+
+        const struct Step {
+            const char* what;
+            std::function<void()> act;
+        } steps[] = {
+            {"scrolled by one", [&] { form.ScrollBar1->setValue(1); }},
+            {"marker on the picture's first column", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(0, 5)); }},
+            {"scrolled with the marker there", [&] { form.ScrollBar1->setValue(2); }},
+            {"marker moved away", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(200, 5)); }},
+            {"zoom 1 and refreshed", [&] { form.TrackBar1->setValue(1); form.Button7Click(); }},
+            {"scrolled by a hundred", [&] { form.ScrollBar1->setValue(form.ScrollBar1->value() + 100); }},
+            {"scrolled to the end", [&] { form.ScrollBar1->setValue(form.ScrollBar1->maximum()); }},
+            {"one back from the end", [&] { form.ScrollBar1->setValue(form.ScrollBar1->maximum() - 1); }},
+            {"back at the start", [&] { form.ScrollBar1->setValue(0); }},
+            {"note typed", [&] { form.Edit[2]->setText(QStringLiteral("时钟")); }},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            Settle();
+            differs = ScreenDiffers(form);
+            QVERIFY2(differs.isEmpty(), qPrintable(QString::fromUtf8(step.what) + ": " + differs));
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TavrelApplication app(argc, argv);
+    WindowRepaintTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_window_repaint.moc"
