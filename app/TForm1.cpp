@@ -18,6 +18,7 @@
 #include <QStyleFactory>
 
 #include "CaptureFilesMenu.h"
+#include "DecoderWindow.h"
 #include "HorizontalScrollBar.h"
 #include "OverviewWindow.h"
 #include "QtWindowOps.h"
@@ -77,6 +78,7 @@ TForm1::TForm1(UsbApi* usb, Clock* clock)
     filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ops_);
     // After the window's own wiring, so that what follows the main view runs after its redraws.
     AttachOverview(*this);
+    AddDecoderWindowAction(*this);
     FormCreate();
 }
 

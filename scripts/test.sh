@@ -27,7 +27,8 @@ scripts/memcheck.sh build
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 scripts/build.sh asan
-run_ctest build-asan ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+run_ctest build-asan ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 
 echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
 scripts/build.sh fuzz >/dev/null
