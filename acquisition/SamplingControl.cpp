@@ -11,19 +11,19 @@ SamplingControl::SamplingControl(WindowOps& window, DeviceLink& link, CaptureSta
 void SamplingControl::RadioGroup1Click()
 {
     window_.ClearUnits();
-    if (window_.ModeIndex() == MODE_PERIOD) {
+    if (window_.Mode() == SamplingMode::Period) {
         window_.AddUnit(UNIT_US);
         window_.AddUnit(UNIT_MS);
     } else {
         window_.AddUnit(UNIT_KHZ);
         window_.AddUnit(UNIT_MHZ);
     }
-    window_.SelectUnit(0);
+    window_.SelectUnit(SamplingUnit::Base);
 }
 
 void SamplingControl::Edit11Change()
 {
-    const LiveCheck check = CheckEntryLive(window_.ModeIndex(), window_.UnitIndex(), window_.EntryText(),
+    const LiveCheck check = CheckEntryLive(window_.Mode(), window_.Unit(), window_.EntryText(),
                                            window_.DecimalSeparator());
     if (check.verdict != EntryVerdict::Valid) {
         RejectEntry(check.verdict);
@@ -34,7 +34,7 @@ void SamplingControl::Edit11Change()
 
 void SamplingControl::Button4Click()
 {
-    const SettingCheck check = CheckEntryForSetting(window_.ModeIndex(), window_.UnitIndex(), window_.EntryText(),
+    const SettingCheck check = CheckEntryForSetting(window_.Mode(), window_.Unit(), window_.EntryText(),
                                                     window_.DecimalSeparator());
     if (check.verdict != EntryVerdict::Valid) {
         RejectEntry(check.verdict);

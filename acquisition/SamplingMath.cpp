@@ -9,7 +9,7 @@ namespace {
 constexpr double UpperPeriodUs(std::uint8_t code) { return 255.0 * PrescalerDivider(code) / TICKS_PER_MICRO; }
 
 // Parsed entry converted into a period; nullopt with the verdict when that fails.
-std::optional<double> EntryPeriod(int mode, int unit, const std::optional<double>& value, EntryVerdict& verdict)
+std::optional<double> EntryPeriod(SamplingMode mode, SamplingUnit unit, const std::optional<double>& value, EntryVerdict& verdict)
 {
     if (!value) {
         verdict = EntryVerdict::NotANumber;
@@ -25,19 +25,19 @@ std::optional<double> EntryPeriod(int mode, int unit, const std::optional<double
 bool Within(double period, double low, double high) { return period >= low && period <= high; }
 }  // namespace
 
-std::optional<double> ToPeriodUs(int mode, int unit, double value)
+std::optional<double> ToPeriodUs(SamplingMode mode, SamplingUnit unit, double value)
 {
     double v = value;
-    if (mode == MODE_FREQUENCY) {
+    if (mode == SamplingMode::Frequency) {
         if (!(v > 0))
             return std::nullopt;
-        if (unit == 0) {
+        if (unit == SamplingUnit::Base) {
             v = static_cast<double>(static_cast<long double>(v) * 0.001L);  // kHz -> MHz
         }
         v = static_cast<double>(1.0L / static_cast<long double>(v));  // MHz -> us
         return v;
     }
-    if (unit == 1)
+    if (unit == SamplingUnit::Thousandfold)
         v = static_cast<double>(static_cast<long double>(v) * 1000.0L);  // ms -> us
     return v;
 }
@@ -75,7 +75,7 @@ std::string SettingLogLine(const TimeBase& timeBase)
            std::to_string(timeBase.prescalerCode);
 }
 
-LiveCheck CheckEntryLive(int mode, int unit, const std::string& text, const std::string& separator)
+LiveCheck CheckEntryLive(SamplingMode mode, SamplingUnit unit, const std::string& text, const std::string& separator)
 {
     LiveCheck result;
     const std::optional<double> value = text.empty() ? std::optional<double>(0.0) : ParseNumber(text, separator);
@@ -90,7 +90,7 @@ LiveCheck CheckEntryLive(int mode, int unit, const std::string& text, const std:
     return result;
 }
 
-SettingCheck CheckEntryForSetting(int mode, int unit, const std::string& text, const std::string& separator)
+SettingCheck CheckEntryForSetting(SamplingMode mode, SamplingUnit unit, const std::string& text, const std::string& separator)
 {
     SettingCheck result;
     const std::optional<double> period = EntryPeriod(mode, unit, ParseNumber(text, separator), result.verdict);

@@ -10,9 +10,7 @@
 #include <string>
 
 #include "capture/TimeBase.h"
-
-inline constexpr int MODE_PERIOD = 0;     // RadioGroup1 "设时间"
-inline constexpr int MODE_FREQUENCY = 1;  // RadioGroup1 "设频率"
+#include "shared/SamplingChoice.h"
 
 // Time-base range of the analyzer in microseconds. The live check only insists on a
 // period that is not negative, so that partly typed texts such as "0" pass.
@@ -37,9 +35,9 @@ inline constexpr const char* SETTING_LOG_PREFIX = "设置参数：";
 
 enum class EntryVerdict { Valid, NotANumber, OutOfRange };
 
-// Period in microseconds of a value given in the mode's unit (index 0: "us" / "kHz",
-// otherwise "ms" / "MHz"); nullopt for a frequency that is not above 0.
-std::optional<double> ToPeriodUs(int mode, int unit, double value);
+// Period in microseconds of a value given in the mode's unit; nullopt for a frequency that
+// is not above 0.
+std::optional<double> ToPeriodUs(SamplingMode mode, SamplingUnit unit, double value);
 
 // The smallest code whose range holds the period (the bounds belong to the lower code).
 std::uint8_t ChoosePrescalerCode(double periodUs);
@@ -58,7 +56,7 @@ struct LiveCheck {
     std::string label;  // the new Label1 text when valid
 };
 // The check made on every change of the entry; the empty text counts as 0.
-LiveCheck CheckEntryLive(int mode, int unit, const std::string& text, const std::string& separator);
+LiveCheck CheckEntryLive(SamplingMode mode, SamplingUnit unit, const std::string& text, const std::string& separator);
 
 struct SettingCheck {
     EntryVerdict verdict = EntryVerdict::Valid;
@@ -66,4 +64,4 @@ struct SettingCheck {
     TimeBase timeBase;
 };
 // The check made by "设置采样参数"; here the empty text is no number.
-SettingCheck CheckEntryForSetting(int mode, int unit, const std::string& text, const std::string& separator);
+SettingCheck CheckEntryForSetting(SamplingMode mode, SamplingUnit unit, const std::string& text, const std::string& separator);

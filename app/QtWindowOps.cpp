@@ -43,12 +43,15 @@ std::string QtWindowOps::EntryText() { return form_.Edit11->text().toStdString()
 // QLineEdit raises textChanged only when the text really changes.
 void QtWindowOps::SetEntryText(const std::string& text) { form_.Edit11->setText(Q(text)); }
 
-int QtWindowOps::ModeIndex() { return form_.RadioItem[1]->isChecked() ? 1 : 0; }
+SamplingMode QtWindowOps::Mode()
+{
+    return form_.RadioItem[1]->isChecked() ? SamplingMode::Frequency : SamplingMode::Period;
+}
 
-int QtWindowOps::UnitIndex() { return form_.ComboBox1->currentIndex(); }
+SamplingUnit QtWindowOps::Unit() { return static_cast<SamplingUnit>(form_.ComboBox1->currentIndex()); }
 void QtWindowOps::ClearUnits() { form_.ComboBox1->clear(); }
 void QtWindowOps::AddUnit(const std::string& unit) { form_.ComboBox1->addItem(Q(unit)); }
-void QtWindowOps::SelectUnit(int index) { form_.ComboBox1->setCurrentIndex(index); }
+void QtWindowOps::SelectUnit(SamplingUnit unit) { form_.ComboBox1->setCurrentIndex(static_cast<int>(unit)); }
 
 void QtWindowOps::SetLabelText(LabelId label, const std::string& text)
 {

@@ -14,11 +14,11 @@ public:
     void AppendLog(const std::string& line) override;
     std::string EntryText() override;
     void SetEntryText(const std::string& text) override;
-    int ModeIndex() override;
-    int UnitIndex() override;
+    SamplingMode Mode() override;
+    SamplingUnit Unit() override;
     void ClearUnits() override;
     void AddUnit(const std::string& unit) override;
-    void SelectUnit(int index) override;
+    void SelectUnit(SamplingUnit unit) override;
     void SetLabelText(LabelId label, const std::string& text) override;
     void SetProgressMax(int maximum) override;
     void SetProgressPosition(int position) override;

@@ -17,12 +17,15 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "CaptureFilesMenu.h"
+#include "DecoderWindow.h"
 #include "HorizontalScrollBar.h"
 #include "OverviewWindow.h"
 #include "QtWindowOps.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "device/LibUsbApi.h"
+#include "shared/NumberText.h"
 
 namespace {
 // Client area that holds every control; with an ordinary frame the window is about 622 x 519.
@@ -72,8 +75,10 @@ TForm1::TForm1(UsbApi* usb, Clock* clock)
     ops_ = std::make_unique<QtWindowOps>(*this);
     logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock);
     WireEvents();
+    filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ops_);
     // After the window's own wiring, so that what follows the main view runs after its redraws.
     AttachOverview(*this);
+    AddDecoderWindowAction(*this);
     FormCreate();
 }
 
@@ -147,8 +152,9 @@ void TForm1::BuildControls()
     RadioItem[0]->setChecked(true);
 
     // The entry shows its initial value with the operator's decimal separator.
-    Edit11 = Place(new QLineEdit(QStringLiteral("0") + QLocale::system().decimalPoint() + QStringLiteral("66"), this),
-                   96, 48, 113, 21);
+    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    Edit11 = Place(new QLineEdit(QString::fromStdString(FormatShortest(INITIAL_PERIOD_US, separator)), this), 96, 48,
+                   113, 21);
 
     ComboBox1 = Place(new QComboBox(this), 208, 48, 49, 22);
     ComboBox1->setEditable(false);
@@ -226,7 +232,10 @@ void TForm1::Button1Click() { Guarded([&] { logic_->capture.Button1Click(); }); 
 void TForm1::Button2Click() { Guarded([&] { logic_->device.Button2Click(); }); }
 void TForm1::Button3Click()
 {
-    Guarded([&] { logic_->capture.Button3Click(); });
+    Guarded([&] {
+        logic_->capture.Button3Click();
+        filesMenu_->KeepReadBack();
+    });
     emit CaptureReplaced();
 }
 void TForm1::Button4Click() { Guarded([&] { logic_->sampling.Button4Click(); }); }

@@ -7,6 +7,7 @@
 #include "TavrelVersion.h"
 #include "app/FormLogic.h"
 
+class CaptureFilesMenu;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -82,6 +83,8 @@ public:
 
     // The waveform picture's context menu (right button); front ends add their actions.
     QMenu* ImageMenu;
+    // Its file actions: save, open, exports, recent captures.
+    CaptureFilesMenu& FilesMenu() { return *filesMenu_; }
 
 signals:
     // The capture on screen was replaced or changed: read back, opened, filtered.
@@ -100,5 +103,6 @@ private:
     std::unique_ptr<Clock> ownClock_;
     std::unique_ptr<QtWindowOps> ops_;
     std::unique_ptr<FormLogic> logic_;
+    std::unique_ptr<CaptureFilesMenu> filesMenu_;
     bool shown_ = false;
 };

@@ -18,11 +18,11 @@ public:
     void AppendLog(const std::string&) override {}
     std::string EntryText() override { return {}; }
     void SetEntryText(const std::string&) override {}
-    int ModeIndex() override { return 0; }
-    int UnitIndex() override { return 0; }
+    SamplingMode Mode() override { return SamplingMode::Period; }
+    SamplingUnit Unit() override { return SamplingUnit::Base; }
     void ClearUnits() override {}
     void AddUnit(const std::string&) override {}
-    void SelectUnit(int) override {}
+    void SelectUnit(SamplingUnit) override {}
     void SetLabelText(LabelId, const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
     void SetProgressMax(int) override {}
     void SetProgressPosition(int position) override { benchmark::DoNotOptimize(position); }

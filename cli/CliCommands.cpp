@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,7 @@ constexpr const char* USAGE =
 
 constexpr const char* UDEV_RULE = "60-tavrel-logic-analyzer.rules";
 constexpr int STATUS_POLL_MS = 20;
+constexpr std::int64_t STATUS_MIN_PAUSE_MICROS = 200;
 constexpr int STATUS_FAILURES_IN_ROW = 3;
 constexpr double DEFAULT_TIMEOUT_EXTRA_S = 10;
 
@@ -319,7 +321,14 @@ private:
                                " s (last state: " + lastState + ")");
                 return EXIT_NO_ANSWER;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(STATUS_POLL_MS));
+            // While it samples, the end is known: ask again then, not a whole poll interval later.
+            std::int64_t pauseMicros = STATUS_POLL_MS * 1000;
+            if (samplingSince) {
+                const std::int64_t left = static_cast<std::int64_t>(samplingS * 1e6) -
+                                          (env_.clock.NowMicros() - *samplingSince);
+                pauseMicros = std::clamp<std::int64_t>(left, STATUS_MIN_PAUSE_MICROS, pauseMicros);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros));
         }
     }
 
@@ -335,7 +344,8 @@ private:
         if (!format)
             return EXIT_USAGE;
         const SamplingArgument setting =
-            o_.period ? ParseSamplingArgument(MODE_PERIOD, *o_.period) : ParseSamplingArgument(MODE_FREQUENCY, *o_.frequency);
+            o_.period ? ParseSamplingArgument(SamplingMode::Period, *o_.period)
+                      : ParseSamplingArgument(SamplingMode::Frequency, *o_.frequency);
         if (!setting.ok) {
             console_.Error(setting.message);
             console_.Error(setting.explanation);

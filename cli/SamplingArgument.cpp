@@ -26,17 +26,17 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 }
 }  // namespace
 
-SamplingArgument ParseSamplingArgument(int mode, const std::string& text)
+SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& text)
 {
     const std::array<const char*, 2> units =
-        mode == MODE_PERIOD ? std::array<const char*, 2>{UNIT_US, UNIT_MS} : std::array<const char*, 2>{UNIT_KHZ, UNIT_MHZ};
+        mode == SamplingMode::Period ? std::array<const char*, 2>{UNIT_US, UNIT_MS} : std::array<const char*, 2>{UNIT_KHZ, UNIT_MHZ};
     std::string number = text;
-    int unit = 0;
+    SamplingUnit unit = SamplingUnit::Base;
     const std::string lower = Lower(text);
     for (int u = 0; u < 2; ++u) {
         if (EndsWith(lower, Lower(units[static_cast<std::size_t>(u)]))) {
             number = text.substr(0, text.size() - std::char_traits<char>::length(units[static_cast<std::size_t>(u)]));
-            unit = u;
+            unit = static_cast<SamplingUnit>(u);
             break;
         }
     }
@@ -52,7 +52,7 @@ SamplingArgument ParseSamplingArgument(int mode, const std::string& text)
     case EntryVerdict::NotANumber:
         result.message = MSG_NOT_A_NUMBER;
         result.explanation = "'" + text + "' is not a number" +
-                             (mode == MODE_PERIOD ? " with an optional unit us or ms (e.g. 0.66us, 1.5ms)"
+                             (mode == SamplingMode::Period ? " with an optional unit us or ms (e.g. 0.66us, 1.5ms)"
                                                   : " with an optional unit kHz or MHz (e.g. 25kHz, 1.5MHz)");
         break;
     case EntryVerdict::OutOfRange:

@@ -14,6 +14,6 @@ struct SamplingArgument {
     std::string explanation;
 };
 
-// mode is MODE_PERIOD or MODE_FREQUENCY; text is the value with an optional unit suffix
+// text is the value with an optional unit suffix
 // ("0.66", "1.5us", "43.52ms", "25kHz", "1.5MHz"); without a unit the mode's first unit counts.
-SamplingArgument ParseSamplingArgument(int mode, const std::string& text);
+SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& text);

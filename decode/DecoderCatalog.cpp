@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "decode/SrdLibrary.h"
 #include "decode/VariantText.h"
@@ -75,15 +76,22 @@ DecoderInfo Describe(const srd_decoder& dec)
     return info;
 }
 
-std::map<std::string, std::unique_ptr<DecoderInfo>>& Described()
+// Descriptions are kept apart from the library's lock, so that a window can look decoders up
+// while a decode runs.
+std::mutex describedMutex;
+std::map<std::string, std::unique_ptr<DecoderInfo>> described;
+
+const DecoderInfo* Described(const std::string& id)
 {
-    static std::map<std::string, std::unique_ptr<DecoderInfo>> described;
-    return described;
+    std::lock_guard lock(describedMutex);
+    const auto it = described.find(id);
+    return it == described.end() ? nullptr : it->second.get();
 }
 
 const DecoderInfo* DescribeOnce(const srd_decoder& dec)
 {
-    auto& slot = Described()[Text(dec.id)];
+    std::lock_guard lock(describedMutex);
+    auto& slot = described[Text(dec.id)];
     if (!slot)
         slot = std::make_unique<DecoderInfo>(Describe(dec));
     return slot.get();
@@ -94,24 +102,25 @@ const DecoderInfo* DescribeOnce(const srd_decoder& dec)
 const std::vector<DecoderInfo>& InstalledDecoders()
 {
     static std::vector<DecoderInfo> all;
-    static bool listed = false;
-    auto lock = srd_library::Lock();
-    if (!listed) {
-        listed = true;
-        if (srd_library::Start(nullptr)) {
-            // A decoder that fails to load is left out of the list, the others still load.
-            srd_decoder_load_all();
-            srd_library::TakeLog();
-            for (const GSList* l = srd_decoder_list(); l; l = l->next)
-                all.push_back(*DescribeOnce(*static_cast<const srd_decoder*>(l->data)));
-            std::ranges::sort(all, {}, &DecoderInfo::id);
-        }
-    }
+    static std::once_flag listed;
+    std::call_once(listed, [] {
+        auto lock = srd_library::Lock();
+        if (!srd_library::Start(nullptr))
+            return;
+        // A decoder that fails to load is left out of the list, the others still load.
+        srd_decoder_load_all();
+        srd_library::TakeLog();
+        for (const GSList* l = srd_decoder_list(); l; l = l->next)
+            all.push_back(*DescribeOnce(*static_cast<const srd_decoder*>(l->data)));
+        std::ranges::sort(all, {}, &DecoderInfo::id);
+    });
     return all;
 }
 
 const DecoderInfo* FindDecoder(const std::string& id, std::string* error)
 {
+    if (const DecoderInfo* known = Described(id))
+        return known;
     auto lock = srd_library::Lock();
     const srd_decoder* dec = srd_library::Load(id, error);
     return dec ? DescribeOnce(*dec) : nullptr;

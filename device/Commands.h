@@ -24,9 +24,15 @@ inline constexpr int USB_TIMEOUT_MS = 5000;
 inline constexpr int START_LENGTH = 4;
 inline constexpr int SET_TIMEBASE_LENGTH = 4;
 inline constexpr int STATUS_LENGTH = 8;
-inline constexpr int STATUS_REPLY_LENGTH = 5;
 inline constexpr int MEMTEST_LENGTH = 8;
 inline constexpr int READ_DONE_LENGTH = 1;
+
+// Length of each reply the analyzer sends back (a chunk is as long as asked for).
+inline constexpr int START_REPLY_LENGTH = 4;
+inline constexpr int SET_TIMEBASE_REPLY_LENGTH = 1;
+inline constexpr int STATUS_REPLY_LENGTH = 5;
+inline constexpr int MEMTEST_REPLY_LENGTH = 1;
+inline constexpr int READ_DONE_REPLY_LENGTH = 1;
 
 // Device states, byte 0 of the REQ_STATUS reply.
 inline constexpr std::uint8_t STATE_IDLE = 0;

@@ -232,8 +232,8 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
         capture_ = Signals(prescaler_, timerCount_);
         samplesTaken_ = 0;
         readPointer_ = 0;
-        std::memset(reply, 0, 4);
-        return 4;
+        std::memset(reply, 0, START_REPLY_LENGTH);
+        return START_REPLY_LENGTH;
 
     case REQ_READ_CHUNK:
         // Reading stops a capture that is still running: the memory keeps what was taken so far.
@@ -251,12 +251,12 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
         const auto code = static_cast<std::uint8_t>(wValue >> 8);
         if (!ValidPrescalerCode(code)) {
             reply[0] = TIMEBASE_REFUSED;
-            return 1;
+            return SET_TIMEBASE_REPLY_LENGTH;
         }
         prescaler_ = code;
         timerCount_ = static_cast<std::uint8_t>(wValue & 0xFF);
         reply[0] = TIMEBASE_ACCEPTED;
-        return 1;
+        return SET_TIMEBASE_REPLY_LENGTH;
     }
 
     case REQ_READ_DONE:
@@ -265,7 +265,7 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
         if (phase_ == Phase::ReturningData)
             phase_ = Phase::Idle;
         reply[0] = 0;
-        return 1;
+        return READ_DONE_REPLY_LENGTH;
 
     case REQ_MEMTEST: {
         const std::int64_t now = clock_.NowMicros();
@@ -275,7 +275,7 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
             return 0;
         memtestStartMicros_.reset();
         reply[0] = 0x00;  // pass
-        return 1;
+        return MEMTEST_REPLY_LENGTH;
     }
 
     case REQ_STATUS:
@@ -284,7 +284,7 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
         reply[2] = timerCount_;
         reply[3] = FIRMWARE_VERSION;
         reply[4] = 0;
-        return 5;
+        return STATUS_REPLY_LENGTH;
     }
     return -EPIPE;
 }

@@ -1,6 +1,7 @@
 #include "files/CaptureFileCommands.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "acquisition/CaptureCommands.h"
 #include "device/DeviceLink.h"
@@ -56,11 +57,17 @@ void CaptureFileCommands::KeepReadBack()
                     [](const ChunkFailure& f) { return f.received == 0; });
     if (nothingArrived)
         return;
-    try {
-        const SaveResult kept = history_.Keep(capture);
-        if (!kept.ok)
-            window_.AppendLog(LOG_HISTORY_FAILED + kept.error);
-    } catch (const std::exception& e) {
-        window_.AppendLog(std::string(LOG_HISTORY_FAILED) + e.what());
-    }
+    // The write works on its own copy: the next read-back may replace the capture meanwhile.
+    runInBackground([this, copy = std::make_shared<const Capture>(capture)] {
+        std::string why;
+        try {
+            const SaveResult kept = history_.Keep(*copy);
+            if (!kept.ok)
+                why = kept.error;
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!why.empty())
+            runOnWindow([this, why] { window_.AppendLog(LOG_HISTORY_FAILED + why); });
+    });
 }

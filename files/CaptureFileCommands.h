@@ -2,6 +2,7 @@
 // Saving, exporting and opening the capture on screen, and the automatic history of
 // read-backs: the window's file commands without any toolkit. The Qt menu asks for the file
 // names and calls these; tests drive them with the recording window.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ public:
     // After a read-back: keeps the capture in the history. A failure adds one run-log line
     // and nothing else. A read-back in which not one chunk arrived is not kept.
     void KeepReadBack();
+
+    // Where the history write runs, and where its outcome is reported. By default both run
+    // at once; the window hands the write to a worker, so the read-back does not wait for
+    // the disk, and brings a failure back to its own thread.
+    using Task = std::function<void()>;
+    std::function<void(Task)> runInBackground = [](Task task) { task(); };
+    std::function<void(Task)> runOnWindow = [](Task task) { task(); };
 
     std::vector<HistoryEntry> Recent() const { return history_.List(); }
     const CaptureHistory& History() const { return history_; }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double period = rig.logic.state.SamplePeriodUs;
     if (rig.window.log.empty()) {
         // Refused: nothing stored, nothing sent.
-        FUZZ_CHECK(period == 0.66);
+        FUZZ_CHECK(period == INITIAL_PERIOD_US);
         FUZZ_CHECK(rig.analyzer.Requests().empty());
     } else {
         FUZZ_CHECK(rig.window.log.size() == 1);

@@ -21,7 +21,7 @@ rm -rf "$results"
 mkdir -p "$results"
 # Every benchmark program; those of parts not in this tree yet are skipped ("not built").
 programs=(tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll bare_window
-  capture_memory startup_probe bench_storage bench_overview bench_decode bench_cli_capture)
+  capture_memory startup_probe bench_files bench_overview bench_decode bench_cli_capture)
 known=$(ninja -C "$build" -t targets all 2>/dev/null | sed -n 's/^\([^:]*\): .*/\1/p')
 targets=()
 for p in "${programs[@]}"; do
@@ -56,7 +56,10 @@ xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFO
 
 echo "before=$(cut -d' ' -f1-3 /proc/loadavg)" >"$results/loadavg.txt"
 echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+# Read-backs keep their history here, not in the user's data folder.
+export XDG_DATA_HOME="$PWD/$build/bench-data"
 run view "$build/bench/bench_view"
+run files "$build/bench/bench_files"
 run readback "$build/bench/bench_readback"
 run scroll "$build/bench/bench_scroll"
 run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_readback_libusb" \
@@ -66,7 +69,7 @@ run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadB
 run storage "$build/bench/bench_storage"
 run overview xvfb "$build/bench/bench_overview"
 run decode "$build/bench/bench_decode"
-run cli_capture "$build/emulator/tavrel-emulator" -- "$build/bench/bench_cli_capture"
+run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"
 echo "== start-up and memory ==" >&2
 bench/startup_memory.sh "$build" >"$results/startup_memory.txt"
 echo "after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/loadavg.txt"

@@ -27,11 +27,12 @@ scripts/memcheck.sh build
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer =="
 scripts/build.sh asan
-run_ctest build-asan ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+run_ctest build-asan ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 
 echo "== fuzzing: ${FUZZ_SECONDS:=60} s per target (libFuzzer, ASan, UBSan) =="
 scripts/build.sh fuzz >/dev/null
-for target in fuzz_entry fuzz_replies; do
+for target in fuzz_entry fuzz_replies fuzz_sr fuzz_vcd; do
   work=$(mktemp -d)
   # New inputs go to a scratch folder; the kept corpus is only read.
   if ! build-fuzz/fuzz/$target -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 "$work" "fuzz/corpus/$target" \

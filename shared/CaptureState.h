@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "capture/Capture.h"
+#include "shared/WaveformGeometry.h"
 
 struct usb_dev_handle;
 
@@ -26,8 +27,8 @@ struct CaptureState {
     // The setting in force when "开始采样" was last pressed in this run.
     std::optional<SamplingSetting> SettingAtStart;
 
-    // x pixel of the measurement marker in the waveform image.
-    int MarkerX = 3;
+    // x pixel of the measurement marker in the waveform image; it starts on the first sample.
+    int MarkerX = TRACE_LEFT_X;
     // Last x pixel of the pointer over the waveform image.
     int PointerX = 0;
     // Open handle of the analyzer; null until a connection succeeds.

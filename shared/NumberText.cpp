@@ -99,3 +99,13 @@ std::string FormatHex2(std::uint8_t value)
     static constexpr char kHex[] = "0123456789ABCDEF";
     return {kHex[value >> 4], kHex[value & 0x0F]};
 }
+
+std::string FormatShortest(double value, const std::string& separator)
+{
+    char digits[32];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    std::string text(digits, error == std::errc() ? end : digits);
+    if (const std::size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, separator);
+    return text;
+}

@@ -16,5 +16,9 @@ std::optional<double> ParseNumber(const std::string& text, const std::string& se
 // A value that rounds to zero carries no minus sign.
 std::string FormatFixed(long double value, int decimals, const std::string& separator);
 
+// The fewest digits that read back as the same double ("0.66", "20", "1e-07"), with the
+// separator in place of the point.
+std::string FormatShortest(double value, const std::string& separator);
+
 // Two upper-case hexadecimal digits.
 std::string FormatHex2(std::uint8_t value);

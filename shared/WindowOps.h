@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Canvas.h"
+#include "SamplingChoice.h"
 
 enum class LabelId { Label1, Label7, Label8 };
 
@@ -21,14 +22,14 @@ public:
     virtual std::string EntryText() = 0;
     virtual void SetEntryText(const std::string& text) = 0;
 
-    // RadioGroup1: 0 "设时间", 1 "设频率".
-    virtual int ModeIndex() = 0;
+    // RadioGroup1.
+    virtual SamplingMode Mode() = 0;
 
     // ComboBox1, the unit list.
-    virtual int UnitIndex() = 0;
+    virtual SamplingUnit Unit() = 0;
     virtual void ClearUnits() = 0;
     virtual void AddUnit(const std::string& unit) = 0;
-    virtual void SelectUnit(int index) = 0;
+    virtual void SelectUnit(SamplingUnit unit) = 0;
 
     virtual void SetLabelText(LabelId label, const std::string& text) = 0;
 

@@ -28,7 +28,10 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
     if (target.filename().empty())
         return {false, "no file name given"};
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tempName = target.filename().string();
+    tempName.insert(tempName.begin(), '.');
+    tempName += ".XXXXXX";
+    std::string temp = (folder / tempName).string();
 
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)

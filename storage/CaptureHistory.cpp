@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <regex>
+#include <cctype>
+#include <string_view>
 #include <system_error>
 
 #include "storage/CaptureKeys.h"
@@ -13,10 +14,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::regex& OwnName()
+// "2026-12-15_09-01-02-123.sr", or with "-2", "-3", ... before ".sr": the names Keep gives.
+bool IsOwnName(std::string_view name)
 {
-    static const std::regex pattern(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}-\d{3}(-\d+)?\.sr)");
-    return pattern;
+    constexpr std::string_view shape = "dddd-dd-dd_dd-dd-dd-ddd";
+    if (name.size() < shape.size() + 3 || !name.ends_with(".sr"))
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i])
+            return false;
+    std::string_view rest = name.substr(shape.size(), name.size() - shape.size() - 3);
+    if (rest.empty())
+        return true;
+    return rest.size() >= 2 && rest[0] == '-' &&
+           std::all_of(rest.begin() + 1, rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
 std::tm LocalTime(std::chrono::system_clock::time_point at)
@@ -100,7 +111,7 @@ std::vector<std::string> CaptureHistory::OwnFilesOldestFirst() const
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ec) && std::regex_match(name, OwnName()))
+        if (it->is_regular_file(ec) && IsOwnName(name))
             files.emplace_back(it->path().stem().string(), it->path().string());
     }
     std::sort(files.begin(), files.end());

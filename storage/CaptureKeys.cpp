@@ -1,5 +1,7 @@
 #include "storage/CaptureKeys.h"
 
+#include "storage/SampleTimes.h"
+
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -13,8 +15,6 @@ constexpr const char* KEY_READ_BACK = "read_back_at_us";
 constexpr const char* KEY_FAILED = "failed_chunks";
 // More failures than a read-back has chunks is a damaged file.
 constexpr std::size_t MAX_FAILED_CHUNKS = 1024;
-// A period beyond a day is a damaged file.
-constexpr double MAX_PERIOD_US = 86400e6;
 
 template <typename T>
 T ParseWhole(std::string_view text, const char* key)
@@ -30,8 +30,7 @@ double ParsePeriod(std::string_view text)
 {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0 ||
-        value > MAX_PERIOD_US)
+    if (ec != std::errc() || end != text.data() + text.size() || !PeriodFitsFiles(value))
         throw std::runtime_error(std::string("malformed ") + KEY_PERIOD + " '" + std::string(text.substr(0, 40)) +
                                  "'");
     return value;

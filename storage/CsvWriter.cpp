@@ -38,8 +38,10 @@ void AppendMicros(std::string& out, std::int64_t ns)
 EncodeResult EncodeCsv(const Capture& capture)
 {
     std::string out = "time_us";
-    for (const std::string& name : capture.channelNames)
-        out += "," + CsvField(name);
+    for (const std::string& name : capture.channelNames) {
+        out += ',';
+        out += CsvField(name);
+    }
     out += '\n';
     out.reserve(out.size() + SAMPLE_COUNT * 28);
     for (std::int64_t i = 0; i < SAMPLE_COUNT; ++i) {

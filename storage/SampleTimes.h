@@ -5,6 +5,15 @@
 
 #include "capture/Capture.h"
 
+// The sample periods a file may give: from 1 ns (below that the timestamps of a VCD would
+// merge) to one day. Anything else is a damaged or foreign file that is refused.
+inline constexpr double MIN_FILE_PERIOD_US = 1e-3;
+inline constexpr double MAX_FILE_PERIOD_US = 86400e6;
+inline constexpr bool PeriodFitsFiles(double periodUs)
+{
+    return periodUs >= MIN_FILE_PERIOD_US && periodUs <= MAX_FILE_PERIOD_US;
+}
+
 // Time of sample `index` after sample 0, in nanoseconds, rounded to the nearest one.
 std::int64_t SampleTimeNs(const SamplingSetting& sampling, std::int64_t index);
 

@@ -11,6 +11,7 @@
 
 #include "storage/CaptureKeys.h"
 #include "storage/FileFormat.h"
+#include "storage/SampleTimes.h"
 
 namespace {
 
@@ -229,6 +230,8 @@ OpenResult ReadSession(zip_t* za)
         const double rate = ParseSampleRate(GetString(kf.get(), DEVICE_GROUP, "samplerate").value_or(""));
         if (rate <= 0)
             Refuse("metadata has no valid samplerate");
+        if (!PeriodFitsFiles(1e6 / rate))
+            Refuse("samplerate out of range (1 sample per day to 1 GHz)");
         capture.sampling = SamplingSetting{1e6 / rate, std::nullopt};
     }
 
@@ -301,7 +304,8 @@ EncodeResult EncodeSigrokSession(const Capture& capture)
         zip_source_free(out);
         return {{}, "cannot build the archive: " + ZipError(&error)};
     }
-    const auto add = [&](const char* name, const void* data, std::size_t size) {
+    // The two small entries are stored as they are; only the samples are worth compressing.
+    const auto add = [&](const char* name, const void* data, std::size_t size, zip_int32_t method) {
         zip_source_t* s = zip_source_buffer(za, data, size, 0);
         if (!s)
             return false;
@@ -310,11 +314,14 @@ EncodeResult EncodeSigrokSession(const Capture& capture)
             zip_source_free(s);
             return false;
         }
-        return true;
+        // The fastest deflate: a capture compresses well at any level, and a save must be quick.
+        return zip_set_file_compression(za, static_cast<zip_uint64_t>(index), method, method == ZIP_CM_STORE ? 0 : 1) ==
+               0;
     };
     const std::string logic = std::string(CAPTURE_FILE) + "-1";
-    if (!add("version", version.data(), version.size()) || !add("metadata", metadata.data(), metadata.size()) ||
-        !add(logic.c_str(), capture.samples.data(), capture.samples.size()) || zip_close(za) != 0) {
+    if (!add("version", version.data(), version.size(), ZIP_CM_STORE) ||
+        !add("metadata", metadata.data(), metadata.size(), ZIP_CM_STORE) ||
+        !add(logic.c_str(), capture.samples.data(), capture.samples.size(), ZIP_CM_DEFLATE) || zip_close(za) != 0) {
         const std::string why = zip_strerror(za);
         zip_discard(za);
         zip_source_free(out);

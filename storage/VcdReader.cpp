@@ -11,6 +11,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/CaptureKeys.h"
 #include "storage/FileFormat.h"
+#include "storage/SampleTimes.h"
 #include "storage/VcdGrid.h"
 
 namespace {
@@ -40,7 +41,7 @@ public:
         std::vector<std::string_view> words;
         for (std::string_view w = Next(); w != "$end"; w = Next()) {
             if (w.empty())
-                Refuse("'" + std::string(keyword) + "' has no $end");
+                Refuse(std::string(keyword).append(" has no $end"));
             words.push_back(w);
         }
         return words;
@@ -184,8 +185,11 @@ OpenResult Read(std::string_view text)
             step = std::gcd(step, changes[k].time - changes[k - 1].time);
         if (step == 0)
             step = 1;
+        const double periodUs = static_cast<double>(step) * unitNs / 1000.0;
+        if (!PeriodFitsFiles(periodUs))
+            Refuse("sample period out of range (1 ns to one day)");
         if (!own)
-            capture.sampling = SamplingSetting{static_cast<double>(step) * unitNs / 1000.0, std::nullopt};
+            capture.sampling = SamplingSetting{periodUs, std::nullopt};
     }
     const auto timeOf = [&](std::int64_t i) { return ownGrid ? grid.Time(i) : first + i * step; };
 

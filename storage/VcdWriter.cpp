@@ -1,6 +1,7 @@
 // Value change dump: one 1-bit wire per channel, only the changes, every timestamp from its
 // sample index, and a last timestamp one period after the last sample so it keeps its length.
 #include <cctype>
+#include <charconv>
 
 #include "storage/CaptureKeys.h"
 #include "storage/FileFormat.h"
@@ -17,6 +18,9 @@ std::string VcdName(const std::string& name)
             c = '_';
     return out;
 }
+
+// '#', up to 20 digits and the line end.
+constexpr std::size_t MAX_STAMP_CHARS = 22;
 
 char Identifier(int channel) { return static_cast<char>('!' + channel); }
 
@@ -43,15 +47,28 @@ EncodeResult EncodeVcd(const Capture& capture)
     out += "$upscope $end\n$enddefinitions $end\n#0\n";
     for (int n = 0; n < CHANNEL_COUNT; ++n)
         AppendValue(out, n, capture.samples[0]);
+    // At most a timestamp and eight changes per sample, written into one buffer.
+    std::string body(static_cast<std::size_t>(SAMPLE_COUNT + 1) * (MAX_STAMP_CHARS + 3 * CHANNEL_COUNT), '\0');
+    char* p = body.data();
+    const auto stamp = [&](std::int64_t index) {
+        *p++ = '#';
+        p = std::to_chars(p, p + MAX_STAMP_CHARS, grid.Time(index)).ptr;
+        *p++ = '\n';
+    };
     for (std::int64_t i = 1; i < SAMPLE_COUNT; ++i) {
         const std::uint8_t changed = capture.samples[i] ^ capture.samples[i - 1];
         if (changed == 0)
             continue;
-        out += '#' + std::to_string(grid.Time(i)) + '\n';
-        for (int n = 0; n < CHANNEL_COUNT; ++n)
-            if ((changed >> n) & 1)
-                AppendValue(out, n, capture.samples[i]);
+        stamp(i);
+        for (int n = 0; n < CHANNEL_COUNT; ++n) {
+            if ((changed >> n) & 1) {
+                *p++ = ((capture.samples[i] >> n) & 1) ? '1' : '0';
+                *p++ = Identifier(n);
+                *p++ = '\n';
+            }
+        }
     }
-    out += '#' + std::to_string(grid.Time(SAMPLE_COUNT)) + '\n';
+    stamp(SAMPLE_COUNT);
+    out.append(body.data(), p);
     return {std::move(out), {}};
 }

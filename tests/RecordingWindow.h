@@ -98,15 +98,16 @@ public:
         if (onEntryChanged)
             onEntryChanged();
     }
-    int ModeIndex() override { return mode; }
-    int UnitIndex() override { return unit; }
+    // The controls' indices, as the tests set them (any index, -1 for an empty unit list).
+    SamplingMode Mode() override { return static_cast<SamplingMode>(mode); }
+    SamplingUnit Unit() override { return static_cast<SamplingUnit>(unit); }
     void ClearUnits() override
     {
         units.clear();
         unit = -1;
     }
     void AddUnit(const std::string& u) override { units.push_back(u); }
-    void SelectUnit(int index) override { unit = index; }
+    void SelectUnit(SamplingUnit u) override { unit = static_cast<int>(u); }
     void SetLabelText(LabelId label, const std::string& text) override { labels[label] = text; }
     void SetProgressMax(int maximum) override { progressMax = maximum; }
     void SetProgressPosition(int position) override { progressPositions.push_back(position); }

@@ -14,6 +14,11 @@ for f in bin/tavrel share/applications/tavrel.desktop share/icons/hicolor/scalab
   [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 [ -x "$prefix/bin/tavrel" ] || fail "bin/tavrel not executable"
+for f in bin/tavrel-cli share/man/man1/tavrel.1 share/man/man1/tavrel-cli.1; do
+  [ -e "$prefix/$f" ] || fail "$f not installed"
+done
+[ -x "$prefix/bin/tavrel-cli" ] || fail "bin/tavrel-cli not executable"
+grep -q '^\.SH EXIT STATUS' "$prefix/share/man/man1/tavrel-cli.1" || fail "tavrel-cli.1 lists no exit codes"
 
 desktop=$prefix/share/applications/tavrel.desktop
 grep -qx 'GenericName=Logic analyzer' "$desktop" || fail "generic name"

@@ -7,9 +7,17 @@
 
 WaveformView::WaveformView(WindowOps& window, CaptureState& state) : window_(window), state_(state) {}
 
+namespace {
+// The time of a number of samples at the given period: microseconds with two decimals.
+std::string TimeText(int samples, double periodUs, const std::string& separator)
+{
+    return FormatFixed(static_cast<long double>(samples) * periodUs, 2, separator);
+}
+}  // namespace
+
 void WaveformView::ShowData()
 {
-    // Everything here is local: the scroll bar's clamp below can run a complete
+    // Everything here is local: the scroll bar's clamp in ScrollRange can run a complete
     // nested redraw before this one goes on.
     Canvas& canvas = window_.Image();
     const int width = canvas.Width();
@@ -17,22 +25,38 @@ void WaveformView::ShowData()
 
     const int pixelsPerSample = window_.ZoomPosition();
     const int visibleCount = width / pixelsPerSample;
+    const int startSample = ScrollRange(visibleCount);
 
+    ShowStartLabel(startSample);
+    canvas.FillRect(0, 0, width, height, BACKGROUND_COLOR);
+    const int markerSample = ShowMarkerLabel(startSample, pixelsPerSample);
+    shown_ = {startSample, visibleCount, pixelsPerSample, markerSample};
+    DrawTraces(canvas, startSample, visibleCount, pixelsPerSample);
+    // Last, so it stands over the traces.
+    DrawMarker(canvas, height);
+}
+
+int WaveformView::ScrollRange(int visibleCount)
+{
     // The position is read only after the maximum is set, so it is already clamped.
     window_.SetScrollMax(SAMPLE_COUNT - visibleCount);
-    const int startSample = window_.ScrollPosition();
+    return window_.ScrollPosition();
+}
 
-    // The labels keep to the period the capture on screen was taken at.
+// The labels keep to the period the capture on screen was taken at.
+void WaveformView::ShowStartLabel(int startSample)
+{
     const double period = state_.Current.sampling.operatorPeriodUs;
     const std::string separator = window_.DecimalSeparator();
-    const auto time = [&](int samples) {
-        return FormatFixed(static_cast<long double>(samples) * period, 2, separator);
-    };
+    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(startSample) +
+                                              "  时间为:" + TimeText(startSample, period, separator) + "us");
+}
 
-    window_.SetLabelText(LabelId::Label7,
-                         "起始位置:" + std::to_string(startSample) + "  时间为:" + time(startSample) + "us");
-
-    canvas.FillRect(0, 0, width, height, BACKGROUND_COLOR);
+int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
+{
+    const double period = state_.Current.sampling.operatorPeriodUs;
+    const std::string separator = window_.DecimalSeparator();
+    const auto time = [&](int samples) { return TimeText(samples, period, separator); };
 
     // The marker belongs to a pixel column; the sample under it follows the view.
     // Division truncates toward zero, also left of the traces.
@@ -43,9 +67,11 @@ void WaveformView::ShowData()
     window_.SetLabelText(LabelId::Label8, "标线位置:" + std::to_string(markerSample) + " 时间:" + time(markerSample) +
                                               " 取值为：0x" + value + "  时间差为:" + std::to_string(markerOffset) +
                                               "(" + time(markerOffset) + "us)");
+    return markerSample;
+}
 
-    shown_ = {startSample, visibleCount, pixelsPerSample, markerSample};
-
+void WaveformView::DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample)
+{
     const std::uint8_t* samples = state_.SampleBuffer.data();
     const int endSample = startSample + visibleCount;
     for (int n = 1; n <= CHANNEL_COUNT; ++n) {
@@ -65,8 +91,10 @@ void WaveformView::ShowData()
             canvas.LineTo(x, y);  // the sample's run
         }
     }
+}
 
-    // Last, so it stands over the traces.
+void WaveformView::DrawMarker(Canvas& canvas, int height)
+{
     canvas.SetPenWidth(MARKER_PEN_WIDTH);
     canvas.SetPenColor(MARKER_COLOR);
     canvas.MoveTo(state_.MarkerX, 0);

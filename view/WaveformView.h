@@ -1,15 +1,8 @@
 #pragma once
 // The eight channels as step traces, with zoom, scrolling and the measurement marker.
 #include "shared/CaptureState.h"
+#include "shared/WaveformGeometry.h"
 #include "shared/WindowOps.h"
-
-// Geometry of the picture, in image pixels.
-inline constexpr int TRACE_LEFT_X = 3;        // left edge of the first visible sample; origin of the marker offset
-inline constexpr int FIRST_BASELINE_Y = 30;   // low level of row D1
-inline constexpr int ROW_PITCH = 30;          // between the baselines of neighbouring rows
-inline constexpr int HIGH_RISE = 10;          // a high level stands this far above its baseline
-inline constexpr int TRACE_PEN_WIDTH = 2;
-inline constexpr int MARKER_PEN_WIDTH = 1;
 
 inline constexpr Rgb EVEN_SAMPLE_COLOR = COLOR_RED;
 inline constexpr Rgb ODD_SAMPLE_COLOR = COLOR_BLUE;
@@ -44,6 +37,16 @@ public:
     const ShownSpan& LastShown() const { return shown_; }
 
 private:
+    // Sets the scroll bar's range for the samples that fit; returns the first sample shown.
+    int ScrollRange(int visibleCount);
+    // Label7: where the view starts.
+    void ShowStartLabel(int startSample);
+    // Label8: the sample under the marker, its value and its distance from the start; returns that sample.
+    int ShowMarkerLabel(int startSample, int pixelsPerSample);
+    // The shown channels as step traces, coloured by the sample's index.
+    void DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample);
+    void DrawMarker(Canvas& canvas, int height);
+
     WindowOps& window_;
     CaptureState& state_;
     ShownSpan shown_;

@@ -19,13 +19,24 @@ inline Capture EmulatedCapture(std::uint8_t prescalerCode, std::uint8_t timerCou
     return capture;
 }
 
+// One folder for the test program's files, removed when the program ends.
 inline std::filesystem::path TempFolder()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-decode-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(pattern.data()));
-    }();
-    return folder;
+    struct Folder {
+        std::filesystem::path path;
+        Folder()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "tavrel-decode-XXXXXX").string();
+            path = mkdtemp(pattern.data());
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 // The samples as a raw file: byte i is sample i.

@@ -15,12 +15,12 @@
 // Usage (under the emulator, both given the same request log):
 //   tavrel-emulator --request-log LOG [faults] -- fault_driver --request-log LOG [options]
 // Options:
-//   --steps S1,S2,...        connect timebase start idle readback status memtest redraw
+//   --steps S1,S2,...        connect timebase start idle readback status memtest redraw pause (1 s)
 //                            (default connect,timebase,start,idle,readback)
 //   --expect K1,K2,...       the operator's feedback in order: box:ok box:refused box:no-reply
 //                            box:not-connected box:busy box:memtest-finished box:memtest-unfinished
 //                            log:setting log:idle log:armed log:sampling log:returning
-//                            log:incomplete=N log:disconnected; "-" for none
+//                            log:incomplete=N log:disconnected log:in-use; "-" for none
 //   --expect-failed N        requests that failed on the wire (negative result), over the run
 //   --readback-at N          the first read-back's first request is request N of the analyzer
 //   --settle-ms N            pause between "开始采样" and the first status poll (default 100)
@@ -154,6 +154,8 @@ std::string ExpectedEvent(const std::string& key)
         return std::string("log: ") + StatusLogLine(STATE_SAMPLING);
     if (key == "log:returning")
         return std::string("log: ") + StatusLogLine(STATE_RETURNING_DATA);
+    if (key == "log:in-use")
+        return "log: 分析仪正被另一个程序使用：请先关闭那个程序，再按“连接”";
     if (key == "log:disconnected")
         return "log: 分析仪已断开：重新接上后按“连接”即可继续";
     if (key.rfind("log:incomplete=", 0) == 0)
@@ -348,6 +350,8 @@ struct Driver {
                 Press(step, [this] { logic.capture.Button6Click(); });
             else if (step == "memtest")
                 Press(step, [this] { logic.capture.Button8Click(); });
+            else if (step == "pause")
+                std::this_thread::sleep_for(std::chrono::seconds(1));
             else if (step == "redraw")
                 Press(step, [this] { logic.view.Button7Click(); });
             else {

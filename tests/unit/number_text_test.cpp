@@ -110,6 +110,23 @@ TEST(FormatFixed, RoundsTheExactBinaryValueWithTiesAwayFromZero)
     }
 }
 
+TEST(FormatShortest, GivesTheFewestDigitsWithTheSeparator)
+{
+    struct Case {
+        double value;
+        const char* separator;
+        const char* expected;
+    } cases[] = {
+        {0.66, ".", "0.66"},
+        {0.66, ",", "0,66"},
+        {20, ",", "20"},
+        {-1.5, ",", "-1,5"},
+        {43520, ".", "43520"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatShortest(c.value, c.separator), c.expected) << c.value << " with '" << c.separator << "'";
+}
+
 TEST(FormatHex2, GivesTwoUpperCaseDigits)
 {
     EXPECT_EQ(FormatHex2(0x00), "00");

@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr int US = 0, MS = 1, KHZ = 0, MHZ = 1;
+constexpr auto MODE_PERIOD = SamplingMode::Period, MODE_FREQUENCY = SamplingMode::Frequency;
+constexpr auto US = SamplingUnit::Base, MS = SamplingUnit::Thousandfold, KHZ = SamplingUnit::Base,
+               MHZ = SamplingUnit::Thousandfold;
 constexpr auto VALID = EntryVerdict::Valid;
 constexpr auto NAN_TEXT = EntryVerdict::NotANumber;
 constexpr auto RANGE = EntryVerdict::OutOfRange;
@@ -19,8 +21,8 @@ std::string Verdict(EntryVerdict v)
 }
 
 struct EntryCase {
-    int mode;
-    int unit;
+    SamplingMode mode;
+    SamplingUnit unit;
     const char* text;
     EntryVerdict live;
     const char* duration;  // figure of the label when the live check passes
@@ -68,10 +70,11 @@ TEST(SamplingMath, EntryCases)
         {MODE_FREQUENCY, MHZ, "6.25", VALID, "5.2427", VALID, 0.16, 1, 0},
         {MODE_FREQUENCY, MHZ, "6.26", VALID, "5.2343", RANGE},
         // any mode index but 1 is the period mode
-        {5, MS, "1", VALID, "32767.0000", VALID, 1000, 3, 187},
+        {static_cast<SamplingMode>(5), MS, "1", VALID, "32767.0000", VALID, 1000, 3, 187},
     };
     for (const EntryCase& c : cases) {
-        SCOPED_TRACE("mode " + std::to_string(c.mode) + " unit " + std::to_string(c.unit) + " text \"" + c.text +
+        SCOPED_TRACE("mode " + std::to_string(static_cast<int>(c.mode)) + " unit " +
+                     std::to_string(static_cast<int>(c.unit)) + " text \"" + c.text +
                      "\"");
         const LiveCheck live = CheckEntryLive(c.mode, c.unit, c.text, ".");
         EXPECT_EQ(Verdict(live.verdict), Verdict(c.live));

@@ -82,8 +82,10 @@ private slots:
     {
         Rig rig;
         const QList<QAction*> actions = rig.form.ImageMenu->actions();
-        QCOMPARE(actions.size(), 1);
+        // The overview's action first, then the decoder window's.
+        QCOMPARE(actions.size(), 2);
         QCOMPARE(actions.front()->text(), QString("全局视图"));
+        QCOMPARE(actions.back()->text(), QString("协议解码…"));
         QVERIFY(rig.form.findChild<OverviewWindow*>() == nullptr);
 
         // Typing an f into a note field types it.

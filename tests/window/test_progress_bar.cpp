@@ -24,14 +24,14 @@ public:
     usb_bus* GetBusses() override { return inner_.GetBusses(); }
     usb_dev_handle* Open(struct usb_device* d) override { return inner_.Open(d); }
     int Close(usb_dev_handle* h) override { return inner_.Close(h); }
+    int ClaimInterface(usb_dev_handle* h, int i) override { return inner_.ClaimInterface(h, i); }
+    int ReleaseInterface(usb_dev_handle* h, int i) override { return inner_.ReleaseInterface(h, i); }
     int ControlMsg(usb_dev_handle* h, int t, int r, int v, int i, char* b, int s, int to) override
     {
         if (perTransfer_.count() > 0)
             std::this_thread::sleep_for(perTransfer_);
         return inner_.ControlMsg(h, t, r, v, i, b, s, to);
     }
-    int ClaimInterface(usb_dev_handle* h, int n) override { return inner_.ClaimInterface(h, n); }
-    int ReleaseInterface(usb_dev_handle* h, int n) override { return inner_.ReleaseInterface(h, n); }
     bool DeviceNodeAccessible(const usb_bus* b, const struct usb_device* d) override
     {
         return inner_.DeviceNodeAccessible(b, d);

@@ -1,0 +1,56 @@
+#pragma once
+// The file actions of the waveform picture's menu: save, open, the exports and the recent
+// captures. It asks for file names with the standard dialogs (replaceable for tests),
+// remembers the last folder, and leaves the work to CaptureFileCommands.
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <functional>
+#include <memory>
+
+#include "files/CaptureFileCommands.h"
+
+class QAction;
+class QMenu;
+class TForm1;
+
+class CaptureFilesMenu final : public QObject {
+    Q_OBJECT
+public:
+    // Asks for a file name: (caption, folder or suggested path, filter); empty when cancelled.
+    using FileDialog = std::function<QString(const QString& caption, const QString& start, const QString& filter)>;
+
+    CaptureFilesMenu(TForm1& form, WindowOps& window);
+    ~CaptureFilesMenu() override;
+
+    // After "回传数据": the capture joins the history (written by a worker).
+    void KeepReadBack() { commands_->KeepReadBack(); }
+    // Returns once the history writes asked for so far are done.
+    void WaitForHistory();
+    // Opens a file as "打开采集…" does once a name is chosen.
+    bool OpenPath(const QString& path);
+
+    CaptureFileCommands& Commands() { return *commands_; }
+    // Standard Qt dialogs unless replaced.
+    FileDialog askOpenFile;
+    FileDialog askSaveFile;
+
+    QAction* saveAction;
+    QAction* openAction;
+    QAction* exportVcdAction;
+    QAction* exportCsvAction;
+    QAction* exportBinaryAction;
+    QMenu* recentMenu;
+
+private:
+    void SaveAs(CaptureFormat format, const QString& caption, const QString& filter);
+    void Open();
+    void FillRecent();
+    QString LastFolder() const;
+    void RememberFolder(const QString& path);
+
+    TForm1& form_;
+    std::unique_ptr<CaptureFileCommands> commands_;
+    // One worker writes the history, one file after the other, off the window's thread.
+    QThreadPool historyWriter_;
+};

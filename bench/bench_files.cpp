@@ -1,0 +1,148 @@
+// Capture files of the worst case (every channel toggling at every sample): saving a .sr,
+// exporting VCD and opening a .sr, next to one ShowData; and what the automatic history
+// save adds to a read-back ("回传数据") in the real window. Targets: each file operation
+// ≤ 5 ms; the history save ≤ 5 % of a read-back's host cost.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+
+#include "WindowBench.h"
+#include "app/CaptureFilesMenu.h"
+#include "app/ImageCanvas.h"
+#include "files/CaptureFileCommands.h"
+#include "storage/CaptureFiles.h"
+#include "view/WaveformView.h"
+
+namespace {
+
+Capture WorstCase()
+{
+    Capture c;
+    FillToggling(c.samples);
+    c.sampling = {0.66, TimeBase{1, 3}};
+    c.readBackAt = std::chrono::system_clock::now();
+    return c;
+}
+
+// A scratch folder for the files of one benchmark.
+struct Scratch {
+    QTemporaryDir dir;
+    std::string operator/(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
+};
+
+void BM_SaveSession(benchmark::State& st)
+{
+    const Capture c = WorstCase();
+    Scratch scratch;
+    const std::string path = scratch / "c.sr";
+    for (auto _ : st)
+        if (!SaveCapture(c, path, CaptureFormat::SigrokSession).ok)
+            st.SkipWithError("save failed");
+    st.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+
+void BM_ExportVcd(benchmark::State& st)
+{
+    const Capture c = WorstCase();
+    Scratch scratch;
+    const std::string path = scratch / "c.vcd";
+    for (auto _ : st)
+        if (!SaveCapture(c, path, CaptureFormat::Vcd).ok)
+            st.SkipWithError("export failed");
+    st.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
+}
+
+void BM_OpenSession(benchmark::State& st)
+{
+    Scratch scratch;
+    const std::string path = scratch / "c.sr";
+    SaveCapture(WorstCase(), path, CaptureFormat::SigrokSession);
+    for (auto _ : st) {
+        OpenResult r = OpenCapture(path);
+        if (!r.capture)
+            st.SkipWithError("open failed");
+        benchmark::DoNotOptimize(r.capture->samples.data());
+    }
+}
+
+// One redraw of the same capture at the default zoom, for scale.
+void BM_ShowDataForScale(benchmark::State& st)
+{
+    ImageCanvas picture(500, 273);
+    InertWindow window;
+    window.picture = &picture;
+    CaptureState state;
+    state.Current = WorstCase();
+    WaveformView view(window, state);
+    for (auto _ : st) {
+        view.ShowData();
+        benchmark::DoNotOptimize(picture.Picture().constBits());
+    }
+}
+
+// The history save alone, into a folder that already holds the 100 files it keeps.
+void BM_HistoryKeep(benchmark::State& st)
+{
+    Scratch scratch;
+    CaptureHistory history(scratch / "history");
+    Capture c = WorstCase();
+    auto at = std::chrono::system_clock::now();
+    for (int i = 0; i < CaptureHistory::KEEP; ++i) {
+        c.readBackAt = at += std::chrono::seconds(1);
+        history.Keep(c);
+    }
+    for (auto _ : st) {
+        c.readBackAt = at += std::chrono::seconds(1);
+        if (!history.Keep(c).ok)
+            st.SkipWithError("history save failed");
+    }
+}
+
+// "回传数据" in the real window, without (0) and with (1) the history save: the difference is
+// what the save adds to the read-back. The write itself runs on a worker; it is waited for
+// outside the timed part, so that it never overlaps the next read-back.
+void BM_ReadBackWindowHistory(benchmark::State& st)
+{
+    Scratch scratch;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
+    AnalyzerRig rig;
+    TForm1 form(&rig.usb, &rig.clock);
+    ShowAndSettle(form);
+    form.Button2Click();
+    form.Button1Click();
+    rig.clock.Advance(1'000'000);
+    CaptureFilesMenu& files = form.FilesMenu();
+    const bool withHistory = st.range(0) == 1;
+    if (!withHistory)
+        files.Commands().runInBackground = [](CaptureFileCommands::Task) {};
+    for (auto _ : st) {
+        form.Button3Click();
+        st.PauseTiming();
+        files.WaitForHistory();
+        rig.analyzer.ClearRequests();
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+    }
+    if (files.Commands().Recent().empty() == withHistory)
+        st.SkipWithError("the history did not get what was expected");
+}
+
+constexpr int REPETITIONS = 7;
+
+BENCHMARK(BM_SaveSession)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportVcd)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowDataForScale)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryKeep)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadBackWindowHistory)
+    ->ArgName("history")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

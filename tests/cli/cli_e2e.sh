@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# tavrel-cli through the real libusb, the emulated analyzer served by umockdev: one capture
+# whose file holds exactly the analyzer's bytes and whose wire is the window's, and each fault
+# with its exit code and one clear line. Every run is bounded by `timeout`: a hang fails.
+#   cli_e2e.sh EMULATOR CLI ANALYZER_MEMORY
+set -uo pipefail
+emulator=$1
+cli=$2
+memory=$3
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-cli-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run NAME LIMIT_S EXPECTED_EXIT STDERR_PATTERN [emulator options] -- cli args
+run() {
+  local name=$1 limit=$2 want=$3 pattern=$4
+  shift 4
+  local eopts=()
+  while [ "$1" != "--" ]; do eopts+=("$1"); shift; done
+  shift
+  : > requests.log
+  local started=$SECONDS
+  timeout "$limit" "$emulator" --request-log requests.log "${eopts[@]}" -- "$cli" "$@" > out.txt 2> err.all
+  local rc=$?
+  grep -v '^tavrel-emulator: ' err.all > err.txt
+  echo "--- $name: exit $rc in $((SECONDS - started)) s"
+  sed 's/^/    /' err.txt
+  [ "$rc" -eq 124 ] && fail "$name: did not end within $limit s"
+  [ "$rc" -ne "$want" ] && fail "$name: exit $rc, expected $want"
+  if [ -n "$pattern" ]; then grep -q -- "$pattern" err.txt || fail "$name: no line says '$pattern'"; fi
+  # Errors are one line each, every one of them ours.
+  if grep -v '^tavrel-cli: ' err.txt | grep -q .; then fail "$name: stray output on stderr"; fi
+}
+
+# The window's wire for one capture at 1.5 MHz: the time base (timer count 3, code 1), REQ_START,
+# the read-back's 164 chunks with the counter from 1, and REQ_READ_DONE. Status polls come between.
+expected_wire() {
+  echo "C0 04 0103 0000 0004 1"
+  echo "C0 01 0000 0000 0004 4"
+  for k in $(seq 1 164); do
+    if [ "$k" -lt 164 ]; then printf 'C0 03 %04X 0000 00C8 200\n' "$k"; else printf 'C0 03 %04X 0000 00A8 168\n' "$k"; fi
+  done
+  echo "C0 06 00A4 0000 0001 1"
+}
+
+# --- one capture, whole ---
+run capture 30 0 "" -- capture --frequency 1.5MHz -o x.sr --channel-names SDA,SCL
+grep -v '^C0 64 ' requests.log > wire.txt
+expected_wire > expected.txt
+cmp -s wire.txt expected.txt || { fail "capture: the wire differs from the window's"; diff expected.txt wire.txt | head; }
+grep -q '^C0 64 0000 0000 0008 5$' requests.log || fail "capture: no status poll before the read-back"
+if command -v sigrok-cli > /dev/null; then
+  sigrok-cli -i x.sr -O binary > x.bin && "$memory" 1 3 > memory.bin
+  cmp -s x.bin memory.bin || fail "capture: the file's samples are not the analyzer's bytes"
+else
+  echo "sigrok-cli missing: the file's bytes were not checked"
+fi
+"$cli" info x.sr > info.txt || fail "info: exit $?"
+grep -q '^channel names: SDA,SCL,D3' info.txt || fail "info: channel names"
+grep -q '^failed chunks: none' info.txt || fail "info: failed chunks"
+
+# --- a value the window refuses is refused before anything is sent ---
+run out_of_range 10 1 "所填参数超出范围" -- capture --frequency 7MHz -o y.sr
+[ -s requests.log ] && fail "out_of_range: requests were sent"
+run not_a_number 10 1 "请检查所填参数是否为有效数字" -- capture --period 1,5us -o y.sr
+run unknown_format 10 1 "use .sr, .vcd, .csv or .bin" -- capture --period 1us -o y.txt
+[ -s requests.log ] && fail "unknown_format: requests were sent"
+
+# --- faults ---
+run no_analyzer 10 2 "no analyzer (USB 03eb:c7b4) found" --no-analyzer -- status
+run timebase_never_answered 20 3 "no valid answer to the time base" --timeout-delay-ms 200 --script 4:-110,-110,-110 \
+  -- capture --period 1us -o y.sr
+[ -e y.sr ] && fail "timebase_never_answered: a file was written"
+run memtest_never_finishes 30 3 "memory test did not finish" --memtest-never -- memtest
+run capture_never_idle 20 3 "did not finish the capture within 1 s" --trigger-delay-ms 60000 \
+  -- capture --period 1us --timeout 1 -o y.sr
+run unplug_mid_read_back 20 4 "disconnected during the read-back" --script 3:200,200,200,-19 \
+  -- capture --period 1us -o unplugged.sr
+grep -q "incomplete capture written to unplugged.sr: 161 of 164 chunks failed: 3 (no device), 4-163 (nothing arrived)" err.txt \
+  || fail "unplug_mid_read_back: which chunks failed"
+[ "$(grep -c '^C0 03 ' requests.log)" -eq 4 ] || fail "unplug_mid_read_back: requests after the unplug"
+grep -q '^C0 06 ' requests.log && fail "unplug_mid_read_back: REQ_READ_DONE sent to a gone analyzer"
+"$cli" info unplugged.sr | grep -q '^failed chunks: 3 (no device), 4-163' || fail "unplug_mid_read_back: the file does not say which chunks failed"
+# The real 5 s timeout: stopped after 3 x 5 s.
+run chunks_time_out 17 4 "stopped answering during the read-back (3 chunk timeouts in a row)" --script 3:200,-110,-110,-110 \
+  -- capture --period 1us -o timeouts.sr
+[ "$(grep -c '^C0 03 ' requests.log)" -eq 4 ] || fail "chunks_time_out: chunks asked after the third timeout"
+
+# --- no permission: a user who may read the node but not write it, as without the udev rule ---
+# libusb 0.1 then opens the node read-only; the analyzer is refused before anything is sent.
+nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
+if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && $nobody test -x "$cli"; then
+  : > requests.log
+  timeout 20 "$emulator" --request-log requests.log -- sh -c \
+    "chmod 755 \"\$UMOCKDEV_DIR\"; find \"\$UMOCKDEV_DIR\" -type d -exec chmod 755 {} +;
+     chmod 666 \"\$UMOCKDEV_DIR/ioctl/dev/bus/usb/001/002\";
+     $nobody \"$cli\" status 2> \"$work/np.err\"; echo \$? > \"$work/np.rc\"" 2> /dev/null
+  echo "--- no_permission: exit $(cat np.rc)"
+  sed 's/^/    /' np.err
+  [ "$(cat np.rc)" = 2 ] || fail "no_permission: exit $(cat np.rc), expected 2"
+  grep -qx "tavrel-cli: no permission to open the analyzer at /dev/bus/usb/001/002: install the udev rule 60-tavrel-logic-analyzer.rules.*" np.err \
+    || fail "no_permission: the line does not name the node and the udev rule"
+  [ -s requests.log ] && fail "no_permission: requests were sent"
+else
+  echo "--- no_permission: skipped (needs root, setpriv and a build that user nobody may run)"
+fi
+
+# --- a second program on the same analyzer is refused and sends nothing ---
+: > requests.log
+timeout 30 "$emulator" --request-log requests.log --trigger-delay-ms 1500 -- sh -c \
+  "\"$cli\" capture --period 1us -o held.sr & sleep 0.7; \"$cli\" status 2> second.err; echo \$? > second.rc; wait \$!" \
+  2> /dev/null
+[ $? -eq 0 ] || fail "in_use: the first program's capture failed"
+[ "$(cat second.rc)" = 2 ] || fail "in_use: the second program's exit $(cat second.rc), expected 2"
+grep -qx "tavrel-cli: the analyzer is in use by another program" second.err || fail "in_use: $(cat second.err)"
+[ "$(grep -c '^C0 01 ' requests.log)" -eq 1 ] && [ "$(grep -c '^C0 06 ' requests.log)" -eq 1 ] \
+  || fail "in_use: the wire holds more than the first program's capture"
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]

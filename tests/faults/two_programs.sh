@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Two programs on one emulated analyzer, under one tavrel-emulator: whichever comes second,
+# window or tavrel-cli, is refused ("in use by another program") and sends nothing.
+#   two_programs.sh EMULATOR DRIVER CLI
+set -uo pipefail
+emulator=$1
+driver=$2
+cli=$3
+log=$(mktemp "${TMPDIR:-/tmp}/tavrel-two.XXXXXX")
+trap 'rm -f "$log" "$log".*' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The second window presses "连接", "设置采样参数" and "开始采样": refused, said why, nothing sent.
+second_window="--steps connect,timebase,start --expect box:not-connected,log:in-use,log:setting,box:not-connected"
+
+echo "--- a window holds the analyzer, a second window comes"
+: > "$log"
+timeout 30 "$emulator" --request-log "$log" -- sh -c \
+  "\"$driver\" --request-log \"$log\" --steps connect,pause,pause --expect - > \"$log.first\" & sleep 0.5;
+   \"$driver\" --request-log \"$log\" $second_window --expect-failed 0 > \"$log.second\"; echo \$? > \"$log.rc\"; wait" 2> /dev/null
+[ "$(cat "$log.rc")" = 0 ] || { fail "second window"; cat "$log.second"; }
+[ -s "$log" ] && fail "requests reached the analyzer: $(head -3 "$log")"
+
+echo "--- a window holds the analyzer, tavrel-cli comes"
+: > "$log"
+timeout 30 "$emulator" --request-log "$log" -- sh -c \
+  "\"$driver\" --request-log \"$log\" --steps connect,pause,pause --expect - > \"$log.first\" & sleep 0.5;
+   \"$cli\" status 2> \"$log.err\"; echo \$? > \"$log.rc\"; wait" 2> /dev/null
+[ "$(cat "$log.rc")" = 2 ] || fail "tavrel-cli's exit $(cat "$log.rc"), expected 2"
+grep -qx "tavrel-cli: the analyzer is in use by another program" "$log.err" || fail "tavrel-cli said: $(cat "$log.err")"
+[ -s "$log" ] && fail "requests reached the analyzer: $(head -3 "$log")"
+
+echo "--- tavrel-cli holds the analyzer, a window comes"
+: > "$log"
+timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 1500 -- sh -c \
+  "\"$cli\" --quiet capture --period 1us -o \"$log.csv\" & sleep 0.5;
+   \"$driver\" --request-log \"$log\" $second_window > \"$log.second\"; echo \$? > \"$log.rc\"; wait" 2> /dev/null
+[ "$(cat "$log.rc")" = 0 ] || { fail "window after tavrel-cli"; cat "$log.second"; }
+# The wire holds the first program's capture alone: one time base, one start, one read-back.
+[ "$(grep -c '^C0 04 ' "$log")" = 1 ] && [ "$(grep -c '^C0 01 ' "$log")" = 1 ] && [ "$(grep -c '^C0 03 ' "$log")" = 164 ] \
+  || fail "the wire holds more than tavrel-cli's capture"
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
