@@ -51,7 +51,7 @@ struct Rig {
 
     OverviewWindow* Open()
     {
-        form.ImageMenu->actions().front()->trigger();
+        form.ImageMenu->findChild<QAction*>("OverviewAction")->trigger();
         auto* window = form.findChild<OverviewWindow*>();
         if (window && !QTest::qWaitForWindowExposed(window))
             return nullptr;
@@ -81,11 +81,10 @@ private slots:
     void opensFromTheMenuAndTheKeyF()
     {
         Rig rig;
-        const QList<QAction*> actions = rig.form.ImageMenu->actions();
-        // The overview's action first, then the decoder window's.
-        QCOMPARE(actions.size(), 2);
-        QCOMPARE(actions.front()->text(), QString("全局视图"));
-        QCOMPARE(actions.back()->text(), QString("协议解码…"));
+        // The picture's menu holds the files' and the decoder's actions too.
+        auto* action = rig.form.ImageMenu->findChild<QAction*>("OverviewAction");
+        QVERIFY(action && rig.form.ImageMenu->actions().contains(action));
+        QCOMPARE(action->text(), QString("全局视图"));
         QVERIFY(rig.form.findChild<OverviewWindow*>() == nullptr);
 
         // Typing an f into a note field types it.
