@@ -76,6 +76,7 @@ TForm1::TForm1(UsbApi* usb, Clock* clock)
     logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock);
     WireEvents();
     filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ops_);
+    ImageMenu->addSeparator();
     // After the window's own wiring, so that what follows the main view runs after its redraws.
     AttachOverview(*this);
     AddDecoderWindowAction(*this);

@@ -55,18 +55,20 @@ private slots:
         const QStringList expected = {QString::fromUtf8("保存采集…"),     QString::fromUtf8("打开采集…"),
                                       QString::fromUtf8("导出为 VCD…"),   QString::fromUtf8("导出为 CSV…"),
                                       QString::fromUtf8("导出为二进制…"), QString::fromUtf8("最近的采集")};
+        // The files' actions come first; the views' follow after a separator.
         QStringList texts;
-        for (QAction* a : actions)
+        for (QAction* a : actions.mid(0, expected.size()))
             texts << a->text();
         QCOMPARE(texts, expected);
+        QVERIFY(actions.size() > expected.size() && actions[expected.size()]->isSeparator());
         QCOMPARE(files.saveAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
         QCOMPARE(files.openAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QVERIFY(form.actions().contains(files.saveAction));
-        QCOMPARE(actions.last()->menu(), files.recentMenu);
+        QCOMPARE(actions[expected.size() - 1]->menu(), files.recentMenu);
         QVERIFY(!form.ImageMenu->accessibleName().isEmpty());
         QCOMPARE(files.recentMenu->accessibleName(), QString::fromUtf8("最近的采集"));
         for (QAction* a : actions)
-            QVERIFY2(!a->objectName().isEmpty(), qPrintable(a->text()));
+            QVERIFY2(a->isSeparator() || !a->objectName().isEmpty(), qPrintable(a->text()));
         // The window's own title and controls are as before.
         QCOMPARE(form.windowTitle(), QString::fromUtf8("USB逻辑分析仪(DEMO)"));
     }
