@@ -59,19 +59,19 @@ function kv_value(result, key, divisor,   f, line, v) {
 }
 
 # A figure from its description; sets CPU to the processor time beside a wall time, if any.
-function figure(spec, unit,   parts, n, kv, div) {
+function figure(source, unit,   parts, n, kv, div) {
   CPU = "nan"
-  if (spec == "-" || spec == "") return ""
-  if (index(spec, "=") > 0 && index(spec, ":") == 0) {
-    split(spec, kv, "=")
+  if (source == "-" || source == "") return ""
+  if (index(source, "=") > 0 && index(source, ":") == 0) {
+    split(source, kv, "=")
     div = 1
     if (index(kv[2], "/") > 0) { split(kv[2], parts, "/"); kv[2] = parts[1]; div = parts[2] }
     return kv_value(kv[1], kv[2], div)
   }
-  n = split(spec, parts, ":")
+  n = split(source, parts, ":")
   # A benchmark name may hold ":" itself (classic_bar:0): the column is the last part only when
   # it names no argument.
-  result = parts[1]; column = "real_time"; bench = substr(spec, length(result) + 2)
+  result = parts[1]; column = "real_time"; bench = substr(source, length(result) + 2)
   if (n >= 3 && parts[n] !~ /^[0-9]+$/) { column = parts[n]; bench = substr(bench, 1, length(bench) - length(column) - 1) }
   if (column == "real_time") CPU = csv_value(result, bench, "cpu_time", unit)
   return csv_value(result, bench, column, unit)

@@ -16,10 +16,8 @@
 #include "device/AnalyzerSession.h"
 #include "device/LibUsbApi.h"
 #include "storage/CaptureFiles.h"
+#include "TavrelVersion.h"
 
-#ifndef TAVREL_VERSION
-#error "TAVREL_VERSION comes from the project's version in CMake"
-#endif
 
 namespace {
 

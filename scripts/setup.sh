@@ -9,7 +9,7 @@ PACKAGES=(
   umockdev libumockdev-dev libglib2.0-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth
-  clang libclang-rt-14-dev valgrind time
+  clang libclang-rt-14-dev valgrind time ccache
   libzip-dev zipcmp libsigrokdecode-dev sigrok-cli gtkwave
   lintian appstream desktop-file-utils dpkg-dev file xdotool
   libxcb1-dev librsvg2-bin x11-utils libx11-dev
