@@ -54,6 +54,8 @@ QVariant AnnotationTableModel::data(const QModelIndex& index, int role) const
     const Annotation& a = annotations_[static_cast<std::size_t>(index.row())];
     if (role == StartSampleRole)
         return QVariant::fromValue<qulonglong>(a.start);
+    if (role == EndSampleRole)
+        return QVariant::fromValue<qulonglong>(a.end);
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (index.column()) {

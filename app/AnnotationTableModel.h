@@ -15,6 +15,7 @@ public:
     enum Column { StartTime, EndTime, Row, Text, ColumnCount };
     // The start sample of a table row, under this role of any of its cells.
     static constexpr int StartSampleRole = Qt::UserRole + 1;
+    static constexpr int EndSampleRole = Qt::UserRole + 2;
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -24,6 +24,7 @@
 #include <climits>
 
 #include "app/AnnotationTableModel.h"
+#include "app/OverviewWindow.h"
 #include "app/TForm1.h"
 #include "decode/ChannelMap.h"
 #include "decode/DecoderCatalog.h"
@@ -346,6 +347,12 @@ void DecoderWindow::GoToRow(const QModelIndex& index)
     QScrollBar* bar = form_.ScrollBar1;
     // Through the scroll bar, so that the main view's own redraw runs.
     bar->setValue(static_cast<int>(std::min<qulonglong>(start, static_cast<qulonglong>(bar->maximum()))));
+    // An open overview marks the annotation with its two cursors, so its length reads as Δt there.
+    if (auto* overview = form_.findChild<OverviewWindow*>(); overview && overview->isVisible()) {
+        const auto end = index.data(AnnotationTableModel::EndSampleRole).toULongLong();
+        overview->PlaceCursor(0, static_cast<int>(std::min<qulonglong>(start, SAMPLE_COUNT - 1)));
+        overview->PlaceCursor(1, static_cast<int>(std::min<qulonglong>(end, SAMPLE_COUNT - 1)));
+    }
 }
 
 bool DecoderWindow::ExportCsv(const QString& path, QString* error)

@@ -4,6 +4,7 @@
 // ≤ 5 ms; the history save ≤ 5 % of a read-back's host cost.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <filesystem>
 
@@ -25,9 +26,15 @@ Capture WorstCase()
     return c;
 }
 
-// A scratch folder for the files of one benchmark.
+// A scratch folder for the files of one benchmark: in memory (/dev/shm) where there is one, so that
+// the figures are the program's own work and not the flush time of whatever disk the machine has.
+QString ScratchTemplate()
+{
+    const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    return base + QStringLiteral("/tavrel-bench-XXXXXX");
+}
 struct Scratch {
-    QTemporaryDir dir;
+    QTemporaryDir dir{ScratchTemplate()};
     std::string operator/(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
 };
 

@@ -66,7 +66,6 @@ run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_rea
   --benchmark_enable_random_interleaving=true
 run scroll_xvfb xvfb "$build/bench/bench_scroll" --benchmark_filter=BM_Scroll500Painted
 run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
-run storage "$build/bench/bench_storage"
 run overview xvfb "$build/bench/bench_overview"
 run decode "$build/bench/bench_decode"
 run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"

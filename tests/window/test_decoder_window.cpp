@@ -15,6 +15,7 @@
 
 #include "app/AnnotationTableModel.h"
 #include "app/DecoderWindow.h"
+#include "app/OverviewWindow.h"
 #include "app/TForm1.h"
 #include "emulator/EmulatedAnalyzer.h"
 #include "emulator/InProcessUsb.h"
@@ -104,6 +105,18 @@ private slots:
         QTest::mouseClick(window->Table->viewport(), Qt::LeftButton, {}, window->Table->visualRect(second).center());
         QCOMPARE(form.ScrollBar1->value(), start);
         QVERIFY(form.Label7->text().startsWith(QString::fromUtf8("起始位置:%1 ").arg(start)));
+
+        // With the overview open, the clicked annotation is marked there by cursors A and B.
+        OverviewWindow* overview = OverviewWindow::ShowFor(form);
+        QVERIFY(QTest::qWaitForWindowExposed(overview));
+        const QModelIndex first = window->ShownAnnotations().index(0, AnnotationTableModel::Text);
+        window->Table->scrollTo(first);
+        QTest::mouseClick(window->Table->viewport(), Qt::LeftButton, {}, window->Table->visualRect(first).center());
+        QCOMPARE(overview->CursorA(), std::optional<int>(static_cast<int>(
+                                          first.data(AnnotationTableModel::StartSampleRole).toULongLong())));
+        QCOMPARE(overview->CursorB(), std::optional<int>(static_cast<int>(
+                                          first.data(AnnotationTableModel::EndSampleRole).toULongLong())));
+        overview->close();
 
         // CSV of the rows shown.
         const QString csv = QDir::temp().filePath("tavrel-decoder-window-test.csv");
