@@ -1,8 +1,7 @@
 #include "decode/AnnotationFilter.h"
 
-#include <sstream>
-
 #include "decode/DecoderCatalog.h"
+#include "decode/SplitFields.h"
 
 bool AnnotationFilter::Shows(const Annotation& a) const
 {
@@ -12,26 +11,11 @@ bool AnnotationFilter::Shows(const Annotation& a) const
     return it != shown.end() && (it->second.empty() || it->second.contains(a.annotationClass));
 }
 
-namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        if (!part.empty())
-            parts.push_back(part);
-    return parts;
-}
-
-}  // namespace
-
 ParsedFilter ParseAnnotationFilter(const std::string& selection)
 {
     ParsedFilter parsed;
     parsed.filter.all = selection.empty();
-    for (const std::string& entry : Split(selection, ',')) {
+    for (const std::string& entry : SplitNonEmptyFields(selection, ',')) {
         const std::size_t eq = entry.find('=');
         const std::string id = entry.substr(0, eq);
         const DecoderInfo* info = FindDecoder(id, &parsed.error);
@@ -40,7 +24,7 @@ ParsedFilter ParseAnnotationFilter(const std::string& selection)
         std::set<int>& classes = parsed.filter.shown[id];
         if (eq == std::string::npos)
             continue;
-        for (const std::string& name : Split(entry.substr(eq + 1), ':')) {
+        for (const std::string& name : SplitNonEmptyFields(entry.substr(eq + 1), ':')) {
             bool found = false;
             for (std::size_t c = 0; c < info->annotations.size() && !found; ++c)
                 if (info->annotations[c].id == name) {

@@ -1,24 +1,12 @@
 #include "decode/DecoderSpec.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "decode/ChannelMap.h"
 #include "decode/DecoderCatalog.h"
+#include "decode/SplitFields.h"
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator)
-{
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        parts.push_back(part);
-    if (!text.empty() && text.back() == separator)
-        parts.emplace_back();
-    return parts;
-}
 
 bool HasChannel(const DecoderInfo& info, const std::string& id)
 {
@@ -36,8 +24,8 @@ ParsedStack ParseDecoderStack(const std::string& text, const ChannelNames& names
 {
     ParsedStack parsed;
     bool anyChannel = false;
-    for (const std::string& decoderText : Split(text, ',')) {
-        const std::vector<std::string> fields = Split(decoderText, ':');
+    for (const std::string& decoderText : SplitFields(text, ',')) {
+        const std::vector<std::string> fields = SplitFields(decoderText, ':');
         if (fields.empty() || fields[0].empty()) {
             parsed.error = "a protocol decoder is missing in '" + text + "'";
             return parsed;
