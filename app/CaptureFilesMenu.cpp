@@ -46,7 +46,19 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
                                                       CaptureHistory(CaptureHistory::DefaultFolder())))
 {
     historyWriter_.setMaxThreadCount(1);
-    commands_->runInBackground = [this](CaptureFileCommands::Task task) { historyWriter_.start(std::move(task)); };
+    historyWriter_.setExpiryTimeout(-1);
+    commands_->runInBackground = [this](CaptureFileCommands::Task task) {
+        {
+            const std::lock_guard lock(pendingMutex_);
+            ++pending_;
+        }
+        historyWriter_.start([this, task = std::move(task)] {
+            task();
+            const std::lock_guard lock(pendingMutex_);
+            --pending_;
+            pendingDone_.notify_all();
+        });
+    };
     commands_->runOnWindow = [this](CaptureFileCommands::Task task) {
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
     };
@@ -94,7 +106,12 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
 // A history write still under way is finished: closing the window loses no capture.
 CaptureFilesMenu::~CaptureFilesMenu() { historyWriter_.waitForDone(); }
 
-void CaptureFilesMenu::WaitForHistory() { historyWriter_.waitForDone(); }
+// Waits for the writes without ending the worker, which waitForDone would do.
+void CaptureFilesMenu::WaitForHistory()
+{
+    std::unique_lock lock(pendingMutex_);
+    pendingDone_.wait(lock, [this] { return pending_ == 0; });
+}
 
 QString CaptureFilesMenu::LastFolder() const
 {

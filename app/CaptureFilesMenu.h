@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "files/CaptureFileCommands.h"
 
@@ -51,6 +53,12 @@ private:
 
     TForm1& form_;
     std::unique_ptr<CaptureFileCommands> commands_;
-    // One worker writes the history, one file after the other, off the window's thread.
+    // One worker writes the history, one file after the other, off the window's thread. It stays
+    // for the whole run: starting a thread for each read-back would cost the window more than the
+    // hand-over itself.
     QThreadPool historyWriter_;
+    // History writes handed over and not finished yet.
+    std::mutex pendingMutex_;
+    std::condition_variable pendingDone_;
+    int pending_ = 0;
 };
