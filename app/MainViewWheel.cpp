@@ -12,11 +12,16 @@ namespace {
 constexpr int NOTCH = QWheelEvent::DefaultDeltasPerStep;  // 120 eighths of a degree
 }
 
-MainViewWheel::MainViewWheel(TForm1& form) : QObject(&form), form_(form) { form.Image1->installEventFilter(this); }
+MainViewWheel::MainViewWheel(TForm1& form) : QObject(&form), form_(form), image_(form.Image1)
+{
+    image_->installEventFilter(this);
+}
 
 bool MainViewWheel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != form_.Image1 || event->type() != QEvent::Wheel)
+    // Events reach the filter while the window is being destroyed too: nothing of the form is
+    // touched before the event is known to be a wheel turn over the picture.
+    if (event->type() != QEvent::Wheel || watched != image_)
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPoint delta = wheel->angleDelta();

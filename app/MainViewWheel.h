@@ -19,6 +19,7 @@ private:
     void Zoom(int steps, int pointerX);
 
     TForm1& form_;
+    QObject* image_;
     // Eighths of a degree not yet used up by whole notches (fine-grained wheels and touchpads).
     int pendingDelta_ = 0;
 };

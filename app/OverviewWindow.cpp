@@ -92,7 +92,8 @@ OverviewWindow::OverviewWindow(TForm1& form) : QWidget(&form, Qt::Window), form_
     connect(&form, &TForm1::CaptureReplaced, this, &OverviewWindow::FollowCapture);
     connect(form.ScrollBar1, &QScrollBar::valueChanged, this, &OverviewWindow::FollowMainView);
     // Every redraw of the main view repaints its picture, whichever event caused it.
-    form.Image1->installEventFilter(this);
+    mainPicture_ = form.Image1;
+    mainPicture_->installEventFilter(this);
     for (QLineEdit* note : form.Edit)
         connect(note, &QLineEdit::textChanged, this, [this] {
             Canvas->SetNames(Names());
@@ -116,7 +117,9 @@ OverviewWindow* OverviewWindow::ShowFor(TForm1& form)
 
 bool OverviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.Image1 && event->type() == QEvent::Paint)
+    // Events reach the filter while the main window is being destroyed too: nothing of the form
+    // is touched before the event is known to be a paint of the picture.
+    if (event->type() == QEvent::Paint && watched == mainPicture_)
         FollowMainView();
     return false;
 }

@@ -59,6 +59,7 @@ private:
     std::string Separator() const;
 
     TForm1& form_;
+    QObject* mainPicture_ = nullptr;
     CaptureSummary summary_;
     MeasurementTable table_;
     std::optional<int> cursorA_;
