@@ -7,7 +7,7 @@
 
 #include "decode/AnnotationFilter.h"
 #include "decode/DecodeRun.h"
-#include "decode/DecoderSpec.h"
+#include "decode/DecoderStack.h"
 #include "storage/CaptureFiles.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "decode/ChannelMap.h"
 #include "decode/DecodeRun.h"
 #include "decode/DecoderCatalog.h"
-#include "decode/DecoderSpec.h"
+#include "decode/DecoderStack.h"
 #include "tests/decode/DecodeTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "cli/DecodeCommand.h"
 #include "decode/AnnotationFilter.h"
 #include "decode/DecodeRun.h"
-#include "decode/DecoderSpec.h"
+#include "decode/DecoderStack.h"
 #include "storage/CaptureFiles.h"
 #include "tests/decode/DecodeTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "decode/DecoderSpec.h"
+#include "decode/DecoderStack.h"
 
 #include <algorithm>
 
