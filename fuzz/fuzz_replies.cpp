@@ -19,6 +19,7 @@
 #include "app/FormLogic.h"
 #include "fuzz/FuzzCheck.h"
 #include "RecordingWindow.h"
+#include "support/ForwardingUsb.h"
 
 namespace {
 
@@ -88,26 +89,14 @@ private:
 };
 
 // Wraps the bus to check the read-back: every chunk lands at its own offset.
-class CheckingUsb final : public UsbApi {
+class CheckingUsb final : public ForwardingUsb {
 public:
-    explicit CheckingUsb(ScriptedUsb& inner) : inner_(inner) {}
+    explicit CheckingUsb(ScriptedUsb& inner) : ForwardingUsb(inner), inner_(inner) {}
     // The capture the read-back writes into, owned by the logic.
     const CaptureState* state = nullptr;
     SampleArray expected{};
     int chunk = 0;
 
-    void Init() override { inner_.Init(); }
-    int FindBusses() override { return inner_.FindBusses(); }
-    int FindDevices() override { return inner_.FindDevices(); }
-    usb_bus* GetBusses() override { return inner_.GetBusses(); }
-    usb_dev_handle* Open(struct usb_device* d) override { return inner_.Open(d); }
-    int Close(usb_dev_handle* h) override { return inner_.Close(h); }
-    int ClaimInterface(usb_dev_handle* h, int i) override { return inner_.ClaimInterface(h, i); }
-    int ReleaseInterface(usb_dev_handle* h, int i) override { return inner_.ReleaseInterface(h, i); }
-    bool DeviceNodeAccessible(const usb_bus* b, const struct usb_device* d) override
-    {
-        return inner_.DeviceNodeAccessible(b, d);
-    }
     int ControlMsg(usb_dev_handle* h, int type, int request, int value, int index, char* bytes, int length,
                    int timeoutMs) override
     {

@@ -19,34 +19,21 @@
 #include "app/WaveformImage.h"
 #include "emulator/InProcessUsb.h"
 #include "support/AnalyzerOnBus.h"
+#include "support/ForwardingUsb.h"
 #include "support/ModalCatcher.h"
 
 namespace {
 // A bus whose first scan call throws, to see what the window does with an escaped exception.
-class ThrowingUsb final : public UsbApi {
+class ThrowingUsb final : public ForwardingUsb {
 public:
+    ThrowingUsb() : ForwardingUsb(inner) {}
     InProcessUsb inner;
     bool throwOnInit = true;
     void Init() override
     {
         if (throwOnInit)
             throw std::runtime_error("总线故障");
-        inner.Init();
-    }
-    int FindBusses() override { return inner.FindBusses(); }
-    int FindDevices() override { return inner.FindDevices(); }
-    usb_bus* GetBusses() override { return inner.GetBusses(); }
-    usb_dev_handle* Open(struct usb_device* d) override { return inner.Open(d); }
-    int Close(usb_dev_handle* h) override { return inner.Close(h); }
-    int ClaimInterface(usb_dev_handle* h, int i) override { return inner.ClaimInterface(h, i); }
-    int ReleaseInterface(usb_dev_handle* h, int i) override { return inner.ReleaseInterface(h, i); }
-    int ControlMsg(usb_dev_handle* h, int t, int r, int v, int i, char* b, int s, int to) override
-    {
-        return inner.ControlMsg(h, t, r, v, i, b, s, to);
-    }
-    bool DeviceNodeAccessible(const usb_bus* b, const struct usb_device* d) override
-    {
-        return inner.DeviceNodeAccessible(b, d);
+        ForwardingUsb::Init();
     }
 };
 }  // namespace

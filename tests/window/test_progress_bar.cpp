@@ -12,33 +12,21 @@
 #include "app/TForm1.h"
 #include "app/TavrelApplication.h"
 #include "tests/support/AnalyzerOnBus.h"
+#include "tests/support/ForwardingUsb.h"
 
 namespace {
 // The in-process analyzer, with every transfer taking real time as on the wire.
-class TimedBus final : public UsbApi {
+class TimedBus final : public ForwardingUsb {
 public:
-    TimedBus(UsbApi& inner, std::chrono::microseconds perTransfer) : inner_(inner), perTransfer_(perTransfer) {}
-    void Init() override { inner_.Init(); }
-    int FindBusses() override { return inner_.FindBusses(); }
-    int FindDevices() override { return inner_.FindDevices(); }
-    usb_bus* GetBusses() override { return inner_.GetBusses(); }
-    usb_dev_handle* Open(struct usb_device* d) override { return inner_.Open(d); }
-    int Close(usb_dev_handle* h) override { return inner_.Close(h); }
-    int ClaimInterface(usb_dev_handle* h, int i) override { return inner_.ClaimInterface(h, i); }
-    int ReleaseInterface(usb_dev_handle* h, int i) override { return inner_.ReleaseInterface(h, i); }
+    TimedBus(UsbApi& inner, std::chrono::microseconds perTransfer) : ForwardingUsb(inner), perTransfer_(perTransfer) {}
     int ControlMsg(usb_dev_handle* h, int t, int r, int v, int i, char* b, int s, int to) override
     {
         if (perTransfer_.count() > 0)
             std::this_thread::sleep_for(perTransfer_);
-        return inner_.ControlMsg(h, t, r, v, i, b, s, to);
-    }
-    bool DeviceNodeAccessible(const usb_bus* b, const struct usb_device* d) override
-    {
-        return inner_.DeviceNodeAccessible(b, d);
+        return ForwardingUsb::ControlMsg(h, t, r, v, i, b, s, to);
     }
 
 private:
-    UsbApi& inner_;
     std::chrono::microseconds perTransfer_;
 };
 
