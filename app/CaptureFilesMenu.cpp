@@ -1,12 +1,15 @@
 #include "app/CaptureFilesMenu.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QSettings>
+#include <utility>
 
 #include "app/TForm1.h"
 
@@ -37,6 +40,9 @@ QAction* AddAction(QMenu* menu, const char* text, const char* name)
 
 std::string Utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
+// Hands the history writes over to the worker.
+const QEvent::Type START_HISTORY_WRITES = static_cast<QEvent::Type>(QEvent::registerEventType());
+
 }  // namespace
 
 CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
@@ -52,12 +58,12 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
             const std::lock_guard lock(pendingMutex_);
             ++pending_;
         }
-        historyWriter_.start([this, task = std::move(task)] {
-            task();
-            const std::lock_guard lock(pendingMutex_);
-            --pending_;
-            pendingDone_.notify_all();
-        });
+        // The write starts once the window has painted the new capture: waking the worker and its
+        // compression would otherwise compete with the read-back's redraw for the processor. Posted
+        // at the priority of the paint request, so it comes after it.
+        notStarted_.push_back(std::move(task));
+        if (notStarted_.size() == 1)
+            QCoreApplication::postEvent(this, new QEvent(START_HISTORY_WRITES), Qt::LowEventPriority);
     };
     commands_->runOnWindow = [this](CaptureFileCommands::Task task) {
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
@@ -103,12 +109,37 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
     connect(recentMenu, &QMenu::aboutToShow, this, [this] { FillRecent(); });
 }
 
-// A history write still under way is finished: closing the window loses no capture.
-CaptureFilesMenu::~CaptureFilesMenu() { historyWriter_.waitForDone(); }
+// A history write not started or still under way is finished: closing the window loses no capture.
+CaptureFilesMenu::~CaptureFilesMenu()
+{
+    StartHistoryWrites();
+    historyWriter_.waitForDone();
+}
+
+bool CaptureFilesMenu::event(QEvent* event)
+{
+    if (event->type() != START_HISTORY_WRITES)
+        return QObject::event(event);
+    StartHistoryWrites();
+    return true;
+}
+
+void CaptureFilesMenu::StartHistoryWrites()
+{
+    for (CaptureFileCommands::Task& task : std::exchange(notStarted_, {})) {
+        historyWriter_.start([this, task = std::move(task)] {
+            task();
+            const std::lock_guard lock(pendingMutex_);
+            --pending_;
+            pendingDone_.notify_all();
+        });
+    }
+}
 
 // Waits for the writes without ending the worker, which waitForDone would do.
 void CaptureFilesMenu::WaitForHistory()
 {
+    StartHistoryWrites();
     std::unique_lock lock(pendingMutex_);
     pendingDone_.wait(lock, [this] { return pending_ == 0; });
 }

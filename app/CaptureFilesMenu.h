@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "files/CaptureFileCommands.h"
 
@@ -29,6 +30,10 @@ public:
     void KeepReadBack() { commands_->KeepReadBack(); }
     // Returns once the history writes asked for so far are done.
     void WaitForHistory();
+    // Hands the history writes asked for so far over to the worker, as the window does once it has
+    // painted after a read-back.
+    void StartHistoryWrites();
+    int HistoryWritesNotStarted() const { return static_cast<int>(notStarted_.size()); }
     // Opens a file as "打开采集…" does once a name is chosen.
     bool OpenPath(const QString& path);
 
@@ -44,6 +49,9 @@ public:
     QAction* exportBinaryAction;
     QMenu* recentMenu;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void SaveAs(CaptureFormat format, const QString& caption, const QString& filter);
     void Open();
@@ -57,7 +65,9 @@ private:
     // for the whole run: starting a thread for each read-back would cost the window more than the
     // hand-over itself.
     QThreadPool historyWriter_;
-    // History writes handed over and not finished yet.
+    // History writes asked for and not handed to the worker yet; only the window's thread uses it.
+    std::vector<CaptureFileCommands::Task> notStarted_;
+    // History writes asked for and not finished yet.
     std::mutex pendingMutex_;
     std::condition_variable pendingDone_;
     int pending_ = 0;

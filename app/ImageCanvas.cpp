@@ -38,6 +38,19 @@ void ImageCanvas::LineTo(int x, int y)
     penY_ = y;
 }
 
+// A redraw at zoom 1 is 4000 edges and 4000 runs: drawn a pixel row at a time instead.
+void ImageCanvas::DrawStepTrace(const StepTrace& trace)
+{
+    PenState pen{penWidth_, penX_, penY_, pen_};
+    if (!traces_.Draw({Pixels(), stride_, width_, height_}, trace, pen)) {
+        Canvas::DrawStepTrace(trace);
+        return;
+    }
+    penX_ = pen.x;
+    penY_ = pen.y;
+    pen_ = pen.color;
+}
+
 inline void ImageCanvas::Fill(int x0, int y0, int x1, int y1, QRgb color)
 {
     x0 = std::max(x0, 0);

@@ -5,6 +5,7 @@
 // sweeps from one end to the other, the square spanning x - w/2 .. x - w/2 + w - 1.
 #include <QImage>
 
+#include "TraceRaster.h"
 #include "shared/Canvas.h"
 
 class ImageCanvas final : public Canvas {
@@ -30,6 +31,7 @@ public:
         penY_ = y;
     }
     void LineTo(int x, int y) override;
+    void DrawStepTrace(const StepTrace& trace) override;
 
 private:
     // Fills the pixel rectangle [x0, x1] x [y0, y1] (inclusive), clipped to the picture.
@@ -52,4 +54,5 @@ private:
     QRgb pen_ = 0xFF000000u;
     int penX_ = 0;
     int penY_ = 0;
+    TraceRaster traces_;
 };

@@ -107,8 +107,10 @@ void BM_HistoryKeep(benchmark::State& st)
 }
 
 // "回传数据" in the real window, without (0) and with (1) the history save: the difference is
-// what the save adds to the read-back. The write itself runs on a worker; it is waited for
-// outside the timed part, so that it never overlaps the next read-back.
+// what the save adds to the read-back. Between two read-backs, outside the timing, both write the
+// same history file on the same worker (1: the one the read-back asked for; 0: the same capture
+// handed over by the benchmark), so that both start their read-back with the caches the write
+// leaves behind and only the read-back's own part of the save is measured.
 void BM_ReadBackWindowHistory(benchmark::State& st)
 {
     Scratch scratch;
@@ -121,18 +123,49 @@ void BM_ReadBackWindowHistory(benchmark::State& st)
     rig.clock.Advance(1'000'000);
     CaptureFilesMenu& files = form.FilesMenu();
     const bool withHistory = st.range(0) == 1;
+    CaptureFileCommands::Task keepRequested;
+    const auto hand = files.Commands().runInBackground;
     if (!withHistory)
-        files.Commands().runInBackground = [](CaptureFileCommands::Task) {};
+        files.Commands().runInBackground = [&](CaptureFileCommands::Task task) { keepRequested = std::move(task); };
     for (auto _ : st) {
         form.Button3Click();
         st.PauseTiming();
+        if (!withHistory) {
+            // The same write the read-back would have asked for, asked for now.
+            CaptureFileCommands::Task task = std::move(keepRequested);
+            hand(std::move(task));
+        }
         files.WaitForHistory();
         rig.analyzer.ClearRequests();
         QCoreApplication::processEvents();
         st.ResumeTiming();
     }
-    if (files.Commands().Recent().empty() == withHistory)
-        st.SkipWithError("the history did not get what was expected");
+    if (files.Commands().Recent().empty())
+        st.SkipWithError("the history got nothing");
+}
+
+// What the history costs the window's thread once the read-back is on the screen: the copy of
+// the capture and handing it to the worker. The write itself is waited for outside the timing.
+void BM_HistoryHandOver(benchmark::State& st)
+{
+    Scratch scratch;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
+    AnalyzerRig rig;
+    TForm1 form(&rig.usb, &rig.clock);
+    ShowAndSettle(form);
+    form.Button2Click();
+    form.Button1Click();
+    rig.clock.Advance(1'000'000);
+    form.Button3Click();
+    CaptureFilesMenu& files = form.FilesMenu();
+    files.WaitForHistory();
+    for (auto _ : st) {
+        files.KeepReadBack();
+        files.StartHistoryWrites();
+        st.PauseTiming();
+        files.WaitForHistory();
+        st.ResumeTiming();
+    }
 }
 
 constexpr int REPETITIONS = 7;
@@ -142,6 +175,7 @@ BENCHMARK(BM_ExportVcd)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)
 BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowDataForScale)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HistoryKeep)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryHandOver)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadBackWindowHistory)
     ->ArgName("history")
     ->Arg(0)

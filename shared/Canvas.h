@@ -10,6 +10,21 @@ inline constexpr Rgb COLOR_RED = 0xFF0000;
 inline constexpr Rgb COLOR_BLUE = 0x0000FF;
 inline constexpr Rgb COLOR_GREEN = 0x008000;
 
+// One bit of a run of samples as a step trace: for every sample, an edge from the pen's level
+// to the sample's level, then a run of pixelsPerSample at it, in the colour of the sample's index.
+struct StepTrace {
+    const std::uint8_t* samples = nullptr;  // the trace shows samples[first] .. samples[first + count - 1]
+    int first = 0;
+    int count = 0;
+    unsigned bit = 0;
+    int left = 0;      // x of the first sample's edge
+    int baseline = 0;  // y of a low sample
+    int rise = 0;      // a high sample stands this far above the baseline
+    int pixelsPerSample = 1;
+    Rgb evenColor = 0;  // samples with an even index
+    Rgb oddColor = 0;
+};
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -23,4 +38,8 @@ public:
     virtual void MoveTo(int x, int y) = 0;
     // Draws from the pen's position to (x, y), which becomes the pen's position.
     virtual void LineTo(int x, int y) = 0;
+    // Draws the trace from the pen's position, which the caller has put at (left, some level).
+    // Means exactly the pen colours and lines it draws here; a surface may draw the same pixels
+    // faster.
+    virtual void DrawStepTrace(const StepTrace& trace);
 };

@@ -72,24 +72,24 @@ int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
 
 void WaveformView::DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample)
 {
-    const std::uint8_t* samples = state_.SampleBuffer.data();
-    const int endSample = startSample + visibleCount;
+    StepTrace trace;
+    trace.samples = state_.SampleBuffer.data();
+    trace.first = startSample;
+    trace.count = visibleCount;
+    trace.left = TRACE_LEFT_X;
+    trace.rise = HIGH_RISE;
+    trace.pixelsPerSample = pixelsPerSample;
+    trace.evenColor = EVEN_SAMPLE_COLOR;
+    trace.oddColor = ODD_SAMPLE_COLOR;
     for (int n = 1; n <= CHANNEL_COUNT; ++n) {
         const int baseline = FIRST_BASELINE_Y + ROW_PITCH * (n - 1);
         canvas.SetPenWidth(TRACE_PEN_WIDTH);
         canvas.MoveTo(TRACE_LEFT_X, baseline);
         if (!window_.ChannelShown(n))
             continue;
-        const unsigned bit = n - 1;
-        int x = TRACE_LEFT_X;
-        for (int j = startSample; j < endSample; ++j) {
-            // The colour follows the sample's index, so it stays with the sample while scrolling.
-            canvas.SetPenColor((j & 1) == 0 ? EVEN_SAMPLE_COLOR : ODD_SAMPLE_COLOR);
-            const int y = baseline - HIGH_RISE * ((samples[j] >> bit) & 1);
-            canvas.LineTo(x, y);  // edge from the previous level
-            x += pixelsPerSample;
-            canvas.LineTo(x, y);  // the sample's run
-        }
+        trace.bit = n - 1;
+        trace.baseline = baseline;
+        canvas.DrawStepTrace(trace);
     }
 }
 

@@ -188,6 +188,21 @@ private slots:
         QVERIFY(catcher.boxes.empty());
     }
 
+    // The history write is handed to its worker only once the window is back in its event loop,
+    // after the read-back and its redraw: it never competes with them for the processor.
+    void historyWriteStartsAfterTheReadBack()
+    {
+        QDir(qEnvironmentVariable("XDG_DATA_HOME")).removeRecursively();
+        AnalyzerOnBus rig;
+        TForm1 form(&rig.usb, &rig.clock);
+        ReadBack(form, rig);
+        QCOMPARE(form.FilesMenu().HistoryWritesNotStarted(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.FilesMenu().HistoryWritesNotStarted(), 0);
+        form.FilesMenu().WaitForHistory();
+        QCOMPARE(form.FilesMenu().Commands().Recent().size(), std::size_t{1});
+    }
+
     // Closed after a read-back without saving, started again: the capture is in "最近的采集".
     void readBackOutlivesTheProgram()
     {

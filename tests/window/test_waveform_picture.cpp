@@ -7,10 +7,14 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
+#include <array>
+#include <cstdint>
+#include <random>
 
 #include "app/ImageCanvas.h"
 #include "app/TForm1.h"
 #include "app/WaveformImage.h"
+#include "shared/WaveformGeometry.h"
 #include "emulator/InProcessUsb.h"
 
 namespace {
@@ -22,6 +26,16 @@ const bool offscreen = [] {
 }();
 
 Rgb At(const QImage& picture, int x, int y) { return picture.pixel(x, y) & 0xFFFFFFu; }
+
+// Empty when both pictures are the same; else the first pixel where they differ.
+QString FirstDifference(const QImage& a, const QImage& b)
+{
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral(" at (%1,%2): %3 against %4").arg(x).arg(y).arg(At(a, x, y), 6, 16).arg(At(b, x, y), 6, 16);
+    return {};
+}
 
 struct Probe {
     int x, y;
@@ -149,6 +163,76 @@ private slots:
             {21, 15, COLOR_WHITE, "width 1, right"},
             {39, 5, COLOR_GREEN, "clipped line"},
         });
+    }
+
+    // A trace drawn a pixel row at a time gives exactly the pixels, and leaves the pen exactly
+    // where, its lines drawn one by one give; over a background that is not plain, near every
+    // edge of the picture, at every zoom the view uses.
+    void stepTraceEqualsItsLines()
+    {
+        std::mt19937 random(7);
+        std::array<std::uint8_t, 600> noise{};
+        for (std::uint8_t& b : noise)
+            b = static_cast<std::uint8_t>(random());
+        std::array<std::uint8_t, 600> toggling{}, high{}, low{}, lonely{};
+        for (std::size_t i = 0; i < toggling.size(); ++i)
+            toggling[i] = i % 2 ? 0xFF : 0x00;
+        high.fill(0xFF);
+        lonely[41] = 0x01;  // one high sample among low ones
+        struct Data {
+            const std::uint8_t* samples;
+            const char* name;
+        };
+        const Data data[] = {{noise.data(), "random"}, {toggling.data(), "toggling"}, {high.data(), "high"},
+                             {low.data(), "low"}, {lonely.data(), "one high sample"}};
+        struct Place {
+            int left, baseline, rise, first, count;
+            const char* name;
+        };
+        const Place places[] = {
+            {3, 30, 10, 0, 200, "as the view draws D1"},
+            {3, 30, 10, 1, 200, "starting at an odd sample"},
+            {0, 12, 10, 5, 200, "cut at the left and top edges"},
+            {3, 59, 10, 0, 200, "cut at the bottom edge"},
+            {150, 30, 10, 0, 300, "running off the right edge"},
+            {3, 30, 2, 0, 60, "levels two pixels apart"},
+            {3, 30, 3, 0, 60, "levels three pixels apart"},
+            {3, 30, 10, 0, 1, "a single sample"},
+        };
+        for (const Data& d : data)
+            for (const Place& p : places)
+                for (int zoom : {1, 2, 3, 4, 5, 7, 10})
+                    for (int startLevel : {0, 1}) {
+                        const QString what = QStringLiteral("%1, %2, zoom %3, pen starting %4")
+                                                 .arg(d.name, p.name).arg(zoom).arg(startLevel ? "high" : "low");
+                        StepTrace trace;
+                        trace.samples = d.samples;
+                        trace.first = p.first;
+                        trace.count = p.count;
+                        trace.bit = 0;
+                        trace.left = p.left;
+                        trace.baseline = p.baseline;
+                        trace.rise = p.rise;
+                        trace.pixelsPerSample = zoom;
+                        trace.evenColor = COLOR_RED;
+                        trace.oddColor = COLOR_BLUE;
+                        ImageCanvas rows(260, 60), lines(260, 60);
+                        for (ImageCanvas* c : {&rows, &lines}) {
+                            c->FillRect(0, 0, 260, 60, COLOR_WHITE);
+                            c->FillRect(0, 25, 260, 27, COLOR_GREEN);  // a background the trace must keep where it does not draw
+                            c->SetPenWidth(TRACE_PEN_WIDTH);
+                            c->SetPenColor(COLOR_GREEN);
+                            c->MoveTo(p.left, p.baseline - startLevel * p.rise);
+                        }
+                        rows.DrawStepTrace(trace);
+                        lines.Canvas::DrawStepTrace(trace);
+                        QVERIFY2(rows.Picture() == lines.Picture(), qPrintable(what + FirstDifference(rows.Picture(), lines.Picture())));
+                        // Where the pen stands and its colour: one more line shows both.
+                        for (ImageCanvas* c : {&rows, &lines})
+                            c->LineTo(259, 0);
+                        QVERIFY2(rows.Picture() == lines.Picture(),
+                                 qPrintable(what + ", then a line" + FirstDifference(rows.Picture(), lines.Picture())));
+                    }
     }
 
     // The canvas writes pixels directly; a copy taken of the picture must not see later drawing.
