@@ -63,13 +63,18 @@ LoadedModule Load()
     if (!handle)
         return failed(LoaderError(file));
     const auto entry = reinterpret_cast<DecodersModuleEntry>(dlsym(handle, DECODERS_MODULE_ENTRY));
-    if (!entry)
-        return failed(LoaderError(file));
+    if (!entry) {
+        const std::string why = LoaderError(file);
+        dlclose(handle);
+        return failed(why);
+    }
     const DecodersModuleTable* table = entry();
-    if (!table || table->version != DECODERS_MODULE_VERSION || table->size != sizeof(DecodersModuleTable))
-        return failed("it comes from another build of the program (module version " +
-                      (table ? std::to_string(table->version) : std::string("none")) + ", expected " +
+    if (!table || table->version != DECODERS_MODULE_VERSION || table->size != sizeof(DecodersModuleTable)) {
+        const std::string version = table ? std::to_string(table->version) : std::string("none");
+        dlclose(handle);
+        return failed("it comes from another build of the program (module version " + version + ", expected " +
                       std::to_string(DECODERS_MODULE_VERSION) + ")");
+    }
     // Never unloaded: the interpreter it started lives to the end of the process.
     return {table, ""};
 }

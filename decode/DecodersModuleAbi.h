@@ -26,6 +26,4 @@ struct DecodersModuleTable {
 
 // The entry point's name, as dlsym looks it up.
 inline constexpr const char* DECODERS_MODULE_ENTRY = "tavrel_decoders_module";
-extern "C" {
 using DecodersModuleEntry = const DecodersModuleTable* (*)();
-}
