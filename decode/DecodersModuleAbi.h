@@ -24,6 +24,9 @@ struct DecodersModuleTable {
                                 const DecodeControl& control) = nullptr;
 };
 
-// The entry point's name, as dlsym looks it up.
-inline constexpr const char* DECODERS_MODULE_ENTRY = "tavrel_decoders_module";
+// The entry point: its name in the module (also in module/exports.map) and as dlsym looks it up.
+#define TAVREL_DECODERS_MODULE_ENTRY tavrel_decoders_module
+#define TAVREL_DECODERS_MODULE_QUOTE(name) #name
+#define TAVREL_DECODERS_MODULE_NAME(name) TAVREL_DECODERS_MODULE_QUOTE(name)
+inline constexpr const char* DECODERS_MODULE_ENTRY = TAVREL_DECODERS_MODULE_NAME(TAVREL_DECODERS_MODULE_ENTRY);
 using DecodersModuleEntry = const DecodersModuleTable* (*)();
