@@ -185,6 +185,9 @@ DecoderWindow::DecoderWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(f
     const int at = DecoderBox->findData(last);
     DecoderBox->setCurrentIndex(-1);
     DecoderBox->setCurrentIndex(at >= 0 ? at : 0);
+    // Without the decoder module there is nothing to choose: say why, as a failed decode does.
+    if (const std::string unavailable = DecodersLoadError(); !unavailable.empty())
+        Status->setText(QString::fromUtf8("解码出错：") + Str(unavailable));
 }
 
 DecoderWindow::~DecoderWindow()

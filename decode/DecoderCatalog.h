@@ -50,7 +50,12 @@ struct DecoderInfo {
     bool ReadsSamples() const;
 };
 
-// Every installed decoder, sorted by id. Empty when libsigrokdecode could not start.
+// Every installed decoder, sorted by id. Empty when libsigrokdecode could not start or the
+// decoder module could not be loaded.
 const std::vector<DecoderInfo>& InstalledDecoders();
-// One decoder by id; nullopt with a message when it is not installed or does not load.
+// One decoder by id; nullptr with a message when it is not installed or does not load, or when
+// the decoder module could not be loaded.
 const DecoderInfo* FindDecoder(const std::string& id, std::string* error = nullptr);
+// Empty when the decoder module is loaded; otherwise why it could not be, in one line (the
+// module's path and the loader's reason). Loads the module when it is not yet loaded.
+std::string DecodersLoadError();

@@ -20,6 +20,16 @@ done
 [ -x "$prefix/bin/tavrel-cli" ] || fail "bin/tavrel-cli not executable"
 grep -q '^\.SH EXIT STATUS' "$prefix/share/man/man1/tavrel-cli.1" || fail "tavrel-cli.1 lists no exit codes"
 
+# The protocol decoder module in the program's private library folder, and loaded from there by
+# the installed program (outside the build tree), whatever the prefix.
+module=$(cd "$prefix" && find . -path '*/lib*/tavrel/tavrel-decoders.so' | sed 's|^\./||')
+[ -n "$module" ] || fail "the decoder module is not installed in a private library folder"
+idle=$prefix/idle.bin
+head -c 32768 /dev/zero | tr '\0' '\377' >"$idle"
+LD_DEBUG=files "$prefix/bin/tavrel-cli" decode "$idle" --samplerate 1000000 -P uart:rx=D1 >/dev/null 2>"$prefix/decode.err" ||
+  fail "the installed tavrel-cli does not decode: $(grep -v '^ *[0-9]*:' "$prefix/decode.err")"
+grep -q "file=$prefix/$module .*dynamically loaded" "$prefix/decode.err" || fail "the installed tavrel-cli did not load $module"
+
 desktop=$prefix/share/applications/tavrel.desktop
 grep -qx 'GenericName=Logic analyzer' "$desktop" || fail "generic name"
 grep -qx 'Categories=Development;Electronics;' "$desktop" || fail "categories"

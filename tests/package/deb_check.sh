@@ -20,6 +20,7 @@ if [ "$check" = build ]; then
   mkdir -p "$work"
   targets=(tavrel tavrel_package_docs)
   has_target tavrel-cli && targets+=(tavrel-cli)
+  has_target tavrel-decoders && targets+=(tavrel-decoders)
   ninja -C "$build" "${targets[@]}" >"$work/build.log" || { cat "$work/build.log"; fail "build"; }
   (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
@@ -52,6 +53,11 @@ files)
       [ -f "$(dirname "$0")/../../packaging/man/$page.1" ] && echo "usr/share/man/man1/$page.1.gz"
     done
     if has_target tavrel-cli; then echo usr/bin/tavrel-cli; fi
+    # The protocol decoder module, in the program's private library folder.
+    if has_target tavrel-decoders; then
+      libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+      echo "usr/${libdir:-lib}/tavrel/tavrel-decoders.so"
+    fi
   } | sort >"$expected"
   (cd "$root" && find . -type f -o -type l) | sed 's|^\./||' | sort >"$work/files"
   diff -u "$expected" "$work/files" || fail "the package's files differ from the expected list (- expected, + packaged)"
@@ -66,6 +72,14 @@ run)
     out=$("$root/usr/bin/tavrel-cli" --version) || fail "tavrel-cli --version failed"
     grep -q "$version" <<<"$out" || fail "tavrel-cli --version printed '$out'"
     echo "ok: $out"
+    # Decoding loads the packaged module, not the one of the build tree.
+    module=$(cd "$root" && find . -name tavrel-decoders.so | sed 's|^\./||')
+    idle=$work/idle.bin
+    head -c 32768 /dev/zero | tr '\0' '\377' >"$idle"
+    LD_DEBUG=files "$root/usr/bin/tavrel-cli" decode "$idle" --samplerate 1000000 -P uart:rx=D1 >/dev/null 2>"$work/decode.err" ||
+      fail "the packaged tavrel-cli does not decode: $(grep -v '^ *[0-9]*:' "$work/decode.err")"
+    grep -q "file=$root/$module .*dynamically loaded" "$work/decode.err" || fail "the packaged tavrel-cli did not load $module"
+    echo "ok: the packaged tavrel-cli decodes with its own module"
   fi
   ;;
 lintian)
@@ -100,11 +114,17 @@ scripts)
   sh -n "$post" || fail "postinst is not valid sh"
   # Run here (a container without udev): it must succeed.
   "$post" configure || fail "postinst configure failed"
+  # Its counterpart on removal, and no ldconfig: the only library is the private decoder module.
+  postrm=$work/control/postrm
+  [ -x "$postrm" ] || fail "no executable postrm"
+  sh -n "$postrm" || fail "postrm is not valid sh"
+  "$postrm" remove || fail "postrm remove failed"
+  ! grep -v "^ *#" "$post" "$postrm" | grep -q ldconfig || fail "a maintainer script calls ldconfig"
   # Man pages are compressed.
   if [ -d "$root/usr/share/man" ]; then
     ! find "$root/usr/share/man" -type f ! -name '*.gz' | grep . || fail "uncompressed man pages"
   fi
-  echo "ok: postinst and man pages"
+  echo "ok: postinst, postrm and man pages"
   ;;
 *) fail "unknown check $check" ;;
 esac

@@ -1,4 +1,4 @@
-#include "decode/SrdLibrary.h"
+#include "decode/module/SrdLibrary.h"
 
 #include <libsigrokdecode/libsigrokdecode.h>
 

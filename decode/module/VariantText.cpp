@@ -1,4 +1,4 @@
-#include "decode/VariantText.h"
+#include "decode/module/VariantText.h"
 
 #include <cerrno>
 #include <charconv>

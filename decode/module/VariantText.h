@@ -1,5 +1,5 @@
 #pragma once
-// Option values between GVariant and the text a user types. Private to decode/.
+// Option values between GVariant and the text a user types. Private to the decoder module.
 #include <glib.h>
 
 #include <optional>

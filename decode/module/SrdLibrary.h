@@ -1,6 +1,6 @@
 #pragma once
 // libsigrokdecode's process-wide state: started once, used by one caller at a time, and its
-// error log kept so that a failed call can say why. Private to decode/.
+// error log kept so that a failed call can say why. Private to the decoder module.
 #include <mutex>
 #include <string>
 #include <vector>

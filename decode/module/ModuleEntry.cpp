@@ -1,0 +1,13 @@
+// The module's one exported symbol: the table of its functions.
+#include "decode/DecodersModuleAbi.h"
+#include "decode/module/SrdDecoders.h"
+
+extern "C" __attribute__((visibility("default"))) const DecodersModuleTable* TAVREL_DECODERS_MODULE_ENTRY()
+{
+    static const DecodersModuleTable table{
+        .installedDecoders = srd_decoders::Installed,
+        .findDecoder = srd_decoders::Find,
+        .runDecoders = srd_decoders::Run,
+    };
+    return &table;
+}

@@ -1,0 +1,120 @@
+// The installed decoders, described from libsigrokdecode's own records.
+#include <libsigrokdecode/libsigrokdecode.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "decode/module/SrdDecoders.h"
+#include "decode/module/SrdLibrary.h"
+#include "decode/module/VariantText.h"
+
+namespace srd_decoders {
+namespace {
+
+std::string Text(const char* s) { return s ? s : ""; }
+
+std::vector<std::string> Strings(const GSList* list)
+{
+    std::vector<std::string> out;
+    for (const GSList* l = list; l; l = l->next)
+        out.push_back(Text(static_cast<const char*>(l->data)));
+    return out;
+}
+
+void AddChannels(std::vector<DecoderChannel>& out, const GSList* list, bool required)
+{
+    for (const GSList* l = list; l; l = l->next) {
+        const auto* ch = static_cast<const srd_channel*>(l->data);
+        out.push_back({Text(ch->id), Text(ch->name), Text(ch->desc), required});
+    }
+}
+
+DecoderInfo Describe(const srd_decoder& dec)
+{
+    DecoderInfo info;
+    info.id = Text(dec.id);
+    info.name = Text(dec.name);
+    info.longName = Text(dec.longname);
+    info.desc = Text(dec.desc);
+    info.inputs = Strings(dec.inputs);
+    info.outputs = Strings(dec.outputs);
+    AddChannels(info.channels, dec.channels, true);
+    AddChannels(info.channels, dec.opt_channels, false);
+    for (const GSList* l = dec.options; l; l = l->next) {
+        const auto* o = static_cast<const srd_decoder_option*>(l->data);
+        DecoderOption option{Text(o->id), Text(o->desc), OptionType::String, "", {}};
+        if (o->def) {
+            option.type = VariantOptionType(o->def);
+            option.defaultValue = VariantText(o->def);
+        }
+        for (const GSList* v = o->values; v; v = v->next)
+            option.values.push_back(VariantText(static_cast<GVariant*>(v->data)));
+        info.options.push_back(std::move(option));
+    }
+    for (const GSList* l = dec.annotations; l; l = l->next) {
+        auto** pair = static_cast<char**>(l->data);
+        info.annotations.push_back({Text(pair[0]), Text(pair[1])});
+    }
+    for (const GSList* l = dec.annotation_rows; l; l = l->next) {
+        const auto* r = static_cast<const srd_decoder_annotation_row*>(l->data);
+        AnnotationRow row{Text(r->id), Text(r->desc), {}};
+        for (const GSList* c = r->ann_classes; c; c = c->next)
+            row.classes.push_back(GPOINTER_TO_INT(c->data));
+        info.rows.push_back(std::move(row));
+    }
+    return info;
+}
+
+// Descriptions are kept apart from the library's lock, so that a window can look decoders up
+// while a decode runs.
+std::mutex describedMutex;
+std::map<std::string, std::unique_ptr<DecoderInfo>> described;
+
+const DecoderInfo* Described(const std::string& id)
+{
+    std::lock_guard lock(describedMutex);
+    const auto it = described.find(id);
+    return it == described.end() ? nullptr : it->second.get();
+}
+
+const DecoderInfo* DescribeOnce(const srd_decoder& dec)
+{
+    std::lock_guard lock(describedMutex);
+    auto& slot = described[Text(dec.id)];
+    if (!slot)
+        slot = std::make_unique<DecoderInfo>(Describe(dec));
+    return slot.get();
+}
+
+}  // namespace
+
+const std::vector<DecoderInfo>& Installed()
+{
+    static std::vector<DecoderInfo> all;
+    static std::once_flag listed;
+    std::call_once(listed, [] {
+        auto lock = srd_library::Lock();
+        if (!srd_library::Start(nullptr))
+            return;
+        // A decoder that fails to load is left out of the list, the others still load.
+        srd_decoder_load_all();
+        srd_library::TakeLog();
+        for (const GSList* l = srd_decoder_list(); l; l = l->next)
+            all.push_back(*DescribeOnce(*static_cast<const srd_decoder*>(l->data)));
+        std::ranges::sort(all, {}, &DecoderInfo::id);
+    });
+    return all;
+}
+
+const DecoderInfo* Find(const std::string& id, std::string* error)
+{
+    if (const DecoderInfo* known = Described(id))
+        return known;
+    auto lock = srd_library::Lock();
+    const srd_decoder* dec = srd_library::Load(id, error);
+    return dec ? DescribeOnce(*dec) : nullptr;
+}
+
+}  // namespace srd_decoders

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The programs start without libsigrokdecode and Python: those come with the decoder module, on
+# the first use of a decoder.   no_interpreter_at_startup.sh PROGRAM...
+set -euo pipefail
+for program in "$@"; do
+  loaded=$(ldd "$program")
+  if grep -E 'libsigrokdecode|libpython' <<<"$loaded"; then
+    echo "FAIL: $program loads the above at start-up" >&2
+    exit 1
+  fi
+  echo "ok: ${program##*/} starts without the decoders' libraries"
+done
