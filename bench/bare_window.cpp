@@ -1,7 +1,10 @@
 // The reference for start-up time and peak memory: a bare Qt 6 window of the main window's
 // size, nothing in it. With --exit-after-paint it ends once its first frame is painted;
-// otherwise it stays until it is closed or terminated.
+// otherwise it stays until it is closed or terminated. With --chinese-caption it shows one
+// label with the window's title: the least any window with Chinese text loads (fontconfig, the
+// font database, the CJK face, shaping and glyphs), which the bare window never needs.
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
@@ -28,9 +31,15 @@ private:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const bool exitAfterPaint = argc > 1 && std::strcmp(argv[1], "--exit-after-paint") == 0;
+    bool exitAfterPaint = false, caption = false;
+    for (int i = 1; i < argc; ++i) {
+        exitAfterPaint = exitAfterPaint || std::strcmp(argv[i], "--exit-after-paint") == 0;
+        caption = caption || std::strcmp(argv[i], "--chinese-caption") == 0;
+    }
     BareWindow window(exitAfterPaint);
     window.resize(614, 485);
+    if (caption)
+        (new QLabel(QString::fromUtf8("USB逻辑分析仪(DEMO)"), &window))->move(10, 10);
     window.show();
     return app.exec();
 }

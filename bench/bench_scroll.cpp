@@ -6,13 +6,17 @@
 // also holds every time another process took the core.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSlider>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "WindowBench.h"
@@ -102,6 +106,78 @@ void BM_Scroll500Painted(benchmark::State& st)
         benchmark::Counter(static_cast<double>(notes) / POSITIONS, benchmark::Counter::kAvgIterations);
 }
 
+// A bare Qt window with what a scroll step must show at the least: a plain widget holding a
+// picture of the same size, cleared at every step, and two plain labels given the texts the real
+// window shows at the same 500 positions, in the same places and font. What a step costs here
+// is the toolkit's and the X server's share, which no drawing of ours can lower.
+class PlainPicture final : public QWidget {
+public:
+    PlainPicture(QWidget* parent, QSize size) : QWidget(parent), image_(size, QImage::Format_RGB32)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        image_.fill(Qt::white);
+    }
+    void Clear()
+    {
+        image_.fill(Qt::white);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(rect(), image_); }
+
+private:
+    QImage image_;
+};
+
+void BM_BareScroll500Painted(benchmark::State& st)
+{
+    // The label texts of 500 positions of the real window.
+    std::vector<std::pair<QString, QString>> texts;
+    QRect pictureAt, label7At, label8At;
+    QSize windowSize;
+    QFont font;
+    {
+        ScrollRig s;
+        for (int i = 0; i < POSITIONS; ++i) {
+            s.form.ScrollBar1->setValue(s.Step());
+            texts.emplace_back(s.form.Label7->text(), s.form.Label8->text());
+        }
+        pictureAt = s.form.Image1->geometry();
+        label7At = s.form.Label7->geometry();
+        label8At = s.form.Label8->geometry();
+        windowSize = s.form.size();
+        font = s.form.Label7->font();
+    }
+    QWidget window;
+    window.resize(windowSize);
+    auto* picture = new PlainPicture(&window, pictureAt.size());
+    picture->setGeometry(pictureAt);
+    auto* label7 = new QLabel(&window);
+    auto* label8 = new QLabel(&window);
+    label7->setGeometry(label7At);
+    label8->setGeometry(label8At);
+    label7->setFont(font);
+    label8->setFont(font);
+    ShowAndSettle(window);
+    std::vector<double> stepMs;
+    stepMs.reserve(POSITIONS);
+    double medianMs = 0;
+    for (auto _ : st) {
+        stepMs.clear();
+        for (const auto& [text7, text8] : texts) {
+            const auto start = std::chrono::steady_clock::now();
+            picture->Clear();
+            label7->setText(text7);
+            label8->setText(text8);
+            QCoreApplication::processEvents();
+            stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        medianMs = Median(stepMs);
+    }
+    st.counters["step_ms"] = medianMs;
+}
+
 // The same 500 redraws with the screen painted once at the end: the redraws' own share.
 void BM_Scroll500RedrawOnly(benchmark::State& st)
 {
@@ -116,6 +192,7 @@ void BM_Scroll500RedrawOnly(benchmark::State& st)
 constexpr int REPETITIONS = 7;
 
 BENCHMARK(BM_Scroll500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareScroll500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Scroll500RedrawOnly)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -15,7 +15,8 @@
 # painted; for the bare window when its background is painted.
 # Memory: "Maximum resident set size" from /usr/bin/time -v of bench/capture_memory (the real
 # window through a whole capture and a redraw) and of the bare window that ends after its
-# first paint.
+# first paint. Both are also measured against the bare window with one Chinese caption
+# ("caption"): what any window with Chinese text needs before anything of the program's own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -71,12 +72,14 @@ probe_once() {  # name, then probe arguments
 echo "start-up on $DISPLAY: $runs runs each, alternating (after one warm-up run each)" >&2
 probe_once warmup "${tavrel_pixels[@]}" -- "$build/tavrel"
 probe_once warmup "${bare_pixels[@]}" -- "$build/bench/bare_window"
+probe_once warmup "${bare_pixels[@]}" -- "$build/bench/bare_window" --chinese-caption
 for _ in $(seq "$runs"); do
   probe_once tavrel "${tavrel_pixels[@]}" -- "$build/tavrel"
   probe_once bare "${bare_pixels[@]}" -- "$build/bench/bare_window"
+  probe_once caption "${bare_pixels[@]}" -- "$build/bench/bare_window" --chinese-caption
 done
 
-for name in tavrel bare; do
+for name in tavrel bare caption; do
   for key in painted_ms mapped_ms cpu_ms maxrss_kb; do
     echo "startup_${name}_${key}=$(field "$key" <"$work/$name.txt" | median)"
   done
@@ -98,7 +101,9 @@ echo "peak memory: $runs runs each, alternating" >&2
 for _ in $(seq "$runs"); do
   rss_once capture "$build/bench/capture_memory"
   rss_once bare "$build/bench/bare_window" --exit-after-paint
+  rss_once caption "$build/bench/bare_window" --exit-after-paint --chinese-caption
 done
 grep -h '^capture_memory:' "$work/capture.out" >&2 || true
 echo "rss_capture_kb=$(median <"$work/rss_capture.txt")"
 echo "rss_bare_kb=$(median <"$work/rss_bare.txt")"
+echo "rss_caption_kb=$(median <"$work/rss_caption.txt")"

@@ -1,6 +1,12 @@
 #include "capture/Capture.h"
 
-std::string DefaultChannelName(int channel) { return "D" + std::to_string(channel); }
+std::string DefaultChannelName(int channel)
+{
+    // Appended rather than "D" + std::to_string(...), which g++ 12 warns about in optimised builds (-Wrestrict).
+    std::string name = "D";
+    name += std::to_string(channel);
+    return name;
+}
 
 ChannelNames DefaultChannelNames()
 {

@@ -499,9 +499,13 @@ std::string DescribeFailedChunks(const std::vector<ChunkFailure>& failures)
         if (!text.empty())
             text += ", ";
         text += std::to_string(failures[i].chunk);
-        if (j > i)
-            text += "-" + std::to_string(failures[j].chunk);
-        text += " (" + kind + ")";
+        if (j > i) {
+            text += '-';
+            text += std::to_string(failures[j].chunk);
+        }
+        text += " (";
+        text += kind;
+        text += ')';
         i = j + 1;
     }
     return text;
