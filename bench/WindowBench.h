@@ -1,65 +1,9 @@
 #pragma once
-// Shared pieces of the benchmarks that run the real main window: the application on the
-// offscreen platform (unless another one is asked for), an analyzer on the in-process bus,
-// and a counter of the paints that reach a control.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <QWidget>
-#include <QWindow>
-#include <cstdio>
-#include <cstdlib>
+// The window benchmarks' rig and their main().
+#include <benchmark/benchmark.h>
 
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
 #include "bench/BenchSupport.h"
-#include "support/AnalyzerOnBus.h"
-
-// The window paints into an offscreen backing store unless the caller chose a platform
-// (QT_QPA_PLATFORM=xcb on Xvfb paints to an X server instead).
-inline void UseOffscreenUnlessChosen()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-// Shows the window and lets the event loop run until it is on the screen and painted once.
-inline void ShowAndSettle(QWidget& window)
-{
-    window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!window.windowHandle() || !window.windowHandle()->isExposed()) {
-        std::fprintf(stderr, "the window was not exposed within 5 s\n");
-        std::exit(1);
-    }
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
-// Counts the paint events a widget receives.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    long Count() const { return count_; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count_;
-        return false;
-    }
-
-private:
-    long count_ = 0;
-};
-
-// An emulated analyzer on the in-process bus; every transfer takes no real time, so what a
-// benchmark measures is the host's own work plus the analyzer model's.
-using AnalyzerRig = AnalyzerOnBus;
+#include "bench/WindowRig.h"
 
 // main() of the window benchmarks.
 inline int RunWindowBenchmarks(int argc, char** argv)

@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "WindowBench.h"
 #include "app/CaptureFilesMenu.h"
@@ -16,6 +19,13 @@
 #include "view/WaveformView.h"
 
 namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 Capture WorstCase()
 {
@@ -106,13 +116,15 @@ void BM_HistoryKeep(benchmark::State& st)
     }
 }
 
-// "回传数据" in the real window, without (0) and with (1) the history save: the difference is
-// what the save adds to the read-back. Between two read-backs, outside the timing, both write the
-// same history file on the same worker (1: the one the read-back asked for; 0: the same capture
-// handed over by the benchmark), so that both start their read-back with the caches the write
-// leaves behind and only the read-back's own part of the save is measured.
+// "回传数据" in the real window, with and without the history save, alternating in one window:
+// with_ms and without_ms are the medians of 200 read-backs each; the difference is what the save
+// adds to the read-back. Between two read-backs, outside the timing, both write the same history
+// file on the same worker (with: the one the read-back asked for; without: the same capture handed
+// over afterwards), so that both start with the caches the write leaves behind and only the
+// read-back's own part of the save is measured.
 void BM_ReadBackWindowHistory(benchmark::State& st)
 {
+    constexpr int PAIRS = 200;
     Scratch scratch;
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
     AnalyzerRig rig;
@@ -122,24 +134,29 @@ void BM_ReadBackWindowHistory(benchmark::State& st)
     form.Button1Click();
     rig.clock.Advance(1'000'000);
     CaptureFilesMenu& files = form.FilesMenu();
-    const bool withHistory = st.range(0) == 1;
+    const auto handOver = files.Commands().runInBackground;
     CaptureFileCommands::Task keepRequested;
-    const auto hand = files.Commands().runInBackground;
-    if (!withHistory)
-        files.Commands().runInBackground = [&](CaptureFileCommands::Task task) { keepRequested = std::move(task); };
+    const auto holdBack = [&](CaptureFileCommands::Task task) { keepRequested = std::move(task); };
+    std::vector<double> withMs, withoutMs;
     for (auto _ : st) {
-        form.Button3Click();
-        st.PauseTiming();
-        if (!withHistory) {
-            // The same write the read-back would have asked for, asked for now.
-            CaptureFileCommands::Task task = std::move(keepRequested);
-            hand(std::move(task));
+        withMs.clear();
+        withoutMs.clear();
+        for (int i = 0; i < 2 * PAIRS; ++i) {
+            const bool withHistory = i % 2 == 1;
+            files.Commands().runInBackground = withHistory ? handOver : holdBack;
+            const auto start = std::chrono::steady_clock::now();
+            form.Button3Click();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            (withHistory ? withMs : withoutMs).push_back(ms);
+            if (!withHistory)
+                handOver(std::move(keepRequested));  // the same write, asked for now
+            files.WaitForHistory();
+            rig.analyzer.ClearRequests();
+            QCoreApplication::processEvents();
         }
-        files.WaitForHistory();
-        rig.analyzer.ClearRequests();
-        QCoreApplication::processEvents();
-        st.ResumeTiming();
     }
+    st.counters["with_ms"] = Median(withMs);
+    st.counters["without_ms"] = Median(withoutMs);
     if (files.Commands().Recent().empty())
         st.SkipWithError("the history got nothing");
 }
@@ -176,13 +193,7 @@ BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond)->Repetitions(REPETITION
 BENCHMARK(BM_ShowDataForScale)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HistoryKeep)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HistoryHandOver)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadBackWindowHistory)
-    ->ArgName("history")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(REPETITIONS)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadBackWindowHistory)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <cstdio>
 
-#include "WindowBench.h"
+#include "WindowRig.h"
 #include "app/TavrelApplication.h"
 #include "app/WaveformImage.h"
 

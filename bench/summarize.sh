@@ -34,7 +34,7 @@ function csv_value(result, bench, column, unit,   f, line, n, h, i, col, fields,
     if (col == 0) continue
     split(line, fields, ",")
     name = fields[1]; gsub(/"/, "", name)
-    if (name == bench || name ~ ("^" quote(bench) "/repeats:[0-9]+(/real_time)?_median$")) {
+    if (name == bench || name ~ ("^" quote(bench) "(/iterations:[0-9]+)?/repeats:[0-9]+(/real_time)?_median$")) {
       v = fields[col]
       if (v == "" || v ~ /nan/) continue
       # Times carry their unit in the time_unit column (5); counters are as the benchmark gives them.

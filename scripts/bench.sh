@@ -59,7 +59,9 @@ echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 # Read-backs keep their history here, not in the user's data folder.
 export XDG_DATA_HOME="$PWD/$build/bench-data"
 run view "$build/bench/bench_view"
-run files "$build/bench/bench_files"
+run files "$build/bench/bench_files" --benchmark_filter=-BM_ReadBackWindowHistory
+# On its own: its counters differ from the other file benchmarks', which one CSV cannot hold.
+run files_history "$build/bench/bench_files" --benchmark_filter=BM_ReadBackWindowHistory
 run readback "$build/bench/bench_readback"
 run scroll "$build/bench/bench_scroll"
 run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_readback_libusb" \
