@@ -3,7 +3,9 @@
 // and the capture with the most segments a redraw can have.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "shared/CaptureState.h"
 #include "shared/WindowOps.h"
@@ -43,4 +45,12 @@ inline void FillToggling(SampleArray& samples)
 {
     for (int i = 0; i < SAMPLE_COUNT; ++i)
         samples[i] = (i & 1) ? 0xFF : 0x00;
+}
+
+// The median of a benchmark's own per-step timings (reported as counters).
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }

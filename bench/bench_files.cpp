@@ -20,13 +20,6 @@
 
 namespace {
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 Capture WorstCase()
 {
     Capture c;
@@ -116,6 +109,26 @@ void BM_HistoryKeep(benchmark::State& st)
     }
 }
 
+// The real window, connected to the analyzer on the in-process bus and with a capture taken, its
+// history kept in a scratch folder.
+struct CapturingWindow {
+    // Set before the window is made: it finds its history folder when it starts.
+    struct HistoryFolder {
+        Scratch scratch;
+        HistoryFolder() { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data")); }
+    } history;
+    AnalyzerRig rig;
+    TForm1 form{&rig.usb, &rig.clock};
+
+    CapturingWindow()
+    {
+        ShowAndSettle(form);
+        form.Button2Click();
+        form.Button1Click();
+        rig.clock.Advance(1'000'000);
+    }
+};
+
 // "回传数据" in the real window, with and without the history save, alternating in one window:
 // with_ms and without_ms are the medians of 200 read-backs each; the difference is what the save
 // adds to the read-back. Between two read-backs, outside the timing, both write the same history
@@ -125,14 +138,8 @@ void BM_HistoryKeep(benchmark::State& st)
 void BM_ReadBackWindowHistory(benchmark::State& st)
 {
     constexpr int PAIRS = 200;
-    Scratch scratch;
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
-    AnalyzerRig rig;
-    TForm1 form(&rig.usb, &rig.clock);
-    ShowAndSettle(form);
-    form.Button2Click();
-    form.Button1Click();
-    rig.clock.Advance(1'000'000);
+    CapturingWindow w;
+    TForm1& form = w.form;
     CaptureFilesMenu& files = form.FilesMenu();
     const auto handOver = files.Commands().runInBackground;
     CaptureFileCommands::Task keepRequested;
@@ -151,7 +158,7 @@ void BM_ReadBackWindowHistory(benchmark::State& st)
             if (!withHistory)
                 handOver(std::move(keepRequested));  // the same write, asked for now
             files.WaitForHistory();
-            rig.analyzer.ClearRequests();
+            w.rig.analyzer.ClearRequests();
             QCoreApplication::processEvents();
         }
     }
@@ -165,16 +172,9 @@ void BM_ReadBackWindowHistory(benchmark::State& st)
 // the capture and handing it to the worker. The write itself is waited for outside the timing.
 void BM_HistoryHandOver(benchmark::State& st)
 {
-    Scratch scratch;
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
-    AnalyzerRig rig;
-    TForm1 form(&rig.usb, &rig.clock);
-    ShowAndSettle(form);
-    form.Button2Click();
-    form.Button1Click();
-    rig.clock.Advance(1'000'000);
-    form.Button3Click();
-    CaptureFilesMenu& files = form.FilesMenu();
+    CapturingWindow w;
+    w.form.Button3Click();
+    CaptureFilesMenu& files = w.form.FilesMenu();
     files.WaitForHistory();
     for (auto _ : st) {
         files.KeepReadBack();
