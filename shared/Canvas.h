@@ -39,7 +39,7 @@ public:
     // Draws from the pen's position to (x, y), which becomes the pen's position.
     virtual void LineTo(int x, int y) = 0;
     // Draws the trace from the pen's position, which the caller has put at (left, some level).
-    // Means exactly the pen colours and lines it draws here; a surface may draw the same pixels
-    // faster.
+    // By default as pen colours and lines; a surface may override it to draw the same pixels, and
+    // leave the pen in the same state, faster.
     virtual void DrawStepTrace(const StepTrace& trace);
 };
