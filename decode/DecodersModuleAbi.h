@@ -11,6 +11,7 @@
 
 #include "decode/DecodeRun.h"
 #include "decode/DecoderCatalog.h"
+#include "modules/ProgramModule.h"
 
 // Raised whenever the table or any type passed through it changes.
 inline constexpr std::uint32_t DECODERS_MODULE_VERSION = 1;
@@ -24,9 +25,7 @@ struct DecodersModuleTable {
                                 const DecodeControl& control) = nullptr;
 };
 
-// The entry point: its name in the module (also in module/exports.map) and as dlsym looks it up.
+// The entry point: its name in the module (also in decode/module/CMakeLists.txt) and as dlsym looks it up.
 #define TAVREL_DECODERS_MODULE_ENTRY tavrel_decoders_module
-#define TAVREL_DECODERS_MODULE_QUOTE(name) #name
-#define TAVREL_DECODERS_MODULE_NAME(name) TAVREL_DECODERS_MODULE_QUOTE(name)
-inline constexpr const char* DECODERS_MODULE_ENTRY = TAVREL_DECODERS_MODULE_NAME(TAVREL_DECODERS_MODULE_ENTRY);
+inline constexpr const char* DECODERS_MODULE_ENTRY = TAVREL_MODULE_ENTRY_NAME(TAVREL_DECODERS_MODULE_ENTRY);
 using DecodersModuleEntry = const DecodersModuleTable* (*)();

@@ -11,7 +11,7 @@ using Paths = std::vector<std::filesystem::path>;
 
 TEST(DecodersModulePlaces, InstalledProgramsUseTheirPrefixAndBuildTreeProgramsTheirBuild)
 {
-    const DecodersModulePlaces places{"tavrel-decoders.so", "../lib/tavrel", "/src/tavrel/build",
+    const ModulePlaces places{"tavrel-decoders.so", "../lib/tavrel", "/src/tavrel/build",
                                       "/src/tavrel/build/decode/module/tavrel-decoders.so"};
     struct Row { const char* name; std::filesystem::path program; Paths expected; };
     const Row rows[] = {
@@ -33,15 +33,15 @@ TEST(DecodersModulePlaces, InstalledProgramsUseTheirPrefixAndBuildTreeProgramsTh
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(DecodersModuleCandidates(row.program, places), row.expected);
+        EXPECT_EQ(ModuleCandidates(row.program, places), row.expected);
     }
 }
 
 TEST(DecodersModulePlaces, ThisBuildFindsItsOwnModule)
 {
-    const DecodersModulePlaces& built = BuiltDecodersModulePlaces();
+    const ModulePlaces& built = BuiltDecodersModulePlaces();
     const Paths candidates =
-        DecodersModuleCandidates(std::filesystem::read_symlink("/proc/self/exe"), built);
+        ModuleCandidates(std::filesystem::read_symlink("/proc/self/exe"), built);
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates.back(), built.buildModule);
     EXPECT_TRUE(std::filesystem::exists(built.buildModule)) << built.buildModule;

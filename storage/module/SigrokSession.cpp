@@ -11,6 +11,7 @@
 
 #include "storage/CaptureKeys.h"
 #include "storage/FileFormat.h"
+#include "storage/module/SigrokSessionFile.h"
 #include "storage/SampleTimes.h"
 
 namespace {
@@ -288,7 +289,7 @@ OpenResult ReadFromSource(zip_source_t* source)
 
 }  // namespace
 
-EncodeResult EncodeSigrokSession(const Capture& capture)
+EncodeResult sigrok_session::Encode(const Capture& capture)
 {
     const std::string version = "2";
     const std::string metadata = Metadata(capture);
@@ -343,7 +344,7 @@ EncodeResult EncodeSigrokSession(const Capture& capture)
     return result;
 }
 
-OpenResult OpenSigrokSession(const std::string& path)
+OpenResult sigrok_session::Open(const std::string& path)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -357,7 +358,7 @@ OpenResult OpenSigrokSession(const std::string& path)
     return ReadFromSource(source);
 }
 
-OpenResult DecodeSigrokSession(std::string_view bytes)
+OpenResult sigrok_session::Decode(std::string_view bytes)
 {
     zip_error_t error;
     zip_error_init(&error);

@@ -1,0 +1,13 @@
+// The module's one exported symbol: the table of its functions.
+#include "storage/SigrokSessionModuleAbi.h"
+#include "storage/module/SigrokSessionFile.h"
+
+extern "C" __attribute__((visibility("default"))) const SigrokSessionModuleTable* TAVREL_SIGROK_SESSION_MODULE_ENTRY()
+{
+    static const SigrokSessionModuleTable table{
+        .encode = sigrok_session::Encode,
+        .open = sigrok_session::Open,
+        .decode = sigrok_session::Decode,
+    };
+    return &table;
+}

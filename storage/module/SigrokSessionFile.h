@@ -1,0 +1,14 @@
+#pragma once
+// Inside the sigrok session module: the .sr format over libzip and glib's key files.
+#include <string>
+#include <string_view>
+
+#include "storage/FileFormat.h"
+
+namespace sigrok_session {
+
+EncodeResult Encode(const Capture& capture);
+OpenResult Open(const std::string& path);
+OpenResult Decode(std::string_view bytes);
+
+}  // namespace sigrok_session
