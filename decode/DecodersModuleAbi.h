@@ -28,4 +28,3 @@ struct DecodersModuleTable {
 // The entry point: its name in the module (also in decode/module/CMakeLists.txt) and as dlsym looks it up.
 #define TAVREL_DECODERS_MODULE_ENTRY tavrel_decoders_module
 inline constexpr const char* DECODERS_MODULE_ENTRY = TAVREL_MODULE_ENTRY_NAME(TAVREL_DECODERS_MODULE_ENTRY);
-using DecodersModuleEntry = const DecodersModuleTable* (*)();

@@ -64,8 +64,7 @@ LoadedModule LoadProgramModule(const ModuleRequest& request)
     void* handle = dlopen(file.c_str(), RTLD_NOW | (request.global ? RTLD_GLOBAL : RTLD_LOCAL));
     if (!handle)
         return failed(LoaderError(file));
-    using Entry = const void* (*)();
-    const auto entry = reinterpret_cast<Entry>(dlsym(handle, request.entry));
+    const auto entry = reinterpret_cast<ModuleEntry>(dlsym(handle, request.entry));
     if (!entry) {
         const std::string why = LoaderError(file);
         dlclose(handle);

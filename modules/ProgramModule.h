@@ -15,6 +15,10 @@
 #define TAVREL_MODULE_QUOTE(name) #name
 #define TAVREL_MODULE_ENTRY_NAME(name) TAVREL_MODULE_QUOTE(name)
 
+// What every entry point is: it returns its module's table, whose type the module's side and the
+// programs' side agree on.
+using ModuleEntry = const void* (*)();
+
 // The first fields of every module's table.
 struct ModuleTableHead {
     std::uint32_t version = 0;

@@ -2,7 +2,7 @@
 #include "decode/DecodersModuleAbi.h"
 #include "decode/module/SrdDecoders.h"
 
-extern "C" __attribute__((visibility("default"))) const DecodersModuleTable* TAVREL_DECODERS_MODULE_ENTRY()
+extern "C" __attribute__((visibility("default"))) const void* TAVREL_DECODERS_MODULE_ENTRY()
 {
     static const DecodersModuleTable table{
         .installedDecoders = srd_decoders::Installed,

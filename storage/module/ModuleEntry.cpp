@@ -2,7 +2,7 @@
 #include "storage/SigrokSessionModuleAbi.h"
 #include "storage/module/SigrokSessionFile.h"
 
-extern "C" __attribute__((visibility("default"))) const SigrokSessionModuleTable* TAVREL_SIGROK_SESSION_MODULE_ENTRY()
+extern "C" __attribute__((visibility("default"))) const void* TAVREL_SIGROK_SESSION_MODULE_ENTRY()
 {
     static const SigrokSessionModuleTable table{
         .encode = sigrok_session::Encode,

@@ -8,7 +8,7 @@ struct OldTable {
     std::uint32_t size = sizeof(OldTable);
 };
 
-extern "C" __attribute__((visibility("default"))) const OldTable* tavrel_decoders_module()
+extern "C" __attribute__((visibility("default"))) const void* tavrel_decoders_module()
 {
     static const OldTable table;
     return &table;
