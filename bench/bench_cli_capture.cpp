@@ -1,18 +1,23 @@
 // `tavrel-cli capture` under umockdev against the same transfers sent bare (bench/bare_capture),
-// in one run, each a whole process from spawn to exit. Run under the emulator:
+// each a whole process from spawn to exit, taking turns so that both see the same machine. Run
+// under the emulator:
 //   tavrel-emulator --trigger-delay-ms 0 -- bench_cli_capture
-// The program's own share is 100 * (BM_CliCapture - BM_BareTransfers) / BM_CliCapture.
-// tavrel-cli is looked for at ../cli/tavrel-cli and bare_capture next to this program.
+// The counters cli_ms and bare_ms are the medians of each; the program's own share is
+// 100 * (cli_ms - bare_ms) / cli_ms. tavrel-cli is looked for at ../cli/tavrel-cli and
+// bare_capture next to this program.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "BenchSupport.h"
 
 extern char** environ;
 
@@ -42,30 +47,39 @@ bool RunToEnd(std::vector<std::string> args)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void Run(benchmark::State& state, const std::vector<std::string>& args)
+// Runs alternate, the order swapped every pair: a run after the other program's starts with the
+// same caches as one after its own.
+void BM_CliCaptureAgainstBare(benchmark::State& state)
 {
+    constexpr int PAIRS = 20;
     if (std::getenv("UMOCKDEV_DIR") == nullptr) {
         state.SkipWithError("run under tavrel-emulator --trigger-delay-ms 0");
         return;
     }
+    const std::string out = OutputFile();
+    const std::vector<std::string> cli = {(Here() / "../cli/tavrel-cli").string(), "--quiet", "capture", "--frequency",
+                                          "6MHz", "-o", out};
+    const std::vector<std::string> bare = {(Here() / "bare_capture").string()};
+    std::vector<double> cliMs, bareMs;
     for (auto _ : state) {
-        if (!RunToEnd(args)) {
-            state.SkipWithError((args[0] + " failed").c_str());
-            return;
+        cliMs.clear();
+        bareMs.clear();
+        for (int i = 0; i < 2 * PAIRS; ++i) {
+            const bool runCli = (i % 2 == 0) == (i / 2 % 2 == 0);
+            const auto start = std::chrono::steady_clock::now();
+            if (!RunToEnd(runCli ? cli : bare)) {
+                state.SkipWithError(((runCli ? cli : bare)[0] + " failed").c_str());
+                break;
+            }
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            (runCli ? cliMs : bareMs).push_back(ms);
         }
     }
-}
-
-void BM_CliCapture(benchmark::State& state)
-{
-    const std::string out = OutputFile();
-    Run(state, {(Here() / "../cli/tavrel-cli").string(), "--quiet", "capture", "--frequency", "6MHz", "-o", out});
     std::filesystem::remove(out);
+    state.counters["cli_ms"] = Median(cliMs);
+    state.counters["bare_ms"] = Median(bareMs);
 }
-BENCHMARK(BM_CliCapture)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15);
-
-void BM_BareTransfers(benchmark::State& state) { Run(state, {(Here() / "bare_capture").string()}); }
-BENCHMARK(BM_BareTransfers)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(15);
+BENCHMARK(BM_CliCaptureAgainstBare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
