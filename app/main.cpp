@@ -5,7 +5,9 @@
 #include <vector>
 
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
+#include <QTimer>
 
 #include "CommandLine.h"
 #include "ForeignCloseWatch.h"
@@ -45,6 +47,27 @@ QIcon ProgramIcon()
     return icon;
 }
 
+// The icon's pictures are decoded and sent to the X server as one large property, which takes
+// longer than drawing the window: the icon is set just after the window's first frame.
+class IconAfterFirstFrame final : public QObject {
+public:
+    explicit IconAfterFirstFrame(QWidget& window) : window_(window) { window_.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            window_.removeEventFilter(this);
+            // After the paint that is under way reaches the screen.
+            QTimer::singleShot(0, qApp, [] { qApp->setWindowIcon(ProgramIcon()); });
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
 void PassHeldMessages()
 {
     for (const HeldMessage& m : heldMessages)
@@ -71,14 +94,15 @@ int main(int argc, char** argv)
     TavrelApplication app(argc, argv);
     qInstallMessageHandler(previous);
     PassHeldMessages();
-    app.setWindowIcon(ProgramIcon());
 
     try {
         TForm1 form;
         ForeignCloseWatch closedByOthers(form);
+        IconAfterFirstFrame icon(form);
         form.show();
         app.exec();
     } catch (...) {
+        app.setWindowIcon(ProgramIcon());
         ShowErrorBox(CurrentExceptionMessage());
     }
     return 0;

@@ -21,7 +21,12 @@ pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name 'USB逻辑分析仪' | head -n1)
 [ -n "$window" ] || { echo "FAIL: the window did not appear"; kill "$pid"; exit 1; }
 if [ "$check" = icon ]; then
-  icons=$(xprop -id "$window" -len 100000000 _NET_WM_ICON)
+  # The icon comes just after the window's first frame.
+  for _ in $(seq 50); do
+    icons=$(xprop -id "$window" -len 100000000 _NET_WM_ICON)
+    grep -q "Icon (" <<<"$icons" && break
+    sleep 0.1
+  done
   kill "$pid"
   wait "$pid" || true
   for size in "$@"; do
