@@ -2,7 +2,7 @@
 // window driven with the recording window and the emulated analyzer.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
 
 #include "files/CaptureFileCommands.h"
 #include "tests/TestRig.h"
@@ -59,7 +59,9 @@ TEST(CaptureHistory, NamesByTimeKeepsTheNewestAndLeavesOtherFilesAlone)
 
     const std::string s2 = HistoryFileStem(At(2, 250)), s3 = HistoryFileStem(At(3, 250));
     EXPECT_EQ(FileNames(folder), (std::vector<std::string>{s2 + ".sr", s3 + "-2.sr", s3 + ".sr", "notes.sr"}));
-    EXPECT_TRUE(std::regex_match(s2, std::regex(R"(\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-250)"))) << s2;
+    std::string shape = s2;
+    std::replace_if(shape.begin(), shape.end(), [](char ch) { return ch >= '0' && ch <= '9'; }, 'd');
+    EXPECT_EQ(shape.substr(0, shape.size() - 3) + s2.substr(s2.size() - 3), "dddd-dd-dd_dd-dd-dd-250") << s2;
 
     const std::vector<HistoryEntry> list = history.List();
     ASSERT_EQ(list.size(), 3u);
