@@ -110,10 +110,14 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         image_.fill(Qt::white);
     }
-    void Clear()
+    // Cleared at every step; the window repaints the whole picture, or only its last column.
+    void Clear(bool whole)
     {
         image_.fill(Qt::white);
-        update();
+        if (whole)
+            update();
+        else
+            update(QRect(width() - 1, 0, 1, height()));
     }
 
 protected:
@@ -123,7 +127,7 @@ private:
     QImage image_;
 };
 
-void BM_BareScroll500Painted(benchmark::State& st)
+void RunBareScroll(benchmark::State& st, bool wholePicture)
 {
     // The label texts of 500 positions of the real window.
     std::vector<std::pair<QString, QString>> texts;
@@ -160,7 +164,7 @@ void BM_BareScroll500Painted(benchmark::State& st)
         stepMs.clear();
         for (const auto& [text7, text8] : texts) {
             const auto start = std::chrono::steady_clock::now();
-            picture->Clear();
+            picture->Clear(wholePicture);
             label7->setText(text7);
             label8->setText(text8);
             QCoreApplication::processEvents();
@@ -170,6 +174,13 @@ void BM_BareScroll500Painted(benchmark::State& st)
     }
     st.counters["step_ms"] = medianMs;
 }
+
+void BM_BareScroll500Painted(benchmark::State& st) { RunBareScroll(st, true); }
+
+// The same bare window repainting only one column of its picture at each step, as a step that
+// moved the picture on the X server and uploaded only the uncovered strip would: how much of a
+// bare step is the picture's upload, and how much every step costs whatever it shows.
+void BM_BareStrip500Painted(benchmark::State& st) { RunBareScroll(st, false); }
 
 // The same 500 redraws with the screen painted once at the end: the redraws' own share.
 void BM_Scroll500RedrawOnly(benchmark::State& st)
@@ -186,6 +197,7 @@ constexpr int REPETITIONS = 7;
 
 BENCHMARK(BM_Scroll500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareScroll500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareStrip500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Scroll500RedrawOnly)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What the window repaints when only the waveform picture changes, and that the screen then
 // still shows exactly what a complete fresh paint of the window would show.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -111,6 +112,68 @@ private slots:
             differs = ScreenDiffers(form);
             QVERIFY2(differs.isEmpty(), qPrintable(QString::fromUtf8(step.what) + ": " + differs));
         }
+    }
+
+    // Runs of single scroll steps, as when the thumb is dragged: each step may show the picture by
+    // moving what the screen already shows, and must still leave every pixel as a fresh paint.
+    void scrollRunsMatchAFreshPaint()
+    {
+        InProcessUsb usb;
+        TForm1 form(&usb);
+        for (int i = 0; i < SAMPLE_COUNT; ++i)
+            form.Logic().state.SampleBuffer[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
+        form.TrackBar1->setValue(1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.Button7Click();
+        Settle();
+
+        const auto steps = [&](int count, int by) {
+            for (int i = 0; i < count; ++i)
+                form.ScrollBar1->setValue(form.ScrollBar1->value() + by);
+        };
+        const struct Run {
+            const char* what;
+            std::function<void()> act;
+        } runs[] = {
+            {"forward", [&] { steps(1, 1); }},
+            {"back", [&] { steps(1, -1); }},
+            {"two at once", [&] { steps(2, 1); }},
+            {"marker set", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(150, 5)); }},
+            {"forward with the marker", [&] { steps(1, 1); }},
+            {"back with the marker", [&] { steps(1, -1); }},
+            {"marker on the first column", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(0, 5)); }},
+            {"forward, marker on the first column", [&] { steps(1, 1); }},
+            {"marker on the last column", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(499, 5)); }},
+            {"back, marker on the last column", [&] { steps(1, -1); }},
+            {"zoom 3", [&] { form.TrackBar1->setValue(3); form.Button7Click(); }},
+            {"forward at zoom 3", [&] { steps(1, 1); }},
+            {"back at zoom 3", [&] { steps(1, -1); }},
+            {"zoom 1 again", [&] { form.TrackBar1->setValue(1); form.Button7Click(); }},
+            {"filtered", [&] { form.Button9Click(); }},
+            {"forward after the filter", [&] { steps(1, 1); }},
+            {"channel hidden", [&] { form.CheckBox[3]->setChecked(false); form.Button7Click(); }},
+            {"back with a channel hidden", [&] { steps(1, -1); }},
+            {"at the end", [&] { form.ScrollBar1->setValue(form.ScrollBar1->maximum()); }},
+            {"forward past the end", [&] { steps(1, 1); }},
+            {"back from the end", [&] { steps(1, -1); }},
+            {"at the start", [&] { form.ScrollBar1->setValue(0); }},
+            {"back past the start", [&] { steps(1, -1); }},
+            {"forward from the start", [&] { steps(1, 1); }},
+        };
+        for (const Run& run : runs) {
+            run.act();
+            Settle();
+            const QString differs = ScreenDiffers(form);
+            QVERIFY2(differs.isEmpty(), qPrintable(QString::fromUtf8(run.what) + ": " + differs));
+        }
+        // A long run one step at a time, each step shown before the next.
+        for (int i = 0; i < 40; ++i) {
+            steps(1, i < 20 ? 1 : -1);
+            Settle();
+        }
+        const QString differs = ScreenDiffers(form);
+        QVERIFY2(differs.isEmpty(), qPrintable("after a run of 40 steps: " + differs));
     }
 };
 
