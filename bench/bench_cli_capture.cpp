@@ -26,10 +26,10 @@ namespace {
 std::filesystem::path Here() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 // The file goes to memory: the program is measured, not the disk's flush of the atomic write.
-std::string OutputFile()
+std::string OutputFile(const char* extension)
 {
     return (std::filesystem::exists("/dev/shm") ? std::string("/dev/shm") : std::filesystem::temp_directory_path().string()) +
-           "/tavrel-bench-" + std::to_string(getpid()) + ".sr";
+           "/tavrel-bench-" + std::to_string(getpid()) + extension;
 }
 
 // Runs the program to its end; false when it could not run or failed.
@@ -49,14 +49,14 @@ bool RunToEnd(std::vector<std::string> args)
 
 // Runs alternate, the order swapped every pair: a run after the other program's starts with the
 // same caches as one after its own.
-void BM_CliCaptureAgainstBare(benchmark::State& state)
+void CliCaptureAgainstBare(benchmark::State& state, const char* extension)
 {
     constexpr int PAIRS = 20;
     if (std::getenv("UMOCKDEV_DIR") == nullptr) {
         state.SkipWithError("run under tavrel-emulator --trigger-delay-ms 0");
         return;
     }
-    const std::string out = OutputFile();
+    const std::string out = OutputFile(extension);
     const std::vector<std::string> cli = {(Here() / "../cli/tavrel-cli").string(), "--quiet", "capture", "--frequency",
                                           "6MHz", "-o", out};
     const std::vector<std::string> bare = {(Here() / "bare_capture").string()};
@@ -79,6 +79,11 @@ void BM_CliCaptureAgainstBare(benchmark::State& state)
     state.counters["cli_ms"] = Median(cliMs);
     state.counters["bare_ms"] = Median(bareMs);
 }
+// The sigrok session (.sr), the figure of the table; raw bytes (.bin) show the program without the
+// zip and its libraries.
+void BM_CliCaptureAgainstBare(benchmark::State& state) { CliCaptureAgainstBare(state, ".sr"); }
+void BM_CliCaptureRawAgainstBare(benchmark::State& state) { CliCaptureAgainstBare(state, ".bin"); }
+BENCHMARK(BM_CliCaptureRawAgainstBare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CliCaptureAgainstBare)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
