@@ -19,16 +19,14 @@ function(tavrel_add_module target entry)
 endfunction()
 
 # Gives `target` (the programs' side of `module`) the generated header `header`, which defines
-# `prefix`_FILE_NAME, _FROM_BINDIR, _BUILD_TREE and _BUILT: the module's places installed and in
-# this build tree. Whatever links `target` gets the module built too.
+# `prefix`_PLACES: the initialiser of the module's ModulePlaces (modules/ProgramModule.h), installed
+# and in this build tree. Whatever links `target` gets the module built too.
 function(tavrel_module_places target module header prefix)
   file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/${header} CONTENT
 "#pragma once
 // Where ${module} is, installed and in this build tree: written by CMake.
-#define ${prefix}_FILE_NAME \"$<TARGET_FILE_NAME:${module}>\"
-#define ${prefix}_FROM_BINDIR \"${TAVREL_MODULE_FROM_BINDIR}\"
-#define ${prefix}_BUILD_TREE \"${TAVREL_BUILD_TREE}\"
-#define ${prefix}_BUILT \"$<TARGET_FILE:${module}>\"
+#define ${prefix}_PLACES {\"$<TARGET_FILE_NAME:${module}>\", \"${TAVREL_MODULE_FROM_BINDIR}\", \\
+    \"${TAVREL_BUILD_TREE}\", \"$<TARGET_FILE:${module}>\"}
 ")
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
   add_dependencies(${target} ${module})

@@ -22,8 +22,8 @@ LoadedModule Load()
     // expect its symbols in the global scope.
     return LoadProgramModule({
         .what = "the protocol decoder module",
-        .candidates = fileForTests ? std::vector{*fileForTests}
-                                   : ModuleCandidates(RunningProgram(), BuiltDecodersModulePlaces()),
+        .places = BuiltDecodersModulePlaces(),
+        .fileForTests = fileForTests,
         .entry = DECODERS_MODULE_ENTRY,
         .version = DECODERS_MODULE_VERSION,
         .size = sizeof(DecodersModuleTable),
@@ -45,8 +45,7 @@ const DecodersModuleTable* Table(std::string* error = nullptr)
 
 const ModulePlaces& BuiltDecodersModulePlaces()
 {
-    static const ModulePlaces places{TAVREL_DECODERS_MODULE_FILE_NAME, TAVREL_DECODERS_MODULE_FROM_BINDIR,
-                                     TAVREL_DECODERS_MODULE_BUILD_TREE, TAVREL_DECODERS_MODULE_BUILT};
+    static const ModulePlaces places TAVREL_DECODERS_MODULE_PLACES;
     return places;
 }
 

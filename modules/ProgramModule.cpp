@@ -48,10 +48,12 @@ std::filesystem::path RunningProgram()
 
 LoadedModule LoadProgramModule(const ModuleRequest& request)
 {
-    if (request.candidates.empty())
+    const std::vector<std::filesystem::path> candidates =
+        request.fileForTests ? std::vector{*request.fileForTests} : ModuleCandidates(RunningProgram(), request.places);
+    if (candidates.empty())
         return {nullptr, request.what + " cannot be found: the running program's path is unknown"};
-    std::filesystem::path file = request.candidates.front();
-    for (const std::filesystem::path& candidate : request.candidates) {
+    std::filesystem::path file = candidates.front();
+    for (const std::filesystem::path& candidate : candidates) {
         std::error_code ignored;
         if (std::filesystem::exists(candidate, ignored)) {
             file = candidate;

@@ -8,6 +8,7 @@
 // passes this program's C++ types across the boundary as they are.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ std::filesystem::path RunningProgram();
 
 struct ModuleRequest {
     std::string what;  // "the protocol decoder module": how the error line names it
-    std::vector<std::filesystem::path> candidates;
+    ModulePlaces places;
+    // Tests: this file instead of the places.
+    std::optional<std::filesystem::path> fileForTests;
     const char* entry = nullptr;  // the exported entry point's name
     std::uint32_t version = 0;    // what the table must say
     std::uint32_t size = 0;

@@ -15,17 +15,14 @@ std::optional<std::filesystem::path> fileForTests;
 
 const SigrokSessionModuleTable* Table(std::string* error)
 {
-    static const LoadedModule loaded = [] {
-        const ModulePlaces places{TAVREL_SIGROK_SESSION_MODULE_FILE_NAME, TAVREL_SIGROK_SESSION_MODULE_FROM_BINDIR,
-                                  TAVREL_SIGROK_SESSION_MODULE_BUILD_TREE, TAVREL_SIGROK_SESSION_MODULE_BUILT};
-        return LoadProgramModule({
-            .what = "the sigrok session module",
-            .candidates = fileForTests ? std::vector{*fileForTests} : ModuleCandidates(RunningProgram(), places),
-            .entry = SIGROK_SESSION_MODULE_ENTRY,
-            .version = SIGROK_SESSION_MODULE_VERSION,
-            .size = sizeof(SigrokSessionModuleTable),
-        });
-    }();
+    static const LoadedModule loaded = LoadProgramModule({
+        .what = "the sigrok session module",
+        .places = TAVREL_SIGROK_SESSION_MODULE_PLACES,
+        .fileForTests = fileForTests,
+        .entry = SIGROK_SESSION_MODULE_ENTRY,
+        .version = SIGROK_SESSION_MODULE_VERSION,
+        .size = sizeof(SigrokSessionModuleTable),
+    });
     *error = loaded.error;
     return static_cast<const SigrokSessionModuleTable*>(loaded.table);
 }
