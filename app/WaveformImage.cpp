@@ -1,6 +1,7 @@
 #include "WaveformImage.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 WaveformImage::WaveformImage(QWidget* parent) : QWidget(parent)
@@ -76,13 +77,21 @@ bool WaveformImage::CoveredPartChanged()
     return true;
 }
 
-void WaveformImage::paintEvent(QPaintEvent*)
+// The picture is copied a rectangle at a time. Under a clip of several rectangles (the part the
+// note fields leave free) QPainter blends the picture through its generic path and hands the
+// work to its thread pool, which costs more than the copy; a clip of one rectangle is a copy.
+void WaveformImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (canvas_)
-        painter.drawImage(rect(), canvas_->Picture());
-    else
+    if (!canvas_) {
         painter.fillRect(rect(), palette().window());
+        return;
+    }
+    const QImage& picture = canvas_->Picture();
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        painter.drawImage(part.topLeft(), picture, part);
+    }
 }
 
 void WaveformImage::mouseMoveEvent(QMouseEvent* event)
