@@ -61,6 +61,18 @@ double ProcessCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Every scroll case reports the same counters: the window and the bare windows take turns in
+// one run, and a run's table has one set of columns.
+void ReportSteps(benchmark::State& st, double medianMs, double medianCpuMs, long picturePaints, long notePaints)
+{
+    st.counters["step_ms"] = medianMs;
+    st.counters["step_cpu_ms"] = medianCpuMs;
+    st.counters["image_paints_per_position"] = benchmark::Counter(
+        static_cast<double>(picturePaints) / POSITIONS, benchmark::Counter::kAvgIterations);
+    st.counters["note_paints_per_position"] =
+        benchmark::Counter(static_cast<double>(notePaints) / POSITIONS, benchmark::Counter::kAvgIterations);
+}
+
 // Every position redrawn and painted: the time the operator waits for 500 steps of the thumb.
 // Each step is also timed on its own; step_ms and step_cpu_ms are the medians over the 500.
 void BM_Scroll500Painted(benchmark::State& st)
@@ -88,15 +100,10 @@ void BM_Scroll500Painted(benchmark::State& st)
         medianMs = Median(stepMs);
         medianCpuMs = Median(stepCpuMs);
     }
-    st.counters["step_ms"] = medianMs;
-    st.counters["step_cpu_ms"] = medianCpuMs;
-    st.counters["image_paints_per_position"] = benchmark::Counter(
-        static_cast<double>(imagePaints.Count()) / POSITIONS, benchmark::Counter::kAvgIterations);
     long notes = 0;
     for (const auto& counter : notePaints)
         notes += counter->Count();
-    st.counters["note_paints_per_position"] =
-        benchmark::Counter(static_cast<double>(notes) / POSITIONS, benchmark::Counter::kAvgIterations);
+    ReportSteps(st, medianMs, medianCpuMs, imagePaints.Count(), notes);
 }
 
 // A bare Qt window with what a scroll step must show at the least: a plain widget holding a
@@ -157,22 +164,29 @@ void RunBareScroll(benchmark::State& st, bool wholePicture)
     label7->setFont(font);
     label8->setFont(font);
     ShowAndSettle(window);
-    std::vector<double> stepMs;
+    PaintCounter picturePaints(picture);
+    std::vector<double> stepMs, stepCpuMs;
     stepMs.reserve(POSITIONS);
-    double medianMs = 0;
+    stepCpuMs.reserve(POSITIONS);
+    double medianMs = 0, medianCpuMs = 0;
     for (auto _ : st) {
         stepMs.clear();
+        stepCpuMs.clear();
         for (const auto& [text7, text8] : texts) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessCpuMs();
             picture->Clear(wholePicture);
             label7->setText(text7);
             label8->setText(text8);
             QCoreApplication::processEvents();
+            stepCpuMs.push_back(ProcessCpuMs() - cpuStart);
             stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         medianMs = Median(stepMs);
+        medianCpuMs = Median(stepCpuMs);
     }
-    st.counters["step_ms"] = medianMs;
+    // The bare window has no note fields.
+    ReportSteps(st, medianMs, medianCpuMs, picturePaints.Count(), 0);
 }
 
 void BM_BareScroll500Painted(benchmark::State& st) { RunBareScroll(st, true); }

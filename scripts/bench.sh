@@ -66,7 +66,9 @@ run readback "$build/bench/bench_readback"
 run scroll "$build/bench/bench_scroll"
 run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_readback_libusb" \
   --benchmark_enable_random_interleaving=true
-run scroll_xvfb xvfb "$build/bench/bench_scroll" --benchmark_filter='BM_(Bare)?(Scroll|Strip)500Painted' 
+# The window and the bare windows take turns: the X server's speed drifts within a run.
+run scroll_xvfb xvfb "$build/bench/bench_scroll" --benchmark_filter='BM_(Bare)?(Scroll|Strip)500Painted' \
+  --benchmark_enable_random_interleaving=true
 run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
 run overview xvfb "$build/bench/bench_overview"
 run decode "$build/bench/bench_decode"
