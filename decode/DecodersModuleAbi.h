@@ -17,8 +17,7 @@
 inline constexpr std::uint32_t DECODERS_MODULE_VERSION = 1;
 
 struct DecodersModuleTable {
-    std::uint32_t version = DECODERS_MODULE_VERSION;
-    std::uint32_t size = sizeof(DecodersModuleTable);
+    ModuleTableHead head{DECODERS_MODULE_VERSION, sizeof(DecodersModuleTable)};
     const std::vector<DecoderInfo>& (*installedDecoders)() = nullptr;
     const DecoderInfo* (*findDecoder)(const std::string& id, std::string* error) = nullptr;
     DecodeResult (*runDecoders)(const Capture& capture, const std::vector<DecoderSetup>& stack,

@@ -20,7 +20,8 @@
 // programs' side agree on.
 using ModuleEntry = const void* (*)();
 
-// The first fields of every module's table.
+// The first member of every module's table, so that the loader may read it through a pointer to
+// the table.
 struct ModuleTableHead {
     std::uint32_t version = 0;
     std::uint32_t size = 0;

@@ -13,8 +13,7 @@
 inline constexpr std::uint32_t SIGROK_SESSION_MODULE_VERSION = 1;
 
 struct SigrokSessionModuleTable {
-    std::uint32_t version = SIGROK_SESSION_MODULE_VERSION;
-    std::uint32_t size = sizeof(SigrokSessionModuleTable);
+    ModuleTableHead head{SIGROK_SESSION_MODULE_VERSION, sizeof(SigrokSessionModuleTable)};
     EncodeResult (*encode)(const Capture& capture) = nullptr;
     OpenResult (*open)(const std::string& path) = nullptr;
     OpenResult (*decode)(std::string_view bytes) = nullptr;
