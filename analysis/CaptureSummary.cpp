@@ -1,4 +1,4 @@
-#include "analysis/CaptureSummary.h"
+#include "CaptureSummary.h"
 
 #include <algorithm>
 #include <bit>

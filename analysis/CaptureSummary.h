@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "capture/Capture.h"
+#include "Capture.h"
 
 // Bit n stands for channel D(n+1), as in a sample byte.
 struct RangeLevels {

@@ -1,4 +1,4 @@
-#include "analysis/ChannelMeasurements.h"
+#include "ChannelMeasurements.h"
 
 #include <algorithm>
 #include <bit>

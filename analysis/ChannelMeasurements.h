@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-#include "analysis/CaptureSummary.h"
+#include "CaptureSummary.h"
 
 struct ChannelMeasurement {
     int risingEdges = 0;

@@ -1,4 +1,4 @@
-#include "analysis/MeasureText.h"
+#include "MeasureText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ChannelMeasurements.h"
+#include "ChannelMeasurements.h"
 
 // Four significant digits with the prefix that keeps 1 to 999 before the separator:
 // "850.0 ns", "12.34 µs", "1.500 ms", "2.000 s"; "100.0 kHz", "1.000 MHz".

@@ -1,4 +1,4 @@
-#include "analysis/OverviewPicture.h"
+#include "OverviewPicture.h"
 
 #include <algorithm>
 

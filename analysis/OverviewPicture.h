@@ -4,7 +4,7 @@
 // its high level, so that no pulse is lost however many samples a column holds.
 #include <cstdint>
 
-#include "analysis/CaptureSummary.h"
+#include "CaptureSummary.h"
 
 // 0xAARRGGBB pixels, `stride` pixels per row.
 struct PixelImage {

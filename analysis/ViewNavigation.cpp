@@ -1,4 +1,4 @@
-#include "analysis/ViewNavigation.h"
+#include "ViewNavigation.h"
 
 #include <algorithm>
 

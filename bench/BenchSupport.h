@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/CaptureState.h"
-#include "shared/WindowOps.h"
+#include "CaptureState.h"
+#include "WindowOps.h"
 
 // Window operations that do nothing; the zoom and the picture are set by the benchmark.
 class InertWindow final : public WindowOps {

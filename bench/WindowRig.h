@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
 #include "support/AnalyzerOnBus.h"
 
 // The window paints into an offscreen backing store unless the caller chose a platform

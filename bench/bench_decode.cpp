@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "decode/DecodeRun.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "DecodeRun.h"
+#include "EmulatedAnalyzer.h"
 
 extern char** environ;
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "WindowBench.h"
-#include "app/CaptureFilesMenu.h"
-#include "app/ImageCanvas.h"
-#include "files/CaptureFileCommands.h"
-#include "storage/CaptureFiles.h"
-#include "view/WaveformView.h"
+#include "CaptureFilesMenu.h"
+#include "ImageCanvas.h"
+#include "CaptureFileCommands.h"
+#include "CaptureFiles.h"
+#include "WaveformView.h"
 
 namespace {
 

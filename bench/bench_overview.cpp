@@ -6,12 +6,12 @@
 #include <QImage>
 #include <random>
 
-#include "analysis/ChannelMeasurements.h"
-#include "analysis/MeasureText.h"
-#include "analysis/OverviewPicture.h"
-#include "app/OverviewCanvas.h"
+#include "ChannelMeasurements.h"
+#include "MeasureText.h"
+#include "OverviewPicture.h"
+#include "OverviewCanvas.h"
 #include "bench/WindowBench.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "EmulatedAnalyzer.h"
 
 namespace {
 

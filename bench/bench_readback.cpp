@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "WindowBench.h"
-#include "app/TavrelApplication.h"
+#include "TavrelApplication.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "WindowBench.h"
-#include "app/TavrelApplication.h"
+#include "TavrelApplication.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "WindowBench.h"
-#include "app/TavrelApplication.h"
-#include "app/WaveformImage.h"
+#include "TavrelApplication.h"
+#include "WaveformImage.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <random>
 
-#include "app/ImageCanvas.h"
+#include "ImageCanvas.h"
 #include "bench/WindowBench.h"
-#include "view/GlitchFilter.h"
-#include "view/WaveformView.h"
+#include "GlitchFilter.h"
+#include "WaveformView.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "WindowRig.h"
-#include "app/TavrelApplication.h"
-#include "app/WaveformImage.h"
+#include "TavrelApplication.h"
+#include "WaveformImage.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "capture/Capture.h"
+#include "Capture.h"
 
 std::string DefaultChannelName(int channel)
 {

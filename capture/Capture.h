@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/TimeBase.h"
+#include "TimeBase.h"
 
 inline constexpr int SAMPLE_COUNT = 32768;
 inline constexpr int CHANNEL_COUNT = 8;

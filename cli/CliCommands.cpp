@@ -1,4 +1,4 @@
-#include "cli/CliCommands.h"
+#include "CliCommands.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,13 +9,13 @@
 #include <sstream>
 #include <thread>
 
-#include "cli/Console.h"
-#include "cli/DecodeCommand.h"
-#include "cli/ExitCodes.h"
-#include "cli/SamplingArgument.h"
-#include "device/AnalyzerSession.h"
-#include "device/LibUsbApi.h"
-#include "storage/CaptureFiles.h"
+#include "Console.h"
+#include "DecodeCommand.h"
+#include "ExitCodes.h"
+#include "SamplingArgument.h"
+#include "AnalyzerSession.h"
+#include "LibUsbApi.h"
+#include "CaptureFiles.h"
 #include "TavrelVersion.h"
 
 

@@ -1,14 +1,14 @@
-#include "cli/DecodeCommand.h"
+#include "DecodeCommand.h"
 
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
-#include "decode/AnnotationFilter.h"
-#include "decode/DecodeRun.h"
-#include "decode/DecoderStack.h"
-#include "storage/CaptureFiles.h"
+#include "AnnotationFilter.h"
+#include "DecodeRun.h"
+#include "DecoderStack.h"
+#include "CaptureFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "cli/SamplingArgument.h"
+#include "SamplingArgument.h"
 
 #include <algorithm>
 #include <array>

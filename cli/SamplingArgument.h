@@ -3,7 +3,7 @@
 // window's own arithmetic and range check, so both front ends accept and refuse the same settings.
 #include <string>
 
-#include "acquisition/SamplingMath.h"
+#include "SamplingMath.h"
 
 struct SamplingArgument {
     bool ok = false;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliCommands.h"
-#include "device/LibUsbApi.h"
+#include "CliCommands.h"
+#include "LibUsbApi.h"
 
 namespace {
 std::atomic<bool> interrupted{false};

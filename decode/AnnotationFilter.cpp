@@ -1,7 +1,7 @@
-#include "decode/AnnotationFilter.h"
+#include "AnnotationFilter.h"
 
-#include "decode/DecoderCatalog.h"
-#include "decode/SplitFields.h"
+#include "DecoderCatalog.h"
+#include "SplitFields.h"
 
 bool AnnotationFilter::Shows(const Annotation& a) const
 {

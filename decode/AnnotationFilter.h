@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/DecodeRun.h"
+#include "DecodeRun.h"
 
 struct AnnotationFilter {
     bool all = true;

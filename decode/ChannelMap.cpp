@@ -1,4 +1,4 @@
-#include "decode/ChannelMap.h"
+#include "ChannelMap.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "capture/Capture.h"
-#include "decode/DecoderCatalog.h"
+#include "Capture.h"
+#include "DecoderCatalog.h"
 
 // The capture channel with this name: an exact match first, then one that differs only in case.
 std::optional<int> ChannelIndexByName(const ChannelNames& names, const std::string& name);

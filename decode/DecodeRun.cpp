@@ -1,4 +1,4 @@
-#include "decode/DecodeRun.h"
+#include "DecodeRun.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/Capture.h"
+#include "Capture.h"
 
 // One decoder of a stack, as the user set it up.
 struct DecoderSetup {

@@ -1,4 +1,4 @@
-#include "decode/DecoderCatalog.h"
+#include "DecoderCatalog.h"
 
 #include <algorithm>
 

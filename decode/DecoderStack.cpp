@@ -1,10 +1,10 @@
-#include "decode/DecoderStack.h"
+#include "DecoderStack.h"
 
 #include <algorithm>
 
-#include "decode/ChannelMap.h"
-#include "decode/DecoderCatalog.h"
-#include "decode/SplitFields.h"
+#include "ChannelMap.h"
+#include "DecoderCatalog.h"
+#include "SplitFields.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/Capture.h"
-#include "decode/DecodeRun.h"
+#include "Capture.h"
+#include "DecodeRun.h"
 
 struct ParsedStack {
     std::vector<DecoderSetup> stack;

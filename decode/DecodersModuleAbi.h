@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/DecodeRun.h"
-#include "decode/DecoderCatalog.h"
-#include "modules/ProgramModule.h"
+#include "DecodeRun.h"
+#include "DecoderCatalog.h"
+#include "ProgramModule.h"
 
 // Raised whenever the table or any type passed through it changes.
 inline constexpr std::uint32_t DECODERS_MODULE_VERSION = 1;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "device/Commands.h"
+#include "Commands.h"
 
 namespace {
 

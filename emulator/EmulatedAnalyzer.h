@@ -17,8 +17,8 @@
 #include <optional>
 #include <vector>
 
-#include "capture/Capture.h"
-#include "shared/Clock.h"
+#include "Capture.h"
+#include "Clock.h"
 
 struct WireRequest {
     std::uint8_t bmRequestType = 0;

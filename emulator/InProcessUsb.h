@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device/UsbApi.h"
-#include "shared/Clock.h"
+#include "UsbApi.h"
+#include "Clock.h"
 
 class EmulatedAnalyzer;
 

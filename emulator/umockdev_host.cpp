@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "device/Commands.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "Commands.h"
+#include "EmulatedAnalyzer.h"
 
 extern char** environ;
 

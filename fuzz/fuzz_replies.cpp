@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "acquisition/CommandBounds.h"
-#include "app/FormLogic.h"
+#include "CommandBounds.h"
+#include "FormLogic.h"
 #include "fuzz/FuzzCheck.h"
 #include "RecordingWindow.h"
 #include "support/ForwardingUsb.h"

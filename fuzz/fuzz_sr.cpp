@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "storage/FileFormat.h"
+#include "FileFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

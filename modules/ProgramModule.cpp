@@ -1,4 +1,4 @@
-#include "modules/ProgramModule.h"
+#include "ProgramModule.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "storage/AtomicFile.h"
+#include "AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <sys/types.h>
 
-#include "storage/CaptureFiles.h"
+#include "CaptureFiles.h"
 
 // write(2) as the atomic writer calls it; tests put a failing one in its place.
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);

@@ -1,9 +1,9 @@
-#include "storage/CaptureFiles.h"
+#include "CaptureFiles.h"
 
 #include <fstream>
 
-#include "storage/AtomicFile.h"
-#include "storage/FileFormat.h"
+#include "AtomicFile.h"
+#include "FileFormat.h"
 
 namespace {
 

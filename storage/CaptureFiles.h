@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/Capture.h"
+#include "Capture.h"
 
 enum class CaptureFormat { SigrokSession, Vcd, Csv, Raw };
 

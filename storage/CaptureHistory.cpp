@@ -1,4 +1,4 @@
-#include "storage/CaptureHistory.h"
+#include "CaptureHistory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "storage/CaptureKeys.h"
+#include "CaptureKeys.h"
 
 namespace fs = std::filesystem;
 

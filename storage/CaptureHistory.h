@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/CaptureFiles.h"
+#include "CaptureFiles.h"
 
 struct HistoryEntry {
     std::string path;

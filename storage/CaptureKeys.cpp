@@ -1,6 +1,6 @@
-#include "storage/CaptureKeys.h"
+#include "CaptureKeys.h"
 
-#include "storage/SampleTimes.h"
+#include "SampleTimes.h"
 
 #include <charconv>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "capture/Capture.h"
+#include "Capture.h"
 
 using KeyValues = std::vector<std::pair<std::string, std::string>>;
 

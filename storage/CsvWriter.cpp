@@ -2,8 +2,8 @@
 // sample with its time in microseconds (to the nanosecond) and the eight levels.
 #include <charconv>
 
-#include "storage/FileFormat.h"
-#include "storage/SampleTimes.h"
+#include "FileFormat.h"
+#include "SampleTimes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/CaptureFiles.h"
+#include "CaptureFiles.h"
 
 struct EncodeResult {
     std::string bytes;

@@ -1,5 +1,5 @@
 // The capture memory as it came from the analyzer: 32768 bytes, bit n = channel D(n+1).
-#include "storage/FileFormat.h"
+#include "FileFormat.h"
 
 EncodeResult EncodeRaw(const Capture& capture)
 {

@@ -1,4 +1,4 @@
-#include "storage/SampleTimes.h"
+#include "SampleTimes.h"
 
 #include <cmath>
 

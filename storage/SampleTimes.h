@@ -3,7 +3,7 @@
 // period, never by adding periods up, so the error stays within half a nanosecond.
 #include <cstdint>
 
-#include "capture/Capture.h"
+#include "Capture.h"
 
 // The sample periods a file may give: from 1 ns (below that the timestamps of a VCD would
 // merge) to one day. Anything else is a damaged or foreign file that is refused.

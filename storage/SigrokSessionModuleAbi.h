@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "modules/ProgramModule.h"
-#include "storage/FileFormat.h"
+#include "ProgramModule.h"
+#include "FileFormat.h"
 
 // Raised whenever the table or any type passed through it changes.
 inline constexpr std::uint32_t SIGROK_SESSION_MODULE_VERSION = 1;

@@ -1,8 +1,8 @@
-#include "storage/VcdGrid.h"
+#include "VcdGrid.h"
 
 #include <cmath>
 
-#include "storage/SampleTimes.h"
+#include "SampleTimes.h"
 
 namespace {
 // Coarsest unit written: 1 s.

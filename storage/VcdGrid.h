@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "capture/Capture.h"
+#include "Capture.h"
 
 struct VcdGrid {
     // One timescale unit in nanoseconds: 1 ns, or the coarsest power of ten that the

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "storage/AtomicFile.h"
-#include "storage/CaptureKeys.h"
-#include "storage/FileFormat.h"
-#include "storage/SampleTimes.h"
-#include "storage/VcdGrid.h"
+#include "AtomicFile.h"
+#include "CaptureKeys.h"
+#include "FileFormat.h"
+#include "SampleTimes.h"
+#include "VcdGrid.h"
 
 namespace {
 

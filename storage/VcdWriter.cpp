@@ -3,9 +3,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "storage/CaptureKeys.h"
-#include "storage/FileFormat.h"
-#include "storage/VcdGrid.h"
+#include "CaptureKeys.h"
+#include "FileFormat.h"
+#include "VcdGrid.h"
 
 namespace {
 

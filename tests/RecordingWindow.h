@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/WindowOps.h"
+#include "WindowOps.h"
 
 struct CanvasOp {
     enum Kind { Fill, PenWidth, PenColor, MoveTo, LineTo } kind;

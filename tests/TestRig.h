@@ -1,9 +1,9 @@
 #pragma once
 // The logic of the main window wired to a recording window and to an emulated
 // analyzer on an in-process USB bus, all on one manual clock.
-#include "app/FormLogic.h"
-#include "emulator/EmulatedAnalyzer.h"
-#include "emulator/InProcessUsb.h"
+#include "FormLogic.h"
+#include "EmulatedAnalyzer.h"
+#include "InProcessUsb.h"
 #include "RecordingWindow.h"
 
 struct TestRig {

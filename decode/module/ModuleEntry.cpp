@@ -1,6 +1,6 @@
 // The module's one exported symbol: the table of its functions.
-#include "decode/DecodersModuleAbi.h"
-#include "decode/module/SrdDecoders.h"
+#include "DecodersModuleAbi.h"
+#include "SrdDecoders.h"
 
 extern "C" __attribute__((visibility("default"))) const void* TAVREL_DECODERS_MODULE_ENTRY()
 {

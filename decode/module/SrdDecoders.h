@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "decode/DecodeRun.h"
-#include "decode/DecoderCatalog.h"
+#include "DecodeRun.h"
+#include "DecoderCatalog.h"
 
 namespace srd_decoders {
 

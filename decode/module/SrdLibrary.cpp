@@ -1,4 +1,4 @@
-#include "decode/module/SrdLibrary.h"
+#include "SrdLibrary.h"
 
 #include <libsigrokdecode/libsigrokdecode.h>
 

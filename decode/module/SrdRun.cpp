@@ -5,9 +5,9 @@
 #include <memory>
 #include <mutex>
 
-#include "decode/module/SrdDecoders.h"
-#include "decode/module/SrdLibrary.h"
-#include "decode/module/VariantText.h"
+#include "SrdDecoders.h"
+#include "SrdLibrary.h"
+#include "VariantText.h"
 
 namespace srd_decoders {
 namespace {

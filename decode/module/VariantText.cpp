@@ -1,4 +1,4 @@
-#include "decode/module/VariantText.h"
+#include "VariantText.h"
 
 #include <cerrno>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "decode/DecoderCatalog.h"
+#include "DecoderCatalog.h"
 
 OptionType VariantOptionType(GVariant* value);
 // "115200", "0.5", "none".

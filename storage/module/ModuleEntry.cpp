@@ -1,6 +1,6 @@
 // The module's one exported symbol: the table of its functions.
-#include "storage/SigrokSessionModuleAbi.h"
-#include "storage/module/SigrokSessionFile.h"
+#include "SigrokSessionModuleAbi.h"
+#include "SigrokSessionFile.h"
 
 extern "C" __attribute__((visibility("default"))) const void* TAVREL_SIGROK_SESSION_MODULE_ENTRY()
 {

@@ -9,10 +9,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "storage/CaptureKeys.h"
-#include "storage/FileFormat.h"
-#include "storage/module/SigrokSessionFile.h"
-#include "storage/SampleTimes.h"
+#include "CaptureKeys.h"
+#include "FileFormat.h"
+#include "SigrokSessionFile.h"
+#include "SampleTimes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "storage/FileFormat.h"
+#include "FileFormat.h"
 
 namespace sigrok_session {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "emulator/EmulatedAnalyzer.h"
+#include "EmulatedAnalyzer.h"
 
 int main(int argc, char** argv)
 {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "capture/Capture.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "Capture.h"
+#include "EmulatedAnalyzer.h"
 
 // A capture as the emulated analyzer takes it at this time base.
 inline Capture EmulatedCapture(std::uint8_t prescalerCode, std::uint8_t timerCount)

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <sstream>
 
-#include "cli/DecodeCommand.h"
-#include "decode/ChannelMap.h"
-#include "decode/DecodeRun.h"
-#include "decode/DecoderCatalog.h"
-#include "decode/DecoderStack.h"
+#include "DecodeCommand.h"
+#include "ChannelMap.h"
+#include "DecodeRun.h"
+#include "DecoderCatalog.h"
+#include "DecoderStack.h"
 #include "tests/decode/DecodeTestSupport.h"
 
 namespace {

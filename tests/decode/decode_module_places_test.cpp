@@ -3,7 +3,7 @@
 // one place for the other.
 #include <gtest/gtest.h>
 
-#include "decode/DecodersModulePlaces.h"
+#include "DecodersModulePlaces.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <tuple>
 
-#include "cli/DecodeCommand.h"
-#include "decode/AnnotationFilter.h"
-#include "decode/DecodeRun.h"
-#include "decode/DecoderStack.h"
-#include "storage/CaptureFiles.h"
+#include "DecodeCommand.h"
+#include "AnnotationFilter.h"
+#include "DecodeRun.h"
+#include "DecoderStack.h"
+#include "CaptureFiles.h"
 #include "tests/decode/DecodeTestSupport.h"
 
 namespace {

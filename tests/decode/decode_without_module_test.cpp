@@ -6,11 +6,11 @@
 
 #include <sstream>
 
-#include "cli/DecodeCommand.h"
-#include "decode/DecodeRun.h"
-#include "decode/DecoderCatalog.h"
-#include "decode/DecoderStack.h"
-#include "decode/DecodersModuleForTests.h"
+#include "DecodeCommand.h"
+#include "DecodeRun.h"
+#include "DecoderCatalog.h"
+#include "DecoderStack.h"
+#include "DecodersModuleForTests.h"
 #include "tests/decode/DecodeTestSupport.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "app/TForm1.h"
-#include "app/WaveformImage.h"
-#include "device/Commands.h"
-#include "shared/CaptureState.h"
+#include "TForm1.h"
+#include "WaveformImage.h"
+#include "Commands.h"
+#include "CaptureState.h"
 #include "support/ModalCatcher.h"
 
 using Lines = std::vector<std::string>;

@@ -6,9 +6,9 @@
 #include <QProgressBar>
 #include <QScrollBar>
 
-#include "emulator/EmulatedAnalyzer.h"
+#include "EmulatedAnalyzer.h"
 #include "e2e/E2eSupport.h"
-#include "view/GlitchFilter.h"
+#include "GlitchFilter.h"
 
 namespace {
 

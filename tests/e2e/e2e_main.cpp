@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/TavrelApplication.h"
+#include "TavrelApplication.h"
 #include "e2e/E2eSupport.h"
 
 namespace {

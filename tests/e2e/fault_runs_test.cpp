@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "emulator/EmulatedAnalyzer.h"
+#include "EmulatedAnalyzer.h"
 #include "e2e/E2eSupport.h"
 
 namespace {

@@ -40,11 +40,11 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/CommandBounds.h"
-#include "acquisition/SamplingMath.h"
-#include "app/FormLogic.h"
-#include "device/LibUsbApi.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "CommandBounds.h"
+#include "SamplingMath.h"
+#include "FormLogic.h"
+#include "LibUsbApi.h"
+#include "EmulatedAnalyzer.h"
 #include "RecordingWindow.h"
 
 namespace {

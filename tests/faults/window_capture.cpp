@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/CaptureCommands.h"
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
-#include "app/WaveformImage.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "CaptureCommands.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
+#include "WaveformImage.h"
+#include "EmulatedAnalyzer.h"
 #include "support/ModalCatcher.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "capture/Capture.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "Capture.h"
+#include "EmulatedAnalyzer.h"
 
 // A temporary folder, removed with everything in it.
 struct TempFolder {

@@ -4,9 +4,9 @@
 
 #include <sys/stat.h>
 
-#include "storage/AtomicFile.h"
-#include "storage/CaptureFiles.h"
-#include "storage/SampleTimes.h"
+#include "AtomicFile.h"
+#include "CaptureFiles.h"
+#include "SampleTimes.h"
 #include "tests/storage/StorageFixtures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "files/CaptureFileCommands.h"
+#include "CaptureFileCommands.h"
 #include "tests/TestRig.h"
 #include "tests/storage/StorageFixtures.h"
 

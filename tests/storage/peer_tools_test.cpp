@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "storage/CaptureFiles.h"
+#include "CaptureFiles.h"
 #include "tests/storage/StorageFixtures.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "storage/CaptureFiles.h"
-#include "storage/SigrokSessionModuleForTests.h"
+#include "CaptureFiles.h"
+#include "SigrokSessionModuleForTests.h"
 #include "tests/storage/StorageFixtures.h"
 
 namespace {

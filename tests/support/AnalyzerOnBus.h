@@ -1,8 +1,8 @@
 #pragma once
 // An emulated analyzer plugged into bus 001 of an in-process USB bus, on a manual clock.
-#include "device/Commands.h"
-#include "emulator/EmulatedAnalyzer.h"
-#include "emulator/InProcessUsb.h"
+#include "Commands.h"
+#include "EmulatedAnalyzer.h"
+#include "InProcessUsb.h"
 
 struct AnalyzerOnBus {
     ManualClock clock;

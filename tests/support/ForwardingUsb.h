@@ -1,7 +1,7 @@
 #pragma once
 // A bus that hands every call to another one; tests derive from it and override the one call
 // they want to watch or disturb.
-#include "device/UsbApi.h"
+#include "UsbApi.h"
 
 class ForwardingUsb : public UsbApi {
 public:

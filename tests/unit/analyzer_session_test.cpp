@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/AnalyzerSession.h"
+#include "AnalyzerSession.h"
 #include "tests/TestRig.h"
 #include "tests/support/AnalyzerOnBus.h"
 

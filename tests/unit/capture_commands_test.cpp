@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "acquisition/CaptureCommands.h"
+#include "CaptureCommands.h"
 #include "TestRig.h"
 
 namespace {

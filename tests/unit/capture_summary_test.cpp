@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "analysis/CaptureSummary.h"
-#include "analysis/OverviewPicture.h"
+#include "CaptureSummary.h"
+#include "OverviewPicture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "acquisition/SamplingMath.h"
-#include "capture/Capture.h"
+#include "SamplingMath.h"
+#include "Capture.h"
 #include "TestRig.h"
 
 namespace {

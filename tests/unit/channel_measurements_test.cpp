@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ChannelMeasurements.h"
-#include "analysis/MeasureText.h"
+#include "ChannelMeasurements.h"
+#include "MeasureText.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/CliCommands.h"
-#include "cli/SamplingArgument.h"
+#include "CliCommands.h"
+#include "SamplingArgument.h"
 #include "tests/support/AnalyzerOnBus.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "device/DeviceLink.h"
-#include "emulator/EmulatedAnalyzer.h"
-#include "emulator/InProcessUsb.h"
+#include "DeviceLink.h"
+#include "EmulatedAnalyzer.h"
+#include "InProcessUsb.h"
 #include "RecordingWindow.h"
 
 namespace {

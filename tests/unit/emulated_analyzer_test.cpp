@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "device/Commands.h"
-#include "emulator/EmulatedAnalyzer.h"
-#include "view/GlitchFilter.h"
+#include "Commands.h"
+#include "EmulatedAnalyzer.h"
+#include "GlitchFilter.h"
 
 namespace {
 

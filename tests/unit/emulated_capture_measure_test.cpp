@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ChannelMeasurements.h"
-#include "analysis/OverviewPicture.h"
-#include "emulator/EmulatedAnalyzer.h"
+#include "ChannelMeasurements.h"
+#include "OverviewPicture.h"
+#include "EmulatedAnalyzer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestRig.h"
-#include "view/GlitchFilter.h"
+#include "GlitchFilter.h"
 
 namespace {
 

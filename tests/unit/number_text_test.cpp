@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/NumberText.h"
+#include "NumberText.h"
 
 namespace {
 

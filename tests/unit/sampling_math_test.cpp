@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "acquisition/SamplingMath.h"
+#include "SamplingMath.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Where the main view goes on a wheel notch, a zoom step around the pointer and a jump.
 #include <gtest/gtest.h>
 
-#include "analysis/ViewNavigation.h"
+#include "ViewNavigation.h"
 
 TEST(ViewNavigation, WheelNotchIsATenthOfTheVisibleSamples)
 {

@@ -8,7 +8,7 @@
 
 #include "RecordingWindow.h"
 #include "TestRig.h"
-#include "view/WaveformView.h"
+#include "WaveformView.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/CaptureFilesMenu.h"
-#include "app/TForm1.h"
+#include "CaptureFilesMenu.h"
+#include "TForm1.h"
 #include "tests/support/AnalyzerOnBus.h"
 #include "tests/support/ModalCatcher.h"
 

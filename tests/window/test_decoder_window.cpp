@@ -13,12 +13,12 @@
 #include <QTableView>
 #include <QtTest>
 
-#include "app/AnnotationTableModel.h"
-#include "app/DecoderWindow.h"
-#include "app/OverviewWindow.h"
-#include "app/TForm1.h"
-#include "emulator/EmulatedAnalyzer.h"
-#include "emulator/InProcessUsb.h"
+#include "AnnotationTableModel.h"
+#include "DecoderWindow.h"
+#include "OverviewWindow.h"
+#include "TForm1.h"
+#include "EmulatedAnalyzer.h"
+#include "InProcessUsb.h"
 
 namespace {
 const bool offscreen = [] {

@@ -6,13 +6,13 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/AnnotationTableModel.h"
-#include "app/DecoderWindow.h"
-#include "app/TForm1.h"
-#include "decode/DecoderCatalog.h"
-#include "decode/DecodersModuleForTests.h"
-#include "emulator/EmulatedAnalyzer.h"
-#include "emulator/InProcessUsb.h"
+#include "AnnotationTableModel.h"
+#include "DecoderWindow.h"
+#include "TForm1.h"
+#include "DecoderCatalog.h"
+#include "DecodersModuleForTests.h"
+#include "EmulatedAnalyzer.h"
+#include "InProcessUsb.h"
 
 namespace {
 const char* const MISSING_MODULE = "/nonexistent/tavrel/tavrel-decoders.so";

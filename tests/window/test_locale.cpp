@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
-#include "emulator/InProcessUsb.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
+#include "InProcessUsb.h"
 #include "support/AnalyzerOnBus.h"
 #include "support/ModalCatcher.h"
 

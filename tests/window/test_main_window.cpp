@@ -14,10 +14,10 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
-#include "app/WaveformImage.h"
-#include "emulator/InProcessUsb.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
+#include "WaveformImage.h"
+#include "InProcessUsb.h"
 #include "support/AnalyzerOnBus.h"
 #include "support/ForwardingUsb.h"
 #include "support/ModalCatcher.h"

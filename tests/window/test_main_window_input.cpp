@@ -7,10 +7,10 @@
 #include <QSlider>
 #include <QtTest>
 
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
-#include "app/WaveformImage.h"
-#include "emulator/InProcessUsb.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
+#include "WaveformImage.h"
+#include "InProcessUsb.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "analysis/ChannelMeasurements.h"
-#include "analysis/ViewNavigation.h"
-#include "app/OverviewCanvas.h"
-#include "app/OverviewWindow.h"
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
-#include "app/WaveformImage.h"
+#include "ChannelMeasurements.h"
+#include "ViewNavigation.h"
+#include "OverviewCanvas.h"
+#include "OverviewWindow.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
+#include "WaveformImage.h"
 #include "tests/support/AnalyzerOnBus.h"
 #include "tests/support/ModalCatcher.h"
 

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/DisplayFramePacer.h"
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
+#include "DisplayFramePacer.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
 #include "tests/support/AnalyzerOnBus.h"
 #include "tests/support/ForwardingUsb.h"
 

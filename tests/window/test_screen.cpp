@@ -10,10 +10,10 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/ImageCanvas.h"
-#include "app/TForm1.h"
-#include "app/WaveformImage.h"
-#include "emulator/InProcessUsb.h"
+#include "ImageCanvas.h"
+#include "TForm1.h"
+#include "WaveformImage.h"
+#include "InProcessUsb.h"
 
 namespace {
 const bool offscreen = [] {

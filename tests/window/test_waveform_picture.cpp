@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <random>
 
-#include "app/ImageCanvas.h"
-#include "app/TForm1.h"
-#include "app/WaveformImage.h"
-#include "shared/WaveformGeometry.h"
-#include "emulator/InProcessUsb.h"
+#include "ImageCanvas.h"
+#include "TForm1.h"
+#include "WaveformImage.h"
+#include "WaveformGeometry.h"
+#include "InProcessUsb.h"
 
 namespace {
 // Runnable straight from a shell too, not only under ctest.

@@ -9,10 +9,10 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/TForm1.h"
-#include "app/TavrelApplication.h"
-#include "app/WaveformImage.h"
-#include "emulator/InProcessUsb.h"
+#include "TForm1.h"
+#include "TavrelApplication.h"
+#include "WaveformImage.h"
+#include "InProcessUsb.h"
 
 namespace {
 class PaintCounter final : public QObject {

@@ -1,0 +1,236 @@
+#include "AnalyzerSession.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+#include "LibUsbApi.h"
+
+AnalyzerSession::AnalyzerSession(UsbApi& usb, Clock& clock) : usb_(usb), clock_(clock) {}
+
+AnalyzerSession::~AnalyzerSession() { Close(); }
+
+ConnectResult AnalyzerSession::Open()
+{
+    Close();
+    usb_.Init();
+    usb_.FindBusses();
+    usb_.FindDevices();
+
+    for (usb_bus* bus = usb_.GetBusses(); bus != nullptr; bus = bus->next) {
+        for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
+            if (dev->descriptor.idVendor != ANALYZER_VID || dev->descriptor.idProduct != ANALYZER_PID)
+                continue;
+            ConnectResult result{OpenOutcome::OpenFailed, DeviceNodePath(bus, dev), 0};
+            usb_dev_handle* handle = usb_.Open(dev);
+            // libusb 0.1 falls back to a read-only open, on which no request would go through.
+            if (handle == nullptr || !usb_.DeviceNodeAccessible(bus, dev)) {
+                if (handle != nullptr)
+                    usb_.Close(handle);
+                if (!usb_.DeviceNodeAccessible(bus, dev))
+                    result.outcome = OpenOutcome::NoPermission;
+                return result;
+            }
+            const int claim = usb_.ClaimInterface(handle, ANALYZER_INTERFACE);
+            if (claim < 0) {
+                usb_.Close(handle);
+                result.error = claim;
+                result.outcome = claim == -EBUSY                    ? OpenOutcome::InUse
+                                 : claim == -EACCES || claim == -EPERM ? OpenOutcome::NoPermission
+                                                                       : OpenOutcome::OpenFailed;
+                return result;
+            }
+            handle_ = handle;
+            claimed_ = true;
+            disconnected_ = false;
+            result.outcome = OpenOutcome::Connected;
+            return result;
+        }
+    }
+    return {};
+}
+
+void AnalyzerSession::Close()
+{
+    if (handle_ == nullptr)
+        return;
+    if (claimed_)
+        usb_.ReleaseInterface(handle_, ANALYZER_INTERFACE);
+    usb_.Close(handle_);
+    handle_ = nullptr;
+    claimed_ = false;
+}
+
+bool AnalyzerSession::TakeDisconnect()
+{
+    const bool was = disconnected_;
+    disconnected_ = false;
+    return was;
+}
+
+Transfer AnalyzerSession::Request(std::uint8_t direction, std::uint8_t request, const SetupParams& params,
+                                  std::uint8_t* buffer, int length)
+{
+    if (handle_ == nullptr)
+        return Transfer{0, -ENODEV};
+    const Transfer t = Transfer::FromLibUsb(usb_.ControlMsg(handle_, RequestType(direction), request, WValue(params),
+                                                            WIndex(params), reinterpret_cast<char*>(buffer), length,
+                                                            USB_TIMEOUT_MS));
+    if (t.DeviceGone()) {
+        // Gone from the bus: a new "connect" must find it again.
+        claimed_ = false;  // the kernel dropped the claim with the device
+        Close();
+        disconnected_ = true;
+    }
+    return t;
+}
+
+RepeatOutcome AnalyzerSession::RequestUntilOneByte(const RepeatBound& bound, std::uint8_t request,
+                                                   const SetupParams& params, std::uint8_t* reply, int length)
+{
+    RepeatOutcome outcome;
+    if (handle_ == nullptr) {
+        outcome.last = Transfer{0, -ENODEV};
+        return outcome;
+    }
+    const std::int64_t start = clock_.NowMicros();
+    int failedInRow = 0;
+    for (;;) {
+        std::fill(reply, reply + length, std::uint8_t{0});
+        outcome.last = Request(DIR_IN, request, params, reply, length);
+        ++outcome.attempts;
+        if (outcome.last.Result() == 1) {
+            outcome.end = RepeatEnd::Answered;
+            return outcome;
+        }
+        if (outcome.last.DeviceGone()) {
+            outcome.end = RepeatEnd::Disconnected;
+            return outcome;
+        }
+        failedInRow = outcome.last.Failed() ? failedInRow + 1 : 0;
+        if (failedInRow >= bound.maxFailedInRow) {
+            outcome.end = RepeatEnd::FailuresInRow;
+            return outcome;
+        }
+        if (clock_.NowMicros() - start >= bound.timeLimitMicros) {
+            outcome.end = RepeatEnd::TimeLimit;
+            return outcome;
+        }
+    }
+}
+
+TimeBaseResult AnalyzerSession::SetTimeBase(const TimeBase& timeBase)
+{
+    const SetupParams params{timeBase.timerCount, timeBase.prescalerCode, 0, 0};
+    std::array<std::uint8_t, SET_TIMEBASE_LENGTH> reply{};
+    TimeBaseResult result;
+    result.repeat = RequestUntilOneByte(TIMEBASE_BOUND, REQ_SET_TIMEBASE, params, reply.data(), SET_TIMEBASE_LENGTH);
+    if (!result.repeat.Answered())
+        return result;
+    result.byte = reply[0];
+    result.reply = reply[0] == TIMEBASE_ACCEPTED  ? TimeBaseReply::Accepted
+                   : reply[0] == TIMEBASE_REFUSED ? TimeBaseReply::Refused
+                                                  : TimeBaseReply::Unknown;
+    return result;
+}
+
+Transfer AnalyzerSession::Start()
+{
+    const SetupParams params{};
+    std::array<std::uint8_t, START_LENGTH> reply{};
+    return Request(DIR_IN, REQ_START, params, reply.data(), START_LENGTH);
+}
+
+StatusResult AnalyzerSession::Status()
+{
+    const SetupParams params{};
+    std::array<std::uint8_t, STATUS_LENGTH> reply{};
+    StatusResult result;
+    result.transfer = Request(DIR_IN, REQ_STATUS, params, reply.data(), STATUS_LENGTH);
+    // Without a single byte from the analyzer there is no state to report.
+    if (result.transfer.count > 0)
+        result.state = reply[0];
+    return result;
+}
+
+MemtestResult AnalyzerSession::Memtest()
+{
+    const SetupParams params{0, 0, 0, 0};
+    std::array<std::uint8_t, MEMTEST_LENGTH> reply{};
+    MemtestResult result;
+    result.repeat = RequestUntilOneByte(MEMTEST_BOUND, REQ_MEMTEST, params, reply.data(), MEMTEST_LENGTH);
+    result.finished = result.repeat.Answered();
+    return result;
+}
+
+ReadBackResult AnalyzerSession::ReadBack(std::uint8_t* samples, const ReadBackHooks& hooks)
+{
+    ReadBackResult result;
+    const bool wasOpen = IsOpen();
+    result.end = wasOpen ? ReadBackEnd::Complete : ReadBackEnd::NotOpen;
+
+    // Byte 0 is the chunk counter; the first chunk carries 1. Bytes 1-3 stay 0.
+    SetupParams params{};
+    int remaining = SAMPLE_COUNT;
+    int offset = 0;
+    int chunk = 0;
+    int timeoutsInRow = 0;
+    while (remaining != 0) {
+        if (hooks.stopRequested && hooks.stopRequested()) {
+            result.end = ReadBackEnd::Stopped;
+            break;
+        }
+        int length = remaining;
+        if (remaining > READ_CHUNK_SIZE) {
+            length = READ_CHUNK_SIZE;
+            remaining -= READ_CHUNK_SIZE;
+        } else {
+            remaining = 0;
+        }
+        ++params[0];
+        if (hooks.beforeChunk)
+            hooks.beforeChunk(SAMPLE_COUNT - remaining);
+        const Transfer t = Request(DIR_IN, REQ_READ_CHUNK, params, samples + offset, length);
+        ++result.chunksAsked;
+        if (t.count != length)
+            result.failedChunks.push_back({chunk, t.count, length, t.error});
+        offset += length;
+        ++chunk;
+        if (wasOpen && t.DeviceGone()) {
+            result.end = ReadBackEnd::Disconnected;
+            break;
+        }
+        timeoutsInRow = t.TimedOut() ? timeoutsInRow + 1 : 0;
+        if (timeoutsInRow >= READBACK_TIMEOUTS_IN_ROW) {
+            result.end = ReadBackEnd::TimedOut;
+            break;
+        }
+    }
+    for (int k = chunk; k < READ_CHUNK_COUNT; ++k)
+        result.failedChunks.push_back({k, 0, std::min(READ_CHUNK_SIZE, SAMPLE_COUNT - READ_CHUNK_SIZE * k), 0});
+
+    // An analyzer that stopped answering would only let REQ_READ_DONE time out as well.
+    if (result.end == ReadBackEnd::Complete || result.end == ReadBackEnd::Stopped || result.end == ReadBackEnd::NotOpen) {
+        std::array<std::uint8_t, READ_DONE_LENGTH> done{};
+        result.readDone = Request(DIR_IN, REQ_READ_DONE, params, done.data(), READ_DONE_LENGTH);
+    }
+    if (!wasOpen)
+        result.readDone.reset();
+    return result;
+}
+
+const char* DeviceStateName(std::uint8_t state)
+{
+    switch (state) {
+    case STATE_IDLE:
+        return "idle";
+    case STATE_RETURNING_DATA:
+        return "returning data";
+    case STATE_ARMED:
+        return "armed";
+    case STATE_SAMPLING:
+        return "sampling";
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The annotations of one decode as a table (start time, end time, row, text), a filter over it
+// by row and text, and its CSV form.
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "DecodeRun.h"
+
+class AnnotationTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { StartTime, EndTime, Row, Text, ColumnCount };
+    // The start sample of a table row, under this role of any of its cells.
+    static constexpr int StartSampleRole = Qt::UserRole + 1;
+    static constexpr int EndSampleRole = Qt::UserRole + 2;
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // periodUs: the time of one sample, for the time columns.
+    void SetAnnotations(std::vector<Annotation> annotations, double periodUs);
+    const std::vector<Annotation>& Annotations() const { return annotations_; }
+    // "decoder: row description" of a table row, as the row column shows it.
+    QString RowName(const Annotation& a) const;
+    // Every row name that occurs, in the order of first appearance.
+    QStringList RowNames() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The rows as CSV (RFC 4180): a header line, then one line per annotation with its samples.
+    QString Csv(const std::vector<int>& rows) const;
+
+private:
+    QString Time(std::uint64_t sample) const;
+
+    std::vector<Annotation> annotations_;
+    std::vector<QString> rowNames_;  // RowName of each annotation, worked out once
+    double periodUs_ = 1;
+};
+
+// Shows the annotations of one row name (all when empty) whose texts contain the search text.
+class AnnotationFilterModel final : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetRowName(const QString& rowName);
+    void SetSearchText(const QString& text);
+    // The source rows shown, in the order shown.
+    std::vector<int> ShownSourceRows() const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString rowName_;
+    QString search_;
+};

@@ -1,0 +1,397 @@
+#include "DecoderWindow.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTableView>
+#include <QThread>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "AnnotationTableModel.h"
+#include "OverviewWindow.h"
+#include "TForm1.h"
+#include "ChannelMap.h"
+#include "DecoderCatalog.h"
+
+namespace {
+
+const QString NO_DECODER = QString::fromUtf8("（无）");
+const QString UNMAPPED = QString::fromUtf8("（不接）");
+
+// Where the last set-up is kept: ~/.config/tavrel/decoder.conf.
+QSettings Settings() { return QSettings(QSettings::UserScope, "tavrel", "decoder"); }
+
+QString Str(const std::string& s) { return QString::fromStdString(s); }
+
+QString ChannelLabel(int index, const ChannelNames& names)
+{
+    const std::string& name = names[static_cast<std::size_t>(index)];
+    const std::string plain = DefaultChannelName(index + 1);
+    return Str(name == plain ? plain : plain + " (" + name + ")");
+}
+
+QWidget* MakeOptionEditor(const DecoderOption& o, const QString& value, QWidget* parent)
+{
+    if (!o.values.empty()) {
+        auto* box = new QComboBox(parent);
+        for (const std::string& v : o.values)
+            box->addItem(Str(v));
+        box->setCurrentText(value);
+        return box;
+    }
+    switch (o.type) {
+    case OptionType::Integer: {
+        auto* spin = new QSpinBox(parent);
+        spin->setRange(INT_MIN, INT_MAX);
+        spin->setValue(value.toInt());
+        return spin;
+    }
+    case OptionType::Float: {
+        auto* spin = new QDoubleSpinBox(parent);
+        spin->setRange(-1e12, 1e12);
+        spin->setDecimals(6);
+        spin->setValue(value.toDouble());
+        return spin;
+    }
+    case OptionType::String:
+        break;
+    }
+    return new QLineEdit(value, parent);
+}
+
+// The editor's value as libsigrokdecode reads it (a point for decimals, whatever the locale).
+std::string OptionEditorText(QWidget* editor)
+{
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        return box->currentText().toStdString();
+    if (auto* spin = qobject_cast<QSpinBox*>(editor))
+        return std::to_string(spin->value());
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(editor))
+        return QString::number(spin->value(), 'g', 15).toStdString();
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        return line->text().toStdString();
+    return {};
+}
+
+void ClearForm(QFormLayout* form)
+{
+    while (form->rowCount() > 0)
+        form->removeRow(0);
+}
+
+}  // namespace
+
+DecoderWindow::DecoderWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
+{
+    setObjectName("DecoderWindow");
+    setWindowTitle(QString::fromUtf8("协议解码"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(640, 560);
+
+    DecoderBox = new QComboBox(this);
+    StackedBox = new QComboBox(this);
+    for (const DecoderInfo& d : InstalledDecoders())
+        if (d.ReadsSamples())
+            DecoderBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
+    auto* top = new QFormLayout;
+    top->addRow(QString::fromUtf8("解码器"), DecoderBox);
+    top->addRow(QString::fromUtf8("叠加解码器"), StackedBox);
+
+    auto* channels = new QGroupBox(QString::fromUtf8("通道"), this);
+    channelForm_ = new QFormLayout(channels);
+    auto* options = new QGroupBox(QString::fromUtf8("选项"), this);
+    optionForm_ = new QFormLayout(options);
+    auto* setup = new QHBoxLayout;
+    setup->addWidget(channels);
+    setup->addWidget(options);
+
+    RunButton = new QPushButton(QString::fromUtf8("解码"), this);
+    CancelButton = new QPushButton(QString::fromUtf8("取消"), this);
+    CancelButton->setEnabled(false);
+    Progress = new QProgressBar(this);
+    Progress->setRange(0, SAMPLE_COUNT);
+    Progress->setValue(0);
+    auto* runRow = new QHBoxLayout;
+    runRow->addWidget(RunButton);
+    runRow->addWidget(CancelButton);
+    runRow->addWidget(Progress, 1);
+    Status = new QLabel(this);
+    Status->setWordWrap(true);
+    Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    RowFilter = new QComboBox(this);
+    RowFilter->addItem(QString::fromUtf8("全部行"), QString());
+    Search = new QLineEdit(this);
+    Search->setPlaceholderText(QString::fromUtf8("搜索内容"));
+    Search->setClearButtonEnabled(true);
+    ExportButton = new QPushButton(QString::fromUtf8("导出CSV…"), this);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(RowFilter, 1);
+    filterRow->addWidget(Search, 1);
+    filterRow->addWidget(ExportButton);
+
+    model_ = new AnnotationTableModel(this);
+    filter_ = new AnnotationFilterModel(this);
+    filter_->setSourceModel(model_);
+    Table = new QTableView(this);
+    Table->setModel(filter_);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->setVisible(false);
+    Table->horizontalHeader()->setStretchLastSection(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(setup);
+    layout->addLayout(runRow);
+    layout->addWidget(Status);
+    layout->addLayout(filterRow);
+    layout->addWidget(Table, 1);
+
+    connect(DecoderBox, &QComboBox::currentIndexChanged, this,
+            [this] { ShowDecoder(DecoderBox->currentData().toString()); });
+    connect(RunButton, &QPushButton::clicked, this, &DecoderWindow::Run);
+    connect(CancelButton, &QPushButton::clicked, this, &DecoderWindow::Cancel);
+    connect(RowFilter, &QComboBox::currentIndexChanged, this,
+            [this] { filter_->SetRowName(RowFilter->currentData().toString()); });
+    connect(Search, &QLineEdit::textChanged, filter_, &AnnotationFilterModel::SetSearchText);
+    connect(Table, &QTableView::clicked, this, &DecoderWindow::GoToRow);
+    connect(ExportButton, &QPushButton::clicked, this, &DecoderWindow::ExportClicked);
+    // A new capture on screen: decode it again with the same set-up.
+    connect(&form_, &TForm1::CaptureReplaced, this, [this] {
+        RefreshChannelNames();
+        if (decodedOnce_ && isVisible())
+            Run();
+    });
+
+    const QString last = Settings().value("decoder", "uart").toString();
+    const int at = DecoderBox->findData(last);
+    DecoderBox->setCurrentIndex(-1);
+    DecoderBox->setCurrentIndex(at >= 0 ? at : 0);
+    // Without the decoder module there is nothing to choose: say why, as a failed decode does.
+    if (const std::string unavailable = DecodersLoadError(); !unavailable.empty())
+        Status->setText(QString::fromUtf8("解码出错：") + Str(unavailable));
+}
+
+DecoderWindow::~DecoderWindow()
+{
+    if (worker_) {
+        cancel_ = true;
+        worker_->wait();
+    }
+}
+
+void DecoderWindow::ShowDecoder(const QString& id)
+{
+    ClearForm(channelForm_);
+    ClearForm(optionForm_);
+    ChannelBoxes.clear();
+    OptionEditors.clear();
+    StackedBox->clear();
+    StackedBox->addItem(NO_DECODER, QString());
+    const DecoderInfo* info = FindDecoder(id.toStdString());
+    if (!info)
+        return;
+
+    QSettings settings = Settings();
+    const ChannelNames& names = form_.Logic().state.Current.channelNames;
+    const std::map<std::string, int> byName = DefaultChannelMap(*info, names);
+    for (const DecoderChannel& ch : info->channels) {
+        auto* box = new QComboBox(this);
+        box->addItem(UNMAPPED, -1);
+        for (int n = 0; n < CHANNEL_COUNT; ++n)
+            box->addItem(ChannelLabel(n, names), n);
+        const auto found = byName.find(ch.id);
+        const int saved = settings.value(Str("channels/" + info->id + "/" + ch.id), -2).toInt();
+        const int index = saved >= -1 ? saved : (found != byName.end() ? found->second : -1);
+        box->setCurrentIndex(box->findData(index));
+        channelForm_->addRow(Str(ch.name) + (ch.required ? " *" : ""), box);
+        ChannelBoxes[ch.id] = box;
+    }
+    for (const DecoderOption& o : info->options) {
+        const QString value = settings.value(Str("options/" + info->id + "/" + o.id), Str(o.defaultValue)).toString();
+        QWidget* editor = MakeOptionEditor(o, value, this);
+        editor->setToolTip(Str(o.desc));
+        optionForm_->addRow(Str(o.desc), editor);
+        OptionEditors[o.id] = editor;
+    }
+    // Decoders that read what this one gives.
+    for (const DecoderInfo& d : InstalledDecoders())
+        for (const std::string& input : d.inputs)
+            if (std::ranges::find(info->outputs, input) != info->outputs.end()) {
+                StackedBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
+                break;
+            }
+    const int stacked = StackedBox->findData(settings.value(Str("stacked/" + info->id)).toString());
+    StackedBox->setCurrentIndex(std::max(stacked, 0));
+}
+
+void DecoderWindow::RefreshChannelNames()
+{
+    const ChannelNames& names = form_.Logic().state.Current.channelNames;
+    for (auto& [id, box] : ChannelBoxes)
+        for (int n = 0; n < CHANNEL_COUNT; ++n)
+            box->setItemText(n + 1, ChannelLabel(n, names));
+}
+
+std::vector<DecoderSetup> DecoderWindow::CurrentStack() const
+{
+    std::vector<DecoderSetup> stack;
+    DecoderSetup bottom{DecoderBox->currentData().toString().toStdString(), {}, {}};
+    for (const auto& [id, box] : ChannelBoxes)
+        if (const int index = box->currentData().toInt(); index >= 0)
+            bottom.channels[id] = index;
+    for (const auto& [id, editor] : OptionEditors)
+        bottom.options[id] = OptionEditorText(editor);
+    stack.push_back(std::move(bottom));
+    if (const QString top = StackedBox->currentData().toString(); !top.isEmpty())
+        stack.push_back({top.toStdString(), {}, {}});
+    return stack;
+}
+
+void DecoderWindow::SaveSetup() const
+{
+    QSettings settings = Settings();
+    const std::vector<DecoderSetup> stack = CurrentStack();
+    const std::string& id = stack[0].id;
+    settings.setValue("decoder", Str(id));
+    settings.setValue(Str("stacked/" + id), stack.size() > 1 ? Str(stack[1].id) : QString());
+    for (const auto& [channel, box] : ChannelBoxes)
+        settings.setValue(Str("channels/" + id + "/" + channel), box->currentData().toInt());
+    for (const auto& [option, value] : stack[0].options)
+        settings.setValue(Str("options/" + id + "/" + option), Str(value));
+}
+
+void DecoderWindow::Run()
+{
+    if (worker_ || DecoderBox->currentIndex() < 0)
+        return;
+    SaveSetup();
+    decodedOnce_ = true;
+    cancel_ = false;
+    RunButton->setEnabled(false);
+    CancelButton->setEnabled(true);
+    Progress->setValue(0);
+    Status->setText(QString::fromUtf8("解码中…"));
+
+    auto result = std::make_shared<DecodeResult>();
+    result_ = result;
+    const Capture capture = form_.Logic().state.Current;
+    const std::vector<DecoderSetup> stack = CurrentStack();
+    QPointer<DecoderWindow> self(this);
+    worker_ = QThread::create([this, self, result, capture, stack] {
+        DecodeControl control;
+        control.cancel = &cancel_;
+        control.progress = [self](std::uint64_t done, std::uint64_t) {
+            QMetaObject::invokeMethod(
+                self, [self, done] { if (self) self->Progress->setValue(static_cast<int>(done)); }, Qt::QueuedConnection);
+        };
+        *result = RunDecoders(capture, stack, control);
+    });
+    connect(worker_, &QThread::finished, this, &DecoderWindow::Finished);
+    worker_->start();
+}
+
+void DecoderWindow::Cancel() { cancel_ = true; }
+
+void DecoderWindow::Finished()
+{
+    worker_->wait();
+    worker_->deleteLater();
+    worker_ = nullptr;
+    RunButton->setEnabled(true);
+    CancelButton->setEnabled(false);
+
+    DecodeResult& r = *result_;
+    const int count = static_cast<int>(r.annotations.size());
+    model_->SetAnnotations(std::move(r.annotations), form_.Logic().state.Current.RealPeriodUs());
+    const QString shownRow = RowFilter->currentData().toString();
+    RowFilter->blockSignals(true);
+    RowFilter->clear();
+    RowFilter->addItem(QString::fromUtf8("全部行"), QString());
+    for (const QString& name : model_->RowNames())
+        RowFilter->addItem(name, name);
+    RowFilter->setCurrentIndex(std::max(RowFilter->findData(shownRow), 0));
+    RowFilter->blockSignals(false);
+    filter_->SetRowName(RowFilter->currentData().toString());
+
+    if (r.cancelled)
+        Status->setText(QString::fromUtf8("已取消：%1 条注释").arg(count));
+    else if (!r.error.empty())
+        Status->setText(QString::fromUtf8("解码出错：") + Str(r.error));
+    else
+        Status->setText(QString::fromUtf8("%1 条注释").arg(count));
+    Status->setToolTip(Str(r.details));
+    if (r.Ok())
+        Progress->setValue(SAMPLE_COUNT);
+    emit DecodeEnded();
+}
+
+void DecoderWindow::GoToRow(const QModelIndex& index)
+{
+    const auto start = index.data(AnnotationTableModel::StartSampleRole).toULongLong();
+    QScrollBar* bar = form_.ScrollBar1;
+    // Through the scroll bar, so that the main view's own redraw runs.
+    bar->setValue(static_cast<int>(std::min<qulonglong>(start, static_cast<qulonglong>(bar->maximum()))));
+    // An open overview marks the annotation with its two cursors, so its length reads as Δt there.
+    if (auto* overview = form_.findChild<OverviewWindow*>(); overview && overview->isVisible()) {
+        const auto end = index.data(AnnotationTableModel::EndSampleRole).toULongLong();
+        overview->PlaceCursor(0, static_cast<int>(std::min<qulonglong>(start, SAMPLE_COUNT - 1)));
+        overview->PlaceCursor(1, static_cast<int>(std::min<qulonglong>(end, SAMPLE_COUNT - 1)));
+    }
+}
+
+bool DecoderWindow::ExportCsv(const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(model_->Csv(filter_->ShownSourceRows()).toUtf8()) < 0 ||
+        !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void DecoderWindow::ExportClicked()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("导出CSV"), QString(), "CSV (*.csv)");
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!ExportCsv(path, &error))
+        Status->setText(QString::fromUtf8("导出失败：") + error);
+    else
+        Status->setText(QString::fromUtf8("已导出：") + path);
+}
+
+void AddDecoderWindowAction(TForm1& form)
+{
+    QAction* action = form.ImageMenu->addAction(QString::fromUtf8("协议解码…"));
+    action->setObjectName("DecodeAction");
+    QObject::connect(action, &QAction::triggered, &form, [&form] {
+        auto* window = form.findChild<DecoderWindow*>("DecoderWindow", Qt::FindDirectChildrenOnly);
+        if (!window)
+            window = new DecoderWindow(form);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    });
+}

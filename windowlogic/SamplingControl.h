@@ -1,0 +1,31 @@
+#pragma once
+// "采样参数设置": the unit list, the live check of the entry, and "设置采样参数".
+#include "SamplingMath.h"
+#include "DeviceLink.h"
+#include "CaptureState.h"
+#include "Clock.h"
+#include "WindowOps.h"
+
+inline constexpr const char* MSG_TIMEBASE_REFUSED = "错误";
+inline constexpr const char* MSG_TIMEBASE_ACCEPTED = "OK";
+
+class SamplingControl {
+public:
+    SamplingControl(WindowOps& window, DeviceLink& link, CaptureState& state, Clock& clock);
+
+    // Mode picked: refills the unit list with the mode's two units and selects the first.
+    void RadioGroup1Click();
+    // Entry text changed: shows the capture's total duration, or rejects the entry.
+    void Edit11Change();
+    // "设置采样参数": checks the entry, stores the period and sends the time base.
+    void Button4Click();
+
+private:
+    // Message for the verdict, then the entry is cleared.
+    void RejectEntry(EntryVerdict verdict);
+
+    WindowOps& window_;
+    DeviceLink& link_;
+    CaptureState& state_;
+    Clock& clock_;
+};

@@ -1,0 +1,102 @@
+#include "WaveformView.h"
+
+#include <cstdint>
+#include <string>
+
+#include "NumberText.h"
+
+WaveformView::WaveformView(WindowOps& window, CaptureState& state) : window_(window), state_(state) {}
+
+namespace {
+// The time of a number of samples at the given period: microseconds with two decimals.
+std::string TimeText(int samples, double periodUs, const std::string& separator)
+{
+    return FormatFixed(static_cast<long double>(samples) * periodUs, 2, separator);
+}
+}  // namespace
+
+void WaveformView::ShowData()
+{
+    // Everything here is local: the scroll bar's clamp in ScrollRange can run a complete
+    // nested redraw before this one goes on.
+    Canvas& canvas = window_.Image();
+    const int width = canvas.Width();
+    const int height = canvas.Height();
+
+    const int pixelsPerSample = window_.ZoomPosition();
+    const int visibleCount = width / pixelsPerSample;
+    const int startSample = ScrollRange(visibleCount);
+
+    ShowStartLabel(startSample);
+    canvas.FillRect(0, 0, width, height, BACKGROUND_COLOR);
+    const int markerSample = ShowMarkerLabel(startSample, pixelsPerSample);
+    shown_ = {startSample, visibleCount, pixelsPerSample, markerSample};
+    DrawTraces(canvas, startSample, visibleCount, pixelsPerSample);
+    // Last, so it stands over the traces.
+    DrawMarker(canvas, height);
+}
+
+int WaveformView::ScrollRange(int visibleCount)
+{
+    // The position is read only after the maximum is set, so it is already clamped.
+    window_.SetScrollMax(SAMPLE_COUNT - visibleCount);
+    return window_.ScrollPosition();
+}
+
+// The labels keep to the period the capture on screen was taken at.
+void WaveformView::ShowStartLabel(int startSample)
+{
+    const double period = state_.Current.sampling.operatorPeriodUs;
+    const std::string separator = window_.DecimalSeparator();
+    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(startSample) +
+                                              "  时间为:" + TimeText(startSample, period, separator) + "us");
+}
+
+int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
+{
+    const double period = state_.Current.sampling.operatorPeriodUs;
+    const std::string separator = window_.DecimalSeparator();
+    const auto time = [&](int samples) { return TimeText(samples, period, separator); };
+
+    // The marker belongs to a pixel column; the sample under it follows the view.
+    // Division truncates toward zero, also left of the traces.
+    const int markerOffset = (state_.MarkerX - TRACE_LEFT_X) / pixelsPerSample;
+    const int markerSample = startSample + markerOffset;
+    const bool markerInBuffer = markerSample >= 0 && markerSample < SAMPLE_COUNT;
+    const std::string value = markerInBuffer ? FormatHex2(state_.SampleBuffer[markerSample]) : "--";
+    window_.SetLabelText(LabelId::Label8, "标线位置:" + std::to_string(markerSample) + " 时间:" + time(markerSample) +
+                                              " 取值为：0x" + value + "  时间差为:" + std::to_string(markerOffset) +
+                                              "(" + time(markerOffset) + "us)");
+    return markerSample;
+}
+
+void WaveformView::DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample)
+{
+    StepTrace trace;
+    trace.samples = state_.SampleBuffer.data();
+    trace.first = startSample;
+    trace.count = visibleCount;
+    trace.left = TRACE_LEFT_X;
+    trace.rise = HIGH_RISE;
+    trace.pixelsPerSample = pixelsPerSample;
+    trace.evenColor = EVEN_SAMPLE_COLOR;
+    trace.oddColor = ODD_SAMPLE_COLOR;
+    for (int n = 1; n <= CHANNEL_COUNT; ++n) {
+        const int baseline = FIRST_BASELINE_Y + ROW_PITCH * (n - 1);
+        canvas.SetPenWidth(TRACE_PEN_WIDTH);
+        canvas.MoveTo(TRACE_LEFT_X, baseline);
+        if (!window_.ChannelShown(n))
+            continue;
+        trace.bit = n - 1;
+        trace.baseline = baseline;
+        canvas.DrawStepTrace(trace);
+    }
+}
+
+void WaveformView::DrawMarker(Canvas& canvas, int height)
+{
+    canvas.SetPenWidth(MARKER_PEN_WIDTH);
+    canvas.SetPenColor(MARKER_COLOR);
+    canvas.MoveTo(state_.MarkerX, 0);
+    canvas.LineTo(state_.MarkerX, height);
+}

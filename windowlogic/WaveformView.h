@@ -1,0 +1,53 @@
+#pragma once
+// The eight channels as step traces, with zoom, scrolling and the measurement marker.
+#include "CaptureState.h"
+#include "WaveformGeometry.h"
+#include "WindowOps.h"
+
+inline constexpr Rgb EVEN_SAMPLE_COLOR = COLOR_RED;
+inline constexpr Rgb ODD_SAMPLE_COLOR = COLOR_BLUE;
+inline constexpr Rgb MARKER_COLOR = COLOR_GREEN;
+inline constexpr Rgb BACKGROUND_COLOR = COLOR_WHITE;
+
+// What the last redraw showed, for the views that follow this one.
+struct ShownSpan {
+    int startSample = 0;
+    int visibleCount = 0;
+    int pixelsPerSample = 1;
+    int markerSample = 0;
+};
+
+class WaveformView {
+public:
+    WaveformView(WindowOps& window, CaptureState& state);
+
+    // Redraws the whole picture and both labels from the capture.
+    void ShowData();
+
+    void FormShow() { ShowData(); }
+    void Button7Click() { ShowData(); }
+    void ScrollBar1Change() { ShowData(); }
+    void Image1MouseMove(int x) { state_.PointerX = x; }
+    void Image1Click()
+    {
+        state_.MarkerX = state_.PointerX;
+        ShowData();
+    }
+
+    const ShownSpan& LastShown() const { return shown_; }
+
+private:
+    // Sets the scroll bar's range for the samples that fit; returns the first sample shown.
+    int ScrollRange(int visibleCount);
+    // Label7: where the view starts.
+    void ShowStartLabel(int startSample);
+    // Label8: the sample under the marker, its value and its distance from the start; returns that sample.
+    int ShowMarkerLabel(int startSample, int pixelsPerSample);
+    // The shown channels as step traces, coloured by the sample's index.
+    void DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample);
+    void DrawMarker(Canvas& canvas, int height);
+
+    WindowOps& window_;
+    CaptureState& state_;
+    ShownSpan shown_;
+};
