@@ -1,9 +1,8 @@
 #include "TavrelApplication.h"
 
 #include <QFont>
-#include <QMessageBox>
 
-#include "TForm1.h"
+#include "ErrorBox.h"
 
 TavrelApplication::TavrelApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -24,21 +23,4 @@ bool TavrelApplication::notify(QObject* receiver, QEvent* event)
         ShowErrorBox(CurrentExceptionMessage());
         return false;
     }
-}
-
-QString CurrentExceptionMessage()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
-void ShowErrorBox(const QString& message)
-{
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(APP_TITLE), message, QMessageBox::Ok);
-    box.exec();
 }

@@ -1,4 +1,5 @@
-// Start-up: the command line, the display, the application object, the main window, the event loop.
+// Start-up: the command line, the display, the application object, the screen model and the
+// windows that follow it, the event loop.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,11 @@
 #include <QTimer>
 
 #include "CommandLine.h"
+#include "DecoderWindow.h"
+#include "ErrorBox.h"
 #include "ForeignCloseWatch.h"
+#include "OverviewWindow.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
 #include "TavrelApplication.h"
 
@@ -96,7 +101,10 @@ int main(int argc, char** argv)
     PassHeldMessages();
 
     try {
-        TForm1 form;
+        ScreenModel model;
+        TForm1 form(model);
+        AttachOverview(model, form, *form.PictureMenu());
+        AddDecoderWindowAction(model, form, *form.PictureMenu());
         ForeignCloseWatch closedByOthers(form);
         IconAfterFirstFrame icon(form);
         form.show();

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "support/AnalyzerOnBus.h"
 

@@ -118,7 +118,8 @@ struct CapturingWindow {
         HistoryFolder() { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data")); }
     } history;
     AnalyzerRig rig;
-    TForm1 form{&rig.usb, &rig.clock};
+    ScreenModel screen;
+    TForm1 form{screen, &rig.usb, &rig.clock};
 
     CapturingWindow()
     {

@@ -35,10 +35,11 @@ void BM_ReadBackWindow(benchmark::State& st)
 {
     AnalyzerRig rig;
     std::unique_ptr<QStyle> classic;  // outlives the window that uses it
-    TForm1 form(&rig.usb, &rig.clock);
-    if (st.range(0) == 1 && form.ProgressBar1->style()->name() != QStringLiteral("windows")) {
+    ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
+    if (st.range(0) == 1 && Controls(form).ProgressBar1->style()->name() != QStringLiteral("windows")) {
         classic.reset(QStyleFactory::create(QStringLiteral("Windows")));
-        form.ProgressBar1->setStyle(classic.get());
+        Controls(form).ProgressBar1->setStyle(classic.get());
     }
     ShowAndSettle(form);
     form.Button2Click();
@@ -47,7 +48,7 @@ void BM_ReadBackWindow(benchmark::State& st)
         return;
     }
     Capture(rig, form.Logic().capture);
-    PaintCounter paints(form.ProgressBar1);
+    PaintCounter paints(Controls(form).ProgressBar1);
     const std::size_t requestsBefore = rig.analyzer.RequestCount();
 
     for (auto _ : st) {
@@ -60,7 +61,7 @@ void BM_ReadBackWindow(benchmark::State& st)
     ReportPerReadBack(st, rig, requestsBefore);
     st.counters["progress_paints"] =
         benchmark::Counter(static_cast<double>(paints.Count()), benchmark::Counter::kAvgIterations);
-    if (form.ProgressBar1->value() != SAMPLE_COUNT || form.Logic().state.SampleBuffer != rig.analyzer.Memory())
+    if (Controls(form).ProgressBar1->value() != SAMPLE_COUNT || form.Logic().state.SampleBuffer != rig.analyzer.Memory())
         st.SkipWithError("the read-back did not deliver the capture");
 }
 

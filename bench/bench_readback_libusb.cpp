@@ -47,10 +47,10 @@ void BM_ReadBackWindow(benchmark::State& st)
         return;
     }
     static QStyle* const classic = QStyleFactory::create(QStringLiteral("Windows"));
-    QStyle* const own = form->ProgressBar1->style();
+    QStyle* const own = Controls(*form).ProgressBar1->style();
     if (st.range(0) == 1)
-        form->ProgressBar1->setStyle(classic);
-    PaintCounter paints(form->ProgressBar1);
+        Controls(*form).ProgressBar1->setStyle(classic);
+    PaintCounter paints(Controls(*form).ProgressBar1);
     for (auto _ : st) {
         form->Button3Click();
         st.PauseTiming();
@@ -60,7 +60,7 @@ void BM_ReadBackWindow(benchmark::State& st)
     st.counters["progress_paints"] =
         benchmark::Counter(static_cast<double>(paints.Count()), benchmark::Counter::kAvgIterations);
     if (st.range(0) == 1)
-        form->ProgressBar1->setStyle(own == QApplication::style() ? nullptr : own);
+        Controls(*form).ProgressBar1->setStyle(own == QApplication::style() ? nullptr : own);
 }
 
 // The USB time alone: the read-back's 164 chunk requests and REQ_READ_DONE, sent straight
@@ -117,7 +117,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    TForm1 window;
+    ScreenModel screen;
+    TForm1 window(screen);
     form = &window;
     ShowAndSettle(window);
     if (AnalyzerAttached())

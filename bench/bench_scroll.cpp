@@ -31,14 +31,15 @@ constexpr int POSITIONS = 500;
 // maximum belongs to zoom 1.
 struct ScrollRig {
     AnalyzerRig rig;
-    TForm1 form{&rig.usb, &rig.clock};
+    ScreenModel screen;
+    TForm1 form{screen, &rig.usb, &rig.clock};
     int position = 0;
     int direction = 1;
 
     ScrollRig()
     {
         FillToggling(form.Logic().state.SampleBuffer);
-        form.TrackBar1->setValue(1);
+        Controls(form).TrackBar1->setValue(1);
         ShowAndSettle(form);
         form.Button7Click();
         QCoreApplication::processEvents();
@@ -47,7 +48,7 @@ struct ScrollRig {
     // The next position, one step from the last; turns round at either end.
     int Step()
     {
-        if (position + direction > form.ScrollBar1->maximum() || position + direction < 0)
+        if (position + direction > Controls(form).ScrollBar1->maximum() || position + direction < 0)
             direction = -direction;
         position += direction;
         return position;
@@ -78,9 +79,9 @@ void ReportSteps(benchmark::State& st, double medianMs, double medianCpuMs, long
 void BM_Scroll500Painted(benchmark::State& st)
 {
     ScrollRig s;
-    PaintCounter imagePaints(s.form.Image1);
+    PaintCounter imagePaints(Controls(s.form).Image1);
     std::vector<std::unique_ptr<PaintCounter>> notePaints;
-    for (QLineEdit* note : s.form.Edit)
+    for (QLineEdit* note : Controls(s.form).Edit)
         notePaints.push_back(std::make_unique<PaintCounter>(note));
     std::vector<double> stepMs, stepCpuMs;
     stepMs.reserve(POSITIONS);
@@ -92,7 +93,7 @@ void BM_Scroll500Painted(benchmark::State& st)
         for (int i = 0; i < POSITIONS; ++i) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = ProcessCpuMs();
-            s.form.ScrollBar1->setValue(s.Step());
+            Controls(s.form).ScrollBar1->setValue(s.Step());
             QCoreApplication::processEvents();
             stepCpuMs.push_back(ProcessCpuMs() - cpuStart);
             stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -144,14 +145,14 @@ void RunBareScroll(benchmark::State& st, bool wholePicture)
     {
         ScrollRig s;
         for (int i = 0; i < POSITIONS; ++i) {
-            s.form.ScrollBar1->setValue(s.Step());
-            texts.emplace_back(s.form.Label7->text(), s.form.Label8->text());
+            Controls(s.form).ScrollBar1->setValue(s.Step());
+            texts.emplace_back(Controls(s.form).Label7->text(), Controls(s.form).Label8->text());
         }
-        pictureAt = s.form.Image1->geometry();
-        label7At = s.form.Label7->geometry();
-        label8At = s.form.Label8->geometry();
+        pictureAt = Controls(s.form).Image1->geometry();
+        label7At = Controls(s.form).Label7->geometry();
+        label8At = Controls(s.form).Label8->geometry();
         windowSize = s.form.size();
-        font = s.form.Label7->font();
+        font = Controls(s.form).Label7->font();
     }
     QWidget window;
     window.resize(windowSize);
@@ -202,7 +203,7 @@ void BM_Scroll500RedrawOnly(benchmark::State& st)
     ScrollRig s;
     for (auto _ : st) {
         for (int i = 0; i < POSITIONS; ++i)
-            s.form.ScrollBar1->setValue(s.Step());
+            Controls(s.form).ScrollBar1->setValue(s.Step());
         QCoreApplication::processEvents();
     }
 }

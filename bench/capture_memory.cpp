@@ -15,7 +15,8 @@ int main(int argc, char** argv)
 {
     TavrelApplication app(argc, argv);
     AnalyzerRig rig;
-    TForm1 form(&rig.usb, &rig.clock);
+    ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
     ShowAndSettle(form);
 
     form.Button2Click();
@@ -32,8 +33,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    PaintCounter paints(form.Image1);
-    form.TrackBar1->setValue(1);
+    PaintCounter paints(Controls(form).Image1);
+    Controls(form).TrackBar1->setValue(1);
     form.Button7Click();
     QElapsedTimer waited;
     waited.start();

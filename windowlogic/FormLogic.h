@@ -11,8 +11,10 @@
 #include "WaveformView.h"
 
 struct FormLogic {
-    FormLogic(WindowOps& window, UsbApi& usb, Clock& clock)
-        : device(usb, state, window, clock),
+    // The state belongs to the caller (the Qt front end's screen model), which outlives this.
+    FormLogic(WindowOps& window, UsbApi& usb, Clock& clock, CaptureState& sharedState)
+        : state(sharedState),
+          device(usb, state, window, clock),
           sampling(window, device, state, clock),
           capture(window, device, state, clock),
           view(window, state),
@@ -20,7 +22,14 @@ struct FormLogic {
     {
     }
 
-    CaptureState state;
+    // With a state of its own, for front ends without a model.
+    FormLogic(WindowOps& window, UsbApi& usb, Clock& clock) : FormLogic(window, usb, clock, ownState_) {}
+
+private:
+    CaptureState ownState_;  // unused when the state is shared
+
+public:
+    CaptureState& state;
     DeviceLink device;
     SamplingControl sampling;
     CaptureCommands capture;

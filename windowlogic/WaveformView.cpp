@@ -34,6 +34,8 @@ void WaveformView::ShowData()
     DrawTraces(canvas, startSample, visibleCount, pixelsPerSample);
     // Last, so it stands over the traces.
     DrawMarker(canvas, height);
+    if (onShown)
+        onShown(shown_);
 }
 
 int WaveformView::ScrollRange(int visibleCount)

@@ -1,5 +1,7 @@
 #pragma once
 // The eight channels as step traces, with zoom, scrolling and the measurement marker.
+#include <functional>
+
 #include "CaptureState.h"
 #include "WaveformGeometry.h"
 #include "WindowOps.h"
@@ -15,6 +17,8 @@ struct ShownSpan {
     int visibleCount = 0;
     int pixelsPerSample = 1;
     int markerSample = 0;
+
+    friend bool operator==(const ShownSpan&, const ShownSpan&) = default;
 };
 
 class WaveformView {
@@ -35,6 +39,8 @@ public:
     }
 
     const ShownSpan& LastShown() const { return shown_; }
+    // Told after every redraw what it showed.
+    std::function<void(const ShownSpan&)> onShown;
 
 private:
     // Sets the scroll bar's range for the samples that fit; returns the first sample shown.

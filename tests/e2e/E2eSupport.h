@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "WaveformImage.h"
 #include "Commands.h"
 #include "CaptureState.h"
@@ -250,16 +252,16 @@ protected:
     // The operator selects the whole entry and types the text.
     void Type(const QString& text)
     {
-        QTest::keyClick(form.Edit11, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(form.Edit11, text);
+        QTest::keyClick(Controls(form).Edit11, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Controls(form).Edit11, text);
     }
 
     // Moves the pointer to x on the waveform image and clicks there.
     void ClickImageAt(int x)
     {
         const QPoint at(x, 100);
-        QTest::mouseMove(form.Image1, at);
-        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, at);
+        QTest::mouseMove(Controls(form).Image1, at);
+        QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, at);
     }
 
     // "caption|text" of the boxes shown since the last call.
@@ -272,7 +274,7 @@ protected:
 
     Lines RunLog() const
     {
-        const QString text = form.Memo1->toPlainText();
+        const QString text = Controls(form).Memo1->toPlainText();
         Lines out;
         if (!text.isEmpty())
             for (const QString& line : text.split('\n'))
@@ -280,11 +282,12 @@ protected:
         return out;
     }
 
-    QImage Picture() { return form.Image1->Canvas().Picture(); }
+    QImage Picture() { return Controls(form).Image1->Canvas().Picture(); }
     const SampleArray& Samples() { return form.Logic().state.SampleBuffer; }
 
     RequestLog wire{RequestLogPath()};
-    TForm1 form;
+    ScreenModel screen;
+    TForm1 form{screen};
     ModalCatcher boxes;
-    RunLogAtBoxes logAtBoxes{form.Memo1};
+    RunLogAtBoxes logAtBoxes{Controls(form).Memo1};
 };

@@ -49,19 +49,19 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
     ASSERT_GE(glitch, 10) << "the emulated capture should hold a one-sample glitch";
 
     // "连接": opened without a word, the button goes grey, nothing on the wire.
-    Click(form.Button2);
-    EXPECT_FALSE(form.Button2->isEnabled());
+    Click(Controls(form).Button2);
+    EXPECT_FALSE(Controls(form).Button2->isEnabled());
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_TRUE(SameLines(wire.TakeNew(), {}));
 
     // 0.66 in "us", typed; the live check shows the duration of 32767 periods.
-    ASSERT_EQ(form.ComboBox1->currentText(), "us");
+    ASSERT_EQ(Controls(form).ComboBox1->currentText(), "us");
     Type("0.66");
-    EXPECT_EQ(form.Edit11->text(), "0.66");
-    EXPECT_EQ(form.Label1->text().toStdString(), "采样总时长为：21.6262ms");
+    EXPECT_EQ(Controls(form).Edit11->text(), "0.66");
+    EXPECT_EQ(Controls(form).Label1->text().toStdString(), "采样总时长为：21.6262ms");
 
     // "设置采样参数": the log line is written before the analyzer's OK is shown.
-    Click(form.Button4);
+    Click(Controls(form).Button4);
     EXPECT_TRUE(SameLines(TakeBoxes(), {"OK|OK"}));
     EXPECT_EQ(logAtBoxes.lineCounts, std::vector<int>{1});
     EXPECT_TRUE(SameLines(RunLog(), {"设置参数：3 1"}));
@@ -69,14 +69,14 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
     EXPECT_DOUBLE_EQ(form.Logic().state.SamplePeriodUs, 0.66);
 
     // "开始采样": one request, nothing shown.
-    Click(form.Button1);
+    Click(Controls(form).Button1);
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_TRUE(SameLines(wire.TakeNew(), {Wire(REQ_START, 0, 0, 4, 4)}));
 
     // "状态回报" until the analyzer is idle again.
     int polls = 0;
     for (; polls < 250; ++polls) {
-        Click(form.Button6);
+        Click(Controls(form).Button6);
         if (RunLog().back() == IDLE)
             break;
         QTest::qWait(20);
@@ -89,40 +89,40 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
 
     // "回传数据": 164 chunks straight into SampleBuffer, the bar following; no redraw yet.
     const QImage before = Picture();
-    const QString label7Before = form.Label7->text();
-    const QString label8Before = form.Label8->text();
+    const QString label7Before = Controls(form).Label7->text();
+    const QString label8Before = Controls(form).Label8->text();
     std::vector<int> positions;
-    QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { positions.push_back(v); });
-    ASSERT_EQ(form.ProgressBar1->value(), 0);  // already at 0, so the reset to 0 raises no change
-    Click(form.Button3);
+    QObject::connect(Controls(form).ProgressBar1, &QProgressBar::valueChanged, [&](int v) { positions.push_back(v); });
+    ASSERT_EQ(Controls(form).ProgressBar1->value(), 0);  // already at 0, so the reset to 0 raises no change
+    Click(Controls(form).Button3);
     EXPECT_EQ(positions, ReadBackProgress(false));
-    EXPECT_EQ(form.ProgressBar1->maximum(), SAMPLE_COUNT);
-    EXPECT_EQ(form.ProgressBar1->value(), SAMPLE_COUNT);
+    EXPECT_EQ(Controls(form).ProgressBar1->maximum(), SAMPLE_COUNT);
+    EXPECT_EQ(Controls(form).ProgressBar1->value(), SAMPLE_COUNT);
     EXPECT_TRUE(SameLines(wire.TakeNew(), ReadBackOnWire()));
     EXPECT_TRUE(SameSamples(Samples(), capture));
     EXPECT_TRUE(SameLines(RunLog(), runLog));
     EXPECT_TRUE(TakeBoxes().empty());
     EXPECT_TRUE(Picture() == before);
-    EXPECT_EQ(form.Label7->text(), label7Before);
-    EXPECT_EQ(form.Label8->text(), label8Before);
+    EXPECT_EQ(Controls(form).Label7->text(), label7Before);
+    EXPECT_EQ(Controls(form).Label8->text(), label8Before);
 
     // "刷新": the capture from sample 0 at zoom 5, the marker still at x 3.
-    Click(form.Button7);
-    EXPECT_EQ(form.Label7->text().toStdString(), "起始位置:0  时间为:0.00us");
-    EXPECT_EQ(form.Label8->text().toStdString(),
+    Click(Controls(form).Button7);
+    EXPECT_EQ(Controls(form).Label7->text().toStdString(), "起始位置:0  时间为:0.00us");
+    EXPECT_EQ(Controls(form).Label8->text().toStdString(),
               "标线位置:0 时间:0.00 取值为：0x" + Hex2(capture[0]) + "  时间差为:0(0.00us)");
     EXPECT_TRUE(PictureShows(Picture(), capture, 0, 5));
     EXPECT_EQ(Picture().pixel(3, 5), GREEN);
 
     // Scroll so that the glitch is the 11th visible sample, and click on the last pixel of its run.
     const int start = glitch - 10;
-    form.ScrollBar1->setValue(start);
-    EXPECT_EQ(form.Label7->text().toStdString(),
+    Controls(form).ScrollBar1->setValue(start);
+    EXPECT_EQ(Controls(form).Label7->text().toStdString(),
               "起始位置:" + std::to_string(start) + "  时间为:" + TimeOf066(start) + "us");
     const int markerX = 3 + 5 * 10 + 4;
     ClickImageAt(markerX);
     EXPECT_EQ(form.Logic().state.MarkerX, markerX);
-    EXPECT_EQ(form.Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOf066(glitch) +
+    EXPECT_EQ(Controls(form).Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOf066(glitch) +
                                                      " 取值为：0x" + Hex2(capture[glitch]) + "  时间差为:10(6.60us)");
     const QImage unfiltered = Picture();
     EXPECT_TRUE(PictureShows(unfiltered, capture, start, 5));
@@ -130,15 +130,15 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
     EXPECT_EQ(unfiltered.pixel(markerX, 270), GREEN);
 
     // "软件滤波": the buffer is filtered in place; the view waits for the next redraw.
-    const QString label8Unfiltered = form.Label8->text();
-    Click(form.Button9);
+    const QString label8Unfiltered = Controls(form).Label8->text();
+    Click(Controls(form).Button9);
     EXPECT_TRUE(SameSamples(Samples(), filtered));
     EXPECT_TRUE(Picture() == unfiltered);
-    EXPECT_EQ(form.Label8->text(), label8Unfiltered);
+    EXPECT_EQ(Controls(form).Label8->text(), label8Unfiltered);
 
     // "刷新": the glitch is gone from the picture and from the marker's value.
-    Click(form.Button7);
-    EXPECT_EQ(form.Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOf066(glitch) +
+    Click(Controls(form).Button7);
+    EXPECT_EQ(Controls(form).Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOf066(glitch) +
                                                      " 取值为：0x" + Hex2(filtered[glitch]) + "  时间差为:10(6.60us)");
     const QImage clean = Picture();
     EXPECT_TRUE(PictureShows(clean, filtered, start, 5));

@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "CaptureCommands.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "EmulatedAnalyzer.h"
@@ -37,7 +39,7 @@ void Check(bool ok, const std::string& what)
 
 std::string LastLogLine(const TForm1& form)
 {
-    const QStringList lines = form.Memo1->toPlainText().split('\n');
+    const QStringList lines = Controls(form).Memo1->toPlainText().split('\n');
     return lines.isEmpty() ? std::string() : lines.back().toStdString();
 }
 
@@ -48,44 +50,45 @@ int main(int argc, char** argv)
     TavrelApplication app(argc, argv);
     ModalCatcher catcher;
     {
-        TForm1 form;
+        ScreenModel screen;
+        TForm1 form(screen);
         form.show();
         Check(QTest::qWaitForWindowExposed(&form), "the window is shown");
 
-        form.Button2->click();
-        Check(!form.Button2->isEnabled(), "连接: the analyzer was found and opened");
+        Controls(form).Button2->click();
+        Check(!Controls(form).Button2->isEnabled(), "连接: the analyzer was found and opened");
 
-        form.Button4->click();  // the entry's initial 0.66 us
-        form.Button1->click();
+        Controls(form).Button4->click();  // the entry's initial 0.66 us
+        Controls(form).Button1->click();
 
         // Status reports until the capture is over (50 ms trigger wait, 22 ms of samples).
         const std::string idle = StatusLogLine(STATE_IDLE);
         for (int poll = 0; poll < 100 && LastLogLine(form) != idle; ++poll) {
             QTest::qWait(20);
-            form.Button6->click();
+            Controls(form).Button6->click();
         }
         Check(LastLogLine(form) == idle, "状态回报: the analyzer reports idle");
 
-        form.Button3->click();
+        Controls(form).Button3->click();
         const SampleArray capture = EmulatedAnalyzer::Signals(1, 3);
         Check(form.Logic().state.SampleBuffer == capture, "回传数据: SampleBuffer holds the whole capture");
-        Check(form.ProgressBar1->maximum() == SAMPLE_COUNT && form.ProgressBar1->value() == SAMPLE_COUNT,
+        Check(Controls(form).ProgressBar1->maximum() == SAMPLE_COUNT && Controls(form).ProgressBar1->value() == SAMPLE_COUNT,
               "回传数据: the progress bar stands at 32768");
 
-        form.Button7->click();
+        Controls(form).Button7->click();
         // The marker on sample 10 of the view (zoom 5): x = 3 + 10 * 5.
-        QTest::mouseMove(form.Image1, QPoint(53, 100));
-        QTest::mouseClick(form.Image1, Qt::LeftButton, Qt::NoModifier, QPoint(53, 100));
+        QTest::mouseMove(Controls(form).Image1, QPoint(53, 100));
+        QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, Qt::NoModifier, QPoint(53, 100));
         char value[8];
         std::snprintf(value, sizeof value, "0x%02X", capture[10]);
-        Check(form.Label8->text().toStdString().find(value) != std::string::npos,
+        Check(Controls(form).Label8->text().toStdString().find(value) != std::string::npos,
               "标线: the label shows sample 10 of the capture");
 
-        form.TrackBar1->setValue(1);
-        form.ScrollBar1->setValue(SAMPLE_COUNT);  // clamped to the last page, redrawn
-        form.Button7->click();
-        form.Button9->click();
-        form.Button7->click();
+        Controls(form).TrackBar1->setValue(1);
+        Controls(form).ScrollBar1->setValue(SAMPLE_COUNT);  // clamped to the last page, redrawn
+        Controls(form).Button7->click();
+        Controls(form).Button9->click();
+        Controls(form).Button7->click();
         Check(form.Logic().state.SampleBuffer != capture, "软件滤波: the glitches of D8 are gone");
 
         const std::vector<std::string> boxes = catcher.Summary();

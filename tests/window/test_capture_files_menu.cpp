@@ -10,7 +10,9 @@
 #include <QtTest>
 
 #include "CaptureFilesMenu.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "tests/support/AnalyzerOnBus.h"
 #include "tests/support/ModalCatcher.h"
 
@@ -18,7 +20,7 @@ namespace {
 
 QString LastLogLine(TForm1& form)
 {
-    const QStringList lines = form.Memo1->toPlainText().split('\n');
+    const QStringList lines = Controls(form).Memo1->toPlainText().split('\n');
     return lines.isEmpty() ? QString() : lines.last();
 }
 
@@ -49,9 +51,10 @@ private slots:
     void actionsInThePictureMenu()
     {
         AnalyzerOnBus rig;
-        TForm1 form(&rig.usb, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
         CaptureFilesMenu& files = form.FilesMenu();
-        const QList<QAction*> actions = form.ImageMenu->actions();
+        const QList<QAction*> actions = Controls(form).ImageMenu->actions();
         const QStringList expected = {QString::fromUtf8("保存采集…"),     QString::fromUtf8("打开采集…"),
                                       QString::fromUtf8("导出为 VCD…"),   QString::fromUtf8("导出为 CSV…"),
                                       QString::fromUtf8("导出为二进制…"), QString::fromUtf8("最近的采集")};
@@ -65,7 +68,7 @@ private slots:
         QCOMPARE(files.openAction->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QVERIFY(form.actions().contains(files.saveAction));
         QCOMPARE(actions[expected.size() - 1]->menu(), files.recentMenu);
-        QVERIFY(!form.ImageMenu->accessibleName().isEmpty());
+        QVERIFY(!Controls(form).ImageMenu->accessibleName().isEmpty());
         QCOMPARE(files.recentMenu->accessibleName(), QString::fromUtf8("最近的采集"));
         for (QAction* a : actions)
             QVERIFY2(a->isSeparator() || !a->objectName().isEmpty(), qPrintable(a->text()));
@@ -76,9 +79,10 @@ private slots:
     void saveThenOpenReplacesTheCapture()
     {
         AnalyzerOnBus rig;
-        TForm1 form(&rig.usb, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
         CaptureFilesMenu& files = form.FilesMenu();
-        form.Edit[2]->setText(QStringLiteral("RX"));
+        Controls(form).Edit[2]->setText(QStringLiteral("RX"));
         ReadBack(form, rig);
         const Capture taken = form.Logic().state.Current;
 
@@ -94,18 +98,18 @@ private slots:
 
         // Another capture on screen; then the file comes back.
         form.Logic().state.Current = Capture{};
-        form.Edit[2]->clear();
+        Controls(form).Edit[2]->clear();
         QString startFolder;
         files.askOpenFile = [&](const QString&, const QString& start, const QString&) {
             startFolder = start;
             return dir.filePath(QStringLiteral("mine.sr"));
         };
-        QSignalSpy replaced(&form, &TForm1::CaptureReplaced);
+        QSignalSpy replaced(&screen, &ScreenModel::captureReplaced);
         files.openAction->trigger();
         QCOMPARE(startFolder, dir.path());  // the folder of the last save
         QCOMPARE(replaced.count(), 1);
         QCOMPARE(form.Logic().state.Current.samples, taken.samples);
-        QCOMPARE(form.Edit[2]->text(), QStringLiteral("RX"));
+        QCOMPARE(Controls(form).Edit[2]->text(), QStringLiteral("RX"));
         QCOMPARE(LastLogLine(form), QString::fromUtf8("已打开采集文件 ") + dir.filePath(QStringLiteral("mine.sr")));
 
         // A cancelled dialog does nothing.
@@ -117,7 +121,8 @@ private slots:
     void exportsWriteTheirFormats()
     {
         AnalyzerOnBus rig;
-        TForm1 form(&rig.usb, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
         CaptureFilesMenu& files = form.FilesMenu();
         QTemporaryDir dir;
         struct Row {
@@ -147,7 +152,8 @@ private slots:
     void failedOpenShowsTheErrorBox()
     {
         AnalyzerOnBus rig;
-        TForm1 form(&rig.usb, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
         ReadBack(form, rig);
         const Capture before = form.Logic().state.Current;
         QTemporaryDir dir;
@@ -156,7 +162,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("garbage");
         file.close();
-        QSignalSpy replaced(&form, &TForm1::CaptureReplaced);
+        QSignalSpy replaced(&screen, &ScreenModel::captureReplaced);
         ModalCatcher catcher;
         QVERIFY(!form.FilesMenu().OpenPath(bad));
         QCOMPARE(catcher.boxes.size(), std::size_t{1});
@@ -177,14 +183,15 @@ private slots:
         const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());  // a file where the folder should be
         AnalyzerOnBus rig;
-        TForm1 form(&rig.usb, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
         qputenv("XDG_DATA_HOME", dataHome);
         ModalCatcher catcher;
         ReadBack(form, rig);
         QCOMPARE(form.Logic().state.SampleBuffer, rig.analyzer.Memory());
         form.FilesMenu().WaitForHistory();
         QTRY_VERIFY(LastLogLine(form).startsWith(QString::fromUtf8(LOG_HISTORY_FAILED)));
-        QCOMPARE(form.Memo1->toPlainText().count(QString::fromUtf8(LOG_HISTORY_FAILED)), 1);
+        QCOMPARE(Controls(form).Memo1->toPlainText().count(QString::fromUtf8(LOG_HISTORY_FAILED)), 1);
         QVERIFY(catcher.boxes.empty());
     }
 
@@ -194,7 +201,8 @@ private slots:
     {
         QDir(qEnvironmentVariable("XDG_DATA_HOME")).removeRecursively();
         AnalyzerOnBus rig;
-        TForm1 form(&rig.usb, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
         ReadBack(form, rig);
         QCOMPARE(form.FilesMenu().HistoryWritesNotStarted(), 1);
         QCoreApplication::processEvents();
@@ -210,24 +218,26 @@ private slots:
         Capture taken;
         {
             AnalyzerOnBus rig;
-            TForm1 form(&rig.usb, &rig.clock);
-            form.Edit[0]->setText(QStringLiteral("CLK"));
+            ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
+            Controls(form).Edit[0]->setText(QStringLiteral("CLK"));
             ReadBack(form, rig);
             taken = form.Logic().state.Current;
         }
         AnalyzerOnBus rig;
-        TForm1 form(&rig.usb, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
         QMenu* recent = form.FilesMenu().recentMenu;
         emit recent->aboutToShow();
         const QList<QAction*> entries = recent->actions();
         QCOMPARE(entries.size(), 1);
         QVERIFY2(entries[0]->text().contains(QStringLiteral("CLK")), qPrintable(entries[0]->text()));
         QVERIFY(entries[0]->isEnabled());
-        QSignalSpy replaced(&form, &TForm1::CaptureReplaced);
+        QSignalSpy replaced(&screen, &ScreenModel::captureReplaced);
         entries[0]->trigger();
         QCOMPARE(replaced.count(), 1);
         QCOMPARE(form.Logic().state.Current.samples, taken.samples);
-        QCOMPARE(form.Edit[0]->text(), QStringLiteral("CLK"));
+        QCOMPARE(Controls(form).Edit[0]->text(), QStringLiteral("CLK"));
         QVERIFY(LastLogLine(form).startsWith(QString::fromUtf8("已打开采集文件 ")));
     }
 };

@@ -16,7 +16,9 @@
 #include "AnnotationTableModel.h"
 #include "DecoderWindow.h"
 #include "OverviewWindow.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "EmulatedAnalyzer.h"
 #include "InProcessUsb.h"
 
@@ -29,7 +31,7 @@ const bool offscreen = [] {
 
 DecoderWindow* OpenFromMenu(TForm1& form)
 {
-    for (QAction* action : form.ImageMenu->actions())
+    for (QAction* action : Controls(form).ImageMenu->actions())
         if (action->text() == QString::fromUtf8("协议解码…"))
             action->trigger();
     return form.findChild<DecoderWindow*>("DecoderWindow");
@@ -63,11 +65,13 @@ private slots:
     void decodeFilterClickExportAndRemember()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
         form.show();
         form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 3);
         form.Logic().state.Current.sampling.timeBase = TimeBase{1, 3};
-        form.Logic().state.Current.channelNames[2] = "RX";
+        Controls(form).Edit[2]->setText("RX");
 
         DecoderWindow* window = OpenFromMenu(form);
         QVERIFY(window);
@@ -103,11 +107,11 @@ private slots:
         QVERIFY(start > 0);
         window->Table->scrollTo(second);
         QTest::mouseClick(window->Table->viewport(), Qt::LeftButton, {}, window->Table->visualRect(second).center());
-        QCOMPARE(form.ScrollBar1->value(), start);
-        QVERIFY(form.Label7->text().startsWith(QString::fromUtf8("起始位置:%1 ").arg(start)));
+        QCOMPARE(Controls(form).ScrollBar1->value(), start);
+        QVERIFY(Controls(form).Label7->text().startsWith(QString::fromUtf8("起始位置:%1 ").arg(start)));
 
         // With the overview open, the clicked annotation is marked there by cursors A and B.
-        OverviewWindow* overview = OverviewWindow::ShowFor(form);
+        OverviewWindow* overview = OverviewWindow::ShowFor(screen, form);
         QVERIFY(QTest::qWaitForWindowExposed(overview));
         const QModelIndex first = window->ShownAnnotations().index(0, AnnotationTableModel::Text);
         window->Table->scrollTo(first);
@@ -137,7 +141,7 @@ private slots:
         // A new capture on screen is decoded again with the same set-up.
         QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
         form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 6);
-        emit form.CaptureReplaced();
+        screen.CaptureReplaced();
         QVERIFY(ended.wait(20000));
         QVERIFY(window->Annotations().rowCount() > 0);
         QVERIFY(window->Annotations().rowCount() != all);
@@ -152,7 +156,9 @@ private slots:
     void decoderErrorIsShownAndTheWindowGoesOn()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
         form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 3);
         form.Logic().state.Current.sampling.timeBase = TimeBase{1, 3};
         DecoderWindow* window = OpenFromMenu(form);

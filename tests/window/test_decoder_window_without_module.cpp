@@ -8,7 +8,9 @@
 
 #include "AnnotationTableModel.h"
 #include "DecoderWindow.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "DecoderCatalog.h"
 #include "DecodersModuleForTests.h"
 #include "EmulatedAnalyzer.h"
@@ -25,10 +27,12 @@ private slots:
     void saysWhyAndDecodesNothing()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
         form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 3);
         form.Logic().state.Current.sampling.timeBase = TimeBase{1, 3};
-        for (QAction* action : form.ImageMenu->actions())
+        for (QAction* action : Controls(form).ImageMenu->actions())
             if (action->text() == QString::fromUtf8("协议解码…"))
                 action->trigger();
         auto* window = form.findChild<DecoderWindow*>("DecoderWindow");

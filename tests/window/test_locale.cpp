@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "InProcessUsb.h"
 #include "support/AnalyzerOnBus.h"
@@ -30,34 +32,36 @@ private slots:
     void entryStartsWithAValueItsOwnCheckAccepts()
     {
         AnalyzerOnBus bus;
-        TForm1 form(&bus.usb, &bus.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &bus.usb, &bus.clock);
         form.show();
         ModalCatcher catcher;
-        QCOMPARE(form.Edit11->text(), S("0.66"));
-        QCOMPARE(form.Label7->text(), S("起始位置:0  时间为:0.00us"));
+        QCOMPARE(Controls(form).Edit11->text(), S("0.66"));
+        QCOMPARE(Controls(form).Label7->text(), S("起始位置:0  时间为:0.00us"));
 
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
-        QTest::mouseClick(form.Button4, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Button2, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Button4, Qt::LeftButton);
         QCOMPARE(catcher.Summary(), (std::vector<std::string>{"OK|OK"}));
-        QCOMPARE(form.Memo1->toPlainText(), QString("设置参数：3 1"));
+        QCOMPARE(Controls(form).Memo1->toPlainText(), QString("设置参数：3 1"));
 
         // The live check shows the duration with the same separator.
-        form.Edit11->selectAll();
-        QTest::keyClicks(form.Edit11, S("43.52"));
-        QCOMPARE(form.Label1->text(), S("采样总时长为：1426.0198ms"));
+        Controls(form).Edit11->selectAll();
+        QTest::keyClicks(Controls(form).Edit11, S("43.52"));
+        QCOMPARE(Controls(form).Label1->text(), S("采样总时长为：1426.0198ms"));
     }
 
     void theOtherSeparatorIsNoNumber()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         form.show();
         ModalCatcher catcher;
         const QString foreign = sep == "." ? "0,5" : "0.5";
-        form.Edit11->setText(foreign);
+        Controls(form).Edit11->setText(foreign);
         QCOMPARE(catcher.Summary(), (std::vector<std::string>{"错误|请检查所填参数是否为有效数字"}));
-        QVERIFY(form.Edit11->text().isEmpty());
-        QCOMPARE(form.Label1->text(), S("采样总时长为：0.0000ms"));
+        QVERIFY(Controls(form).Edit11->text().isEmpty());
+        QCOMPARE(Controls(form).Label1->text(), S("采样总时长为：0.0000ms"));
     }
 };
 

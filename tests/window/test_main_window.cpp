@@ -14,7 +14,9 @@
 #include <QtTest>
 #include <stdexcept>
 
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "InProcessUsb.h"
@@ -45,25 +47,26 @@ private slots:
     void controlsAtTheirPlaces()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         struct Row {
             QWidget* w;
             QRect rect;
             const char* name;
         } rows[] = {
-            {form.Button2, {16, 8, 33, 25}, "Button2"},      {form.ProgressBar1, {56, 8, 201, 25}, "ProgressBar1"},
-            {form.Button1, {280, 8, 65, 25}, "Button1"},     {form.Button3, {352, 8, 65, 25}, "Button3"},
-            {form.Button8, {424, 8, 81, 25}, "Button8"},     {form.Button9, {512, 8, 73, 25}, "Button9"},
-            {form.RadioGroup1, {16, 40, 249, 65}, "RadioGroup1"}, {form.Edit11, {96, 48, 113, 21}, "Edit11"},
-            {form.ComboBox1, {208, 48, 49, 22}, "ComboBox1"}, {form.Button4, {96, 72, 161, 25}, "Button4"},
-            {form.Button6, {280, 40, 65, 25}, "Button6"},    {form.Label1, {281, 73, 232, 13}, "Label1"},
-            {form.Button7, {16, 112, 65, 25}, "Button7"},    {form.ScrollBar1, {88, 112, 497, 17}, "ScrollBar1"},
-            {form.Label7, {88, 128, 505, 17}, "Label7"},     {form.TrackBar1, {8, 144, 73, 25}, "TrackBar1"},
-            {form.Label8, {91, 152, 502, 13}, "Label8"},     {form.Label3, {40, 168, 48, 13}, "Label3"},
-            {form.Image1, {88, 168, 500, 273}, "Image1"},    {form.CheckBox[0], {8, 184, 49, 20}, "CheckBox1"},
-            {form.CheckBox[7], {8, 400, 49, 17}, "CheckBox8"}, {form.Edit[0], {48, 184, 41, 21}, "Edit3"},
-            {form.Edit[7], {48, 400, 41, 21}, "Edit10"},     {form.Label2, {16, 448, 60, 13}, "Label2"},
-            {form.Memo1, {88, 448, 505, 33}, "Memo1"},
+            {Controls(form).Button2, {16, 8, 33, 25}, "Button2"},      {Controls(form).ProgressBar1, {56, 8, 201, 25}, "ProgressBar1"},
+            {Controls(form).Button1, {280, 8, 65, 25}, "Button1"},     {Controls(form).Button3, {352, 8, 65, 25}, "Button3"},
+            {Controls(form).Button8, {424, 8, 81, 25}, "Button8"},     {Controls(form).Button9, {512, 8, 73, 25}, "Button9"},
+            {Controls(form).RadioGroup1, {16, 40, 249, 65}, "RadioGroup1"}, {Controls(form).Edit11, {96, 48, 113, 21}, "Edit11"},
+            {Controls(form).ComboBox1, {208, 48, 49, 22}, "ComboBox1"}, {Controls(form).Button4, {96, 72, 161, 25}, "Button4"},
+            {Controls(form).Button6, {280, 40, 65, 25}, "Button6"},    {Controls(form).Label1, {281, 73, 232, 13}, "Label1"},
+            {Controls(form).Button7, {16, 112, 65, 25}, "Button7"},    {Controls(form).ScrollBar1, {88, 112, 497, 17}, "ScrollBar1"},
+            {Controls(form).Label7, {88, 128, 505, 17}, "Label7"},     {Controls(form).TrackBar1, {8, 144, 73, 25}, "TrackBar1"},
+            {Controls(form).Label8, {91, 152, 502, 13}, "Label8"},     {Controls(form).Label3, {40, 168, 48, 13}, "Label3"},
+            {Controls(form).Image1, {88, 168, 500, 273}, "Image1"},    {Controls(form).CheckBox[0], {8, 184, 49, 20}, "CheckBox1"},
+            {Controls(form).CheckBox[7], {8, 400, 49, 17}, "CheckBox8"}, {Controls(form).Edit[0], {48, 184, 41, 21}, "Edit3"},
+            {Controls(form).Edit[7], {48, 400, 41, 21}, "Edit10"},     {Controls(form).Label2, {16, 448, 60, 13}, "Label2"},
+            {Controls(form).Memo1, {88, 448, 505, 33}, "Memo1"},
         };
         for (const Row& r : rows) {
             QVERIFY2(r.w->parentWidget() == &form, r.name);
@@ -71,8 +74,8 @@ private slots:
         }
         const int tops[] = {184, 208, 240, 272, 304, 336, 368, 400};
         for (int n = 0; n < 8; ++n) {
-            QCOMPARE(form.CheckBox[n]->pos(), QPoint(8, tops[n]));
-            QCOMPARE(form.Edit[n]->pos(), QPoint(48, tops[n]));
+            QCOMPARE(Controls(form).CheckBox[n]->pos(), QPoint(8, tops[n]));
+            QCOMPARE(Controls(form).Edit[n]->pos(), QPoint(48, tops[n]));
         }
         // The client area holds every control.
         QVERIFY(form.width() >= 594 && form.height() >= 482);
@@ -82,40 +85,41 @@ private slots:
     void stateRightAfterStart()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         QCOMPARE(form.windowTitle(), QString("USB逻辑分析仪(DEMO)"));
         QCOMPARE(qApp->applicationName(), QString("Tavrel 0.1"));
-        QVERIFY(form.RadioItem[0]->isChecked());
-        QCOMPARE(form.RadioGroup1->title(), QString("采样参数设置"));
-        QCOMPARE(form.RadioItem[1]->text(), QString("设频率"));
-        QCOMPARE(form.ComboBox1->count(), 2);
-        QCOMPARE(form.ComboBox1->itemText(0), QString("us"));
-        QCOMPARE(form.ComboBox1->itemText(1), QString("ms"));
-        QCOMPARE(form.ComboBox1->currentIndex(), 0);
-        QVERIFY(!form.ComboBox1->isEditable());
-        QCOMPARE(form.Edit11->text(), QString("0.66"));
-        for (QCheckBox* box : form.CheckBox)
+        QVERIFY(Controls(form).RadioItem[0]->isChecked());
+        QCOMPARE(Controls(form).RadioGroup1->title(), QString("采样参数设置"));
+        QCOMPARE(Controls(form).RadioItem[1]->text(), QString("设频率"));
+        QCOMPARE(Controls(form).ComboBox1->count(), 2);
+        QCOMPARE(Controls(form).ComboBox1->itemText(0), QString("us"));
+        QCOMPARE(Controls(form).ComboBox1->itemText(1), QString("ms"));
+        QCOMPARE(Controls(form).ComboBox1->currentIndex(), 0);
+        QVERIFY(!Controls(form).ComboBox1->isEditable());
+        QCOMPARE(Controls(form).Edit11->text(), QString("0.66"));
+        for (QCheckBox* box : Controls(form).CheckBox)
             QVERIFY(box->isChecked());
-        for (QLineEdit* note : form.Edit)
+        for (QLineEdit* note : Controls(form).Edit)
             QVERIFY(note->text().isEmpty());
-        QCOMPARE(form.TrackBar1->minimum(), 1);
-        QCOMPARE(form.TrackBar1->maximum(), 10);
-        QCOMPARE(form.TrackBar1->value(), 5);
-        QCOMPARE(form.ProgressBar1->minimum(), 0);
-        QCOMPARE(form.ProgressBar1->maximum(), 100);
-        QCOMPARE(form.ProgressBar1->value(), 0);
-        QVERIFY(form.Memo1->toPlainText().isEmpty());
-        QVERIFY(form.Button2->isEnabled());
+        QCOMPARE(Controls(form).TrackBar1->minimum(), 1);
+        QCOMPARE(Controls(form).TrackBar1->maximum(), 10);
+        QCOMPARE(Controls(form).TrackBar1->value(), 5);
+        QCOMPARE(Controls(form).ProgressBar1->minimum(), 0);
+        QCOMPARE(Controls(form).ProgressBar1->maximum(), 100);
+        QCOMPARE(Controls(form).ProgressBar1->value(), 0);
+        QVERIFY(Controls(form).Memo1->toPlainText().isEmpty());
+        QVERIFY(Controls(form).Button2->isEnabled());
         // The entry's change event does not fire for its initial text.
-        QCOMPARE(form.Label1->text(), QString("采样总时长为："));
+        QCOMPARE(Controls(form).Label1->text(), QString("采样总时长为："));
         // The first redraw, from the all-zero capture.
-        QCOMPARE(form.ScrollBar1->maximum(), 32768 - 100);
-        QCOMPARE(form.Label7->text(), QString("起始位置:0  时间为:0.00us"));
-        QCOMPARE(form.Label8->text(), QString("标线位置:0 时间:0.00 取值为：0x00  时间差为:0(0.00us)"));
-        QVERIFY(form.Image1->HasPicture());
+        QCOMPARE(Controls(form).ScrollBar1->maximum(), 32768 - 100);
+        QCOMPARE(Controls(form).Label7->text(), QString("起始位置:0  时间为:0.00us"));
+        QCOMPARE(Controls(form).Label8->text(), QString("标线位置:0 时间:0.00 取值为：0x00  时间差为:0(0.00us)"));
+        QVERIFY(Controls(form).Image1->HasPicture());
         // Closing without a connection makes no USB call.
         form.close();
         QVERIFY(usb.Calls().empty());
@@ -124,7 +128,8 @@ private slots:
     void focusFollowsDeclarationOrder()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         // The next control that the Tab key reaches.
         auto next = [](QWidget* w) {
             do
@@ -132,28 +137,29 @@ private slots:
             while (!(w->focusPolicy() & Qt::TabFocus));
             return w;
         };
-        QCOMPARE(next(form.Button1), static_cast<QWidget*>(form.Button2));
-        QCOMPARE(next(form.Button7), static_cast<QWidget*>(form.ScrollBar1));
-        QCOMPARE(next(form.CheckBox[7]), static_cast<QWidget*>(form.TrackBar1));
-        QCOMPARE(next(form.Edit[7]), static_cast<QWidget*>(form.Button8));
-        QCOMPARE(next(form.Button9), static_cast<QWidget*>(form.ProgressBar1));
-        QCOMPARE(next(form.Memo1), static_cast<QWidget*>(form.RadioItem[0]));
-        QCOMPARE(next(form.Edit11), static_cast<QWidget*>(form.ComboBox1));
+        QCOMPARE(next(Controls(form).Button1), static_cast<QWidget*>(Controls(form).Button2));
+        QCOMPARE(next(Controls(form).Button7), static_cast<QWidget*>(Controls(form).ScrollBar1));
+        QCOMPARE(next(Controls(form).CheckBox[7]), static_cast<QWidget*>(Controls(form).TrackBar1));
+        QCOMPARE(next(Controls(form).Edit[7]), static_cast<QWidget*>(Controls(form).Button8));
+        QCOMPARE(next(Controls(form).Button9), static_cast<QWidget*>(Controls(form).ProgressBar1));
+        QCOMPARE(next(Controls(form).Memo1), static_cast<QWidget*>(Controls(form).RadioItem[0]));
+        QCOMPARE(next(Controls(form).Edit11), static_cast<QWidget*>(Controls(form).ComboBox1));
     }
 
     void connectWithoutAnalyzerSaysSoAndStaysEnabled()
     {
         InProcessUsb usb;
         usb.AddBus("001");
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         form.show();
         ModalCatcher catcher;
         for (int attempt = 0; attempt < 2; ++attempt)
-            QTest::mouseClick(form.Button2, Qt::LeftButton);
+            QTest::mouseClick(Controls(form).Button2, Qt::LeftButton);
         QCOMPARE(catcher.Summary(), (std::vector<std::string>{"错误|硬件未连接", "错误|硬件未连接"}));
         QCOMPARE(catcher.boxes[0].icon, QMessageBox::NoIcon);
         QCOMPARE(catcher.boxes[0].buttons, 1);
-        QVERIFY(form.Button2->isEnabled());
+        QVERIFY(Controls(form).Button2->isEnabled());
         QCOMPARE(usb.CountCalls("usb_init"), 2);
     }
 
@@ -161,13 +167,14 @@ private slots:
     {
         AnalyzerOnBus bus;
         {
-            TForm1 form(&bus.usb, &bus.clock);
+            ScreenModel screen;
+        TForm1 form(screen, &bus.usb, &bus.clock);
             form.show();
             ModalCatcher catcher;
-            QTest::mouseClick(form.Button2, Qt::LeftButton);
-            QVERIFY(!form.Button2->isEnabled());
+            QTest::mouseClick(Controls(form).Button2, Qt::LeftButton);
+            QVERIFY(!Controls(form).Button2->isEnabled());
             QVERIFY(catcher.boxes.empty());
-            QVERIFY(form.Memo1->toPlainText().isEmpty());
+            QVERIFY(Controls(form).Memo1->toPlainText().isEmpty());
         }
         // Destroying the window closes the analyzer.
         QCOMPARE(bus.usb.CountCalls("usb_close"), 1);
@@ -176,10 +183,11 @@ private slots:
     void escapedExceptionIsShownAndTheWindowGoesOn()
     {
         ThrowingUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         form.show();
         ModalCatcher catcher;
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Button2, Qt::LeftButton);
         QCOMPARE(catcher.boxes.size(), std::size_t{1});
         QCOMPARE(catcher.boxes[0].caption, std::string("Tavrel 0.1"));
         QCOMPARE(catcher.boxes[0].text, std::string("总线故障"));
@@ -188,7 +196,7 @@ private slots:
 
         // The window still works: the next press reaches the bus and reports no analyzer.
         usb.throwOnInit = false;
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Button2, Qt::LeftButton);
         QCOMPARE(catcher.Summary().back(), std::string("错误|硬件未连接"));
     }
 };

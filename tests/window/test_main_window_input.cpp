@@ -7,7 +7,9 @@
 #include <QSlider>
 #include <QtTest>
 
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "InProcessUsb.h"
@@ -23,7 +25,7 @@ bool XDoTool(const QStringList& arguments)
 QString WindowId(QWidget* w) { return QString::number(w->winId()); }
 
 // "起始位置:N" of Label7, the main view's first sample.
-QString Start(const TForm1& form) { return form.Label7->text().section(' ', 0, 0); }
+QString Start(const TForm1& form) { return Controls(form).Label7->text().section(' ', 0, 0); }
 
 }  // namespace
 
@@ -31,12 +33,13 @@ class MainWindowInputTest : public QObject {
     Q_OBJECT
 
     InProcessUsb usb;
+    ScreenModel screen;
     std::unique_ptr<TForm1> form;
 
     // Puts the pointer over the waveform picture at image x.
     bool PointAtPicture(int x)
     {
-        const QPoint at = form->Image1->mapTo(form.get(), QPoint(x, 100));
+        const QPoint at = Controls(*form).Image1->mapTo(form.get(), QPoint(x, 100));
         return XDoTool({"mousemove", "--window", WindowId(form.get()), QString::number(at.x()), QString::number(at.y())});
     }
 
@@ -51,7 +54,7 @@ private slots:
 
     void init()
     {
-        form = std::make_unique<TForm1>(&usb);
+        form = std::make_unique<TForm1>(screen, &usb);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
@@ -63,11 +66,11 @@ private slots:
 
     void arrowKeysOnTheScrollBarMoveOneSampleTheWayTheyPoint()
     {
-        form->ScrollBar1->setFocus();
-        QTRY_VERIFY(form->ScrollBar1->hasFocus());
+        Controls(*form).ScrollBar1->setFocus();
+        QTRY_VERIFY(Controls(*form).ScrollBar1->hasFocus());
         QVERIFY(XDoTool({"key", "Right"}));
         QTRY_COMPARE(Start(*form), QString("起始位置:1"));
-        QCOMPARE(form->Label7->text(), QString("起始位置:1  时间为:0.66us"));
+        QCOMPARE(Controls(*form).Label7->text(), QString("起始位置:1  时间为:0.66us"));
         QVERIFY(XDoTool({"key", "Right", "Right", "Right"}));
         QTRY_COMPARE(Start(*form), QString("起始位置:4"));
         QVERIFY(XDoTool({"key", "Left"}));
@@ -92,33 +95,33 @@ private slots:
         QTRY_COMPARE(Start(*form), QString("起始位置:40"));
         QVERIFY(XDoTool({"click", "4"}));
         QTRY_COMPARE(Start(*form), QString("起始位置:30"));
-        QCOMPARE(form->Label7->text(), QString("起始位置:30  时间为:19.80us"));
-        QCOMPARE(form->TrackBar1->value(), 5);
+        QCOMPARE(Controls(*form).Label7->text(), QString("起始位置:30  时间为:19.80us"));
+        QCOMPARE(Controls(*form).TrackBar1->value(), 5);
     }
 
     void ctrlWheelZoomsAroundThePointer()
     {
-        form->ScrollBar1->setValue(1000);
+        Controls(*form).ScrollBar1->setValue(1000);
         QCOMPARE(Start(*form), QString("起始位置:1000"));
         // Image x 253 is sample 1000 + 250/5 = 1050 at zoom 5.
         QVERIFY(PointAtPicture(253));
         QVERIFY(XDoTool({"keydown", "ctrl", "click", "4", "keyup", "ctrl"}));
-        QTRY_COMPARE(form->TrackBar1->value(), 6);
+        QTRY_COMPARE(Controls(*form).TrackBar1->value(), 6);
         // At zoom 6 sample 1050 stays under x 253: the view starts 250/6 = 41 samples before it.
-        QTRY_COMPARE(form->Label7->text(), QString("起始位置:1009  时间为:665.94us"));
-        QCOMPARE(form->ScrollBar1->maximum(), 32768 - 500 / 6);
-        QCOMPARE(form->Label8->text(), QString("标线位置:1009 时间:665.94 取值为：0x00  时间差为:0(0.00us)"));
+        QTRY_COMPARE(Controls(*form).Label7->text(), QString("起始位置:1009  时间为:665.94us"));
+        QCOMPARE(Controls(*form).ScrollBar1->maximum(), 32768 - 500 / 6);
+        QCOMPARE(Controls(*form).Label8->text(), QString("标线位置:1009 时间:665.94 取值为：0x00  时间差为:0(0.00us)"));
 
         QVERIFY(XDoTool({"keydown", "ctrl", "click", "5", "keyup", "ctrl"}));
-        QTRY_COMPARE(form->TrackBar1->value(), 5);
+        QTRY_COMPARE(Controls(*form).TrackBar1->value(), 5);
         QTRY_COMPARE(Start(*form), QString("起始位置:1000"));
-        QCOMPARE(form->ScrollBar1->maximum(), 32768 - 100);
+        QCOMPARE(Controls(*form).ScrollBar1->maximum(), 32768 - 100);
 
         // At the largest zoom a further notch changes nothing.
-        form->TrackBar1->setValue(10);
+        Controls(*form).TrackBar1->setValue(10);
         QVERIFY(XDoTool({"keydown", "ctrl", "click", "4", "keyup", "ctrl"}));
         QTest::qWait(100);
-        QCOMPARE(form->TrackBar1->value(), 10);
+        QCOMPARE(Controls(*form).TrackBar1->value(), 10);
         QCOMPARE(Start(*form), QString("起始位置:1000"));
     }
 };

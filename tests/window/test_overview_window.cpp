@@ -16,7 +16,9 @@
 #include "ViewNavigation.h"
 #include "OverviewCanvas.h"
 #include "OverviewWindow.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "tests/support/AnalyzerOnBus.h"
@@ -31,27 +33,29 @@ constexpr int COLUMN_FREQUENCY = 3, COLUMN_DUTY = 4, COLUMN_SHORTEST_HIGH = 5;
 // (prescaler 1, timer count 3: the analyzer samples every 4/6 us).
 struct Rig {
     AnalyzerOnBus bus;
-    TForm1 form{&bus.usb, &bus.clock};
+    ScreenModel screen;
+    TForm1 form{screen, &bus.usb, &bus.clock};
     ModalCatcher catcher;
 
     Rig()
     {
+        AttachOverview(screen, form, *form.PictureMenu());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
     }
 
     void ReadBack()
     {
-        QTest::mouseClick(form.Button2, Qt::LeftButton);  // 连接
-        QTest::mouseClick(form.Button4, Qt::LeftButton);  // 设置采样参数 (0.66 us)
-        QTest::mouseClick(form.Button1, Qt::LeftButton);  // 开始采样
+        QTest::mouseClick(Controls(form).Button2, Qt::LeftButton);  // 连接
+        QTest::mouseClick(Controls(form).Button4, Qt::LeftButton);  // 设置采样参数 (0.66 us)
+        QTest::mouseClick(Controls(form).Button1, Qt::LeftButton);  // 开始采样
         bus.clock.Advance(1'000'000);
-        QTest::mouseClick(form.Button3, Qt::LeftButton);  // 回传数据
+        QTest::mouseClick(Controls(form).Button3, Qt::LeftButton);  // 回传数据
     }
 
     OverviewWindow* Open()
     {
-        form.ImageMenu->findChild<QAction*>("OverviewAction")->trigger();
+        Controls(form).ImageMenu->findChild<QAction*>("OverviewAction")->trigger();
         auto* window = form.findChild<OverviewWindow*>();
         if (window && !QTest::qWaitForWindowExposed(window))
             return nullptr;
@@ -82,21 +86,21 @@ private slots:
     {
         Rig rig;
         // The picture's menu holds the files' and the decoder's actions too.
-        auto* action = rig.form.ImageMenu->findChild<QAction*>("OverviewAction");
-        QVERIFY(action && rig.form.ImageMenu->actions().contains(action));
+        auto* action = Controls(rig.form).ImageMenu->findChild<QAction*>("OverviewAction");
+        QVERIFY(action && Controls(rig.form).ImageMenu->actions().contains(action));
         QCOMPARE(action->text(), QString("全局视图"));
         QVERIFY(rig.form.findChild<OverviewWindow*>() == nullptr);
 
         // Typing an f into a note field types it.
         rig.form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&rig.form));
-        rig.form.Edit[0]->setFocus();
-        QTest::keyClick(rig.form.Edit[0], Qt::Key_F);
-        QCOMPARE(rig.form.Edit[0]->text(), QString("f"));
+        Controls(rig.form).Edit[0]->setFocus();
+        QTest::keyClick(Controls(rig.form).Edit[0], Qt::Key_F);
+        QCOMPARE(Controls(rig.form).Edit[0]->text(), QString("f"));
         QVERIFY(rig.form.findChild<OverviewWindow*>() == nullptr);
 
-        rig.form.ScrollBar1->setFocus();
-        QTest::keyClick(rig.form.ScrollBar1, Qt::Key_F);
+        Controls(rig.form).ScrollBar1->setFocus();
+        QTest::keyClick(Controls(rig.form).ScrollBar1, Qt::Key_F);
         auto* window = rig.form.findChild<OverviewWindow*>();
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
@@ -107,8 +111,8 @@ private slots:
         rig.Open();
         QCOMPARE(rig.form.findChildren<OverviewWindow*>().size(), 1);
         // The main window takes input while it is open.
-        QTest::mouseClick(rig.form.Button7, Qt::LeftButton);
-        QCOMPARE(rig.form.Label7->text(), QString("起始位置:0  时间为:0.00us"));
+        QTest::mouseClick(Controls(rig.form).Button7, Qt::LeftButton);
+        QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:0  时间为:0.00us"));
         for (QWidget* w : std::initializer_list<QWidget*>{window->Canvas, window->RangeBar, window->Readout,
                                                            window->RangeLabel, window->Table, window->CopyButton})
             QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
@@ -121,15 +125,15 @@ private slots:
         QVERIFY(window);
         QCOMPARE(Cell(window, D1, 1), QString("0"));  // the all-zero capture at start
 
-        const QString label7 = rig.form.Label7->text();
-        const QImage picture = rig.form.Image1->Canvas().Picture().copy();
+        const QString label7 = Controls(rig.form).Label7->text();
+        const QImage picture = Controls(rig.form).Image1->Canvas().Picture().copy();
         rig.ReadBack();
         // The overview shows the new capture at once; the main view waits for its own events.
         QCOMPARE(Cell(window, D1, COLUMN_FREQUENCY), QString("100.0 kHz"));
         QCOMPARE(Cell(window, D2, COLUMN_FREQUENCY), QString("10.00 kHz"));
         QCOMPARE(Cell(window, D8, COLUMN_SHORTEST_HIGH), QString("666.7 ns"));  // a glitch of one sample
-        QCOMPARE(rig.form.Label7->text(), label7);
-        QVERIFY(rig.form.Image1->Canvas().Picture() == picture);
+        QCOMPARE(Controls(rig.form).Label7->text(), label7);
+        QVERIFY(Controls(rig.form).Image1->Canvas().Picture() == picture);
 
         // Every glitch on D8 is drawn across its row at the whole capture's zoom.
         const CaptureSummary summary(rig.form.Logic().state.Current.samples);
@@ -148,9 +152,9 @@ private slots:
         QVERIFY(glitches >= 10);
 
         // "软件滤波" removes them; the overview follows, the main view still waits.
-        QTest::mouseClick(rig.form.Button9, Qt::LeftButton);
+        QTest::mouseClick(Controls(rig.form).Button9, Qt::LeftButton);
         QVERIFY(Cell(window, D8, COLUMN_SHORTEST_HIGH) != QString("666.7 ns"));
-        QCOMPARE(rig.form.Label7->text(), label7);
+        QCOMPARE(Controls(rig.form).Label7->text(), label7);
     }
 
     void stripClickAndDragMoveTheMainView()
@@ -166,8 +170,8 @@ private slots:
         const int sample = canvas->SampleAtX(x);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(x, 5));
         const int start = StartToCentre(sample, visible, SAMPLE_COUNT);
-        QCOMPARE(rig.form.ScrollBar1->value(), start);
-        QCOMPARE(rig.form.Label7->text(), QString("起始位置:%1  时间为:%2us").arg(start).arg(start * 0.66, 0, 'f', 2));
+        QCOMPARE(Controls(rig.form).ScrollBar1->value(), start);
+        QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:%1  时间为:%2us").arg(start).arg(start * 0.66, 0, 'f', 2));
 
         // A drag carries the main view along; the band follows it.
         QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(x, 5));
@@ -176,8 +180,8 @@ private slots:
         QApplication::sendEvent(canvas, &move);
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(x + 40, 5));
         const int dragged = StartToCentre(canvas->SampleAtX(x + 40), visible, SAMPLE_COUNT);
-        QCOMPARE(rig.form.ScrollBar1->value(), dragged);
-        QCOMPARE(rig.form.Label7->text().section(' ', 0, 0), QString("起始位置:%1").arg(dragged));
+        QCOMPARE(Controls(rig.form).ScrollBar1->value(), dragged);
+        QCOMPARE(Controls(rig.form).Label7->text().section(' ', 0, 0), QString("起始位置:%1").arg(dragged));
         QImage shown(canvas->size(), QImage::Format_RGB32);
         canvas->Render(shown);
         QCOMPARE(QColor(shown.pixel(canvas->XOfSample(dragged + visible / 2), 8)), QColor(255, 190, 0));
@@ -239,12 +243,12 @@ private slots:
         for (int step = 0; step < 4; ++step) {
             at = *NextEdge(summary, D2, at);
             QTest::keyClick(window, Qt::Key_N);
-            QCOMPARE(rig.form.ScrollBar1->value(), StartToCentre(at, 100, SAMPLE_COUNT));
-            QCOMPARE(rig.form.Label7->text().section(' ', 0, 0), QString("起始位置:%1").arg(at - 50));
+            QCOMPARE(Controls(rig.form).ScrollBar1->value(), StartToCentre(at, 100, SAMPLE_COUNT));
+            QCOMPARE(Controls(rig.form).Label7->text().section(' ', 0, 0), QString("起始位置:%1").arg(at - 50));
         }
         at = *PreviousEdge(summary, D2, at);
         QTest::keyClick(window, Qt::Key_P);
-        QCOMPARE(rig.form.ScrollBar1->value(), at - 50);
+        QCOMPARE(Controls(rig.form).ScrollBar1->value(), at - 50);
     }
 
     void namesFromTheNotesAndTheTableCopiesAsText()
@@ -252,7 +256,7 @@ private slots:
         Rig rig;
         rig.ReadBack();
         OverviewWindow* window = rig.Open();
-        QTest::keyClicks(rig.form.Edit[0], "CLK");
+        QTest::keyClicks(Controls(rig.form).Edit[0], "CLK");
         QCOMPARE(Cell(window, D1, 0), QString("CLK"));
         QCOMPARE(Cell(window, D2, 0), QString("D2"));
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "DisplayFramePacer.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "tests/support/AnalyzerOnBus.h"
 #include "tests/support/ForwardingUsb.h"
@@ -69,7 +71,8 @@ private slots:
         QFETCH(int, leastPaintsBetween);
         AnalyzerOnBus rig;
         TimedBus bus(rig.usb, std::chrono::microseconds(microsPerTransfer));
-        TForm1 form(&bus, &rig.clock);
+        ScreenModel screen;
+        TForm1 form(screen, &bus, &rig.clock);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Button2Click();
@@ -79,7 +82,7 @@ private slots:
         QCoreApplication::processEvents();
 
         // Only the paints that happen while the read-back holds the window.
-        PaintedPositions painted(form.ProgressBar1);
+        PaintedPositions painted(Controls(form).ProgressBar1);
         QElapsedTimer held;
         held.start();
         form.Button3Click();
@@ -92,10 +95,10 @@ private slots:
         QVERIFY2(between >= leastPaintsBetween,
                  qPrintable(QStringLiteral("%1 paints between start and end in %2 ms").arg(between).arg(heldMs)));
         // At most one paint per frame, plus the last position.
-        const double frames = heldMs / FrameIntervalMs(*form.ProgressBar1);
+        const double frames = heldMs / FrameIntervalMs(*Controls(form).ProgressBar1);
         QVERIFY2(shown.size() <= frames + 2,
                  qPrintable(QStringLiteral("%1 paints in %2 frames").arg(shown.size()).arg(frames)));
-        QCOMPARE(form.ProgressBar1->value(), SAMPLE_COUNT);
+        QCOMPARE(Controls(form).ProgressBar1->value(), SAMPLE_COUNT);
         QCOMPARE(form.Logic().state.SampleBuffer, rig.analyzer.Memory());
     }
 };

@@ -11,7 +11,9 @@
 #include <functional>
 
 #include "ImageCanvas.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "WaveformImage.h"
 #include "InProcessUsb.h"
 
@@ -31,7 +33,7 @@ QImage OnScreen(QWidget* widget)
     return shot.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Drawn(TForm1& form) { return form.Image1->Canvas().Picture().convertToFormat(QImage::Format_RGB32); }
+QImage Drawn(TForm1& form) { return Controls(form).Image1->Canvas().Picture().convertToFormat(QImage::Format_RGB32); }
 
 // The part of a widget that no sibling above it covers (the channel note entries overlap the
 // picture's two left columns), in the widget's coordinates.
@@ -50,12 +52,12 @@ QRegion Uncovered(QWidget* widget)
 // Pixels of the picture that the screen shows differently, where the screen shows the picture.
 int ScreenDifferences(TForm1& form)
 {
-    const QImage screen = OnScreen(form.Image1);
+    const QImage screen = OnScreen(Controls(form).Image1);
     const QImage drawn = Drawn(form);
     if (screen.size() != drawn.size())
         return -1;
     int differences = 0;
-    for (const QRect& rect : Uncovered(form.Image1))
+    for (const QRect& rect : Uncovered(Controls(form).Image1))
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             for (int x = rect.left(); x <= rect.right(); ++x)
                 differences += screen.pixel(x, y) != drawn.pixel(x, y);
@@ -71,25 +73,25 @@ private slots:
     {
         QTest::addColumn<std::function<void(TForm1&)>>("action");
         QTest::newRow("marker click") << std::function<void(TForm1&)>([](TForm1& form) {
-            QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(200, 5));
+            QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(200, 5));
         });
         QTest::newRow("刷新 with new samples") << std::function<void(TForm1&)>([](TForm1& form) {
             for (int i = 0; i < 200; i += 2)
                 form.Logic().state.SampleBuffer[i] = 0xFF;
-            form.Button7->click();
+            Controls(form).Button7->click();
         });
         QTest::newRow("zoom and 刷新") << std::function<void(TForm1&)>([](TForm1& form) {
             form.Logic().state.SampleBuffer[3] = 0x0F;
-            form.TrackBar1->setValue(10);
-            form.Button7->click();
+            Controls(form).TrackBar1->setValue(10);
+            Controls(form).Button7->click();
         });
         QTest::newRow("scrolling") << std::function<void(TForm1&)>([](TForm1& form) {
             form.Logic().state.SampleBuffer[1] = 0xFF;
-            form.ScrollBar1->setValue(1);
+            Controls(form).ScrollBar1->setValue(1);
         });
         QTest::newRow("channel hidden, 刷新") << std::function<void(TForm1&)>([](TForm1& form) {
-            form.CheckBox[0]->setChecked(false);
-            form.Button7->click();
+            Controls(form).CheckBox[0]->setChecked(false);
+            Controls(form).Button7->click();
         });
     }
 
@@ -97,7 +99,8 @@ private slots:
     {
         QFETCH(std::function<void(TForm1&)>, action);
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QTRY_COMPARE(ScreenDifferences(form), 0);

@@ -12,7 +12,9 @@
 #include <random>
 
 #include "ImageCanvas.h"
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "WaveformImage.h"
 #include "WaveformGeometry.h"
 #include "InProcessUsb.h"
@@ -60,17 +62,18 @@ private slots:
     void redrawThroughTheControls()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         // Sample 1 (odd, blue) is high on D1; the rest is low. Row D3 is hidden.
         form.Logic().state.SampleBuffer[1] = 0x01;
-        form.CheckBox[2]->setChecked(false);
-        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(200, 5));
+        Controls(form).CheckBox[2]->setChecked(false);
+        QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(200, 5));
         QCOMPARE(form.Logic().state.MarkerX, 200);
 
-        const QImage& picture = form.Image1->Canvas().Picture();
+        const QImage& picture = Controls(form).Image1->Canvas().Picture();
         QCOMPARE(picture.size(), QSize(500, 273));
         // Zoom 5: sample k runs from x 3 + 5k; a width-2 line covers x-1..x and y-1..y.
         CheckProbes(picture, {
@@ -96,7 +99,7 @@ private slots:
         });
         const QString expected = QString("标线位置:39 时间:25.74 取值为：0x00  时间差为:39(25.74us)")
                                      .replace('.', QLocale::system().decimalPoint());
-        QCOMPARE(form.Label8->text(), expected);
+        QCOMPARE(Controls(form).Label8->text(), expected);
     }
 
     // The scroll bar's clamp runs a nested redraw inside the refresh; the picture
@@ -104,24 +107,25 @@ private slots:
     void zoomingOutAtTheEndShowsTheLastSamples()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // At zoom 1 the last samples lie right of the picture; column 499 shows sample 32765.
         form.Logic().state.SampleBuffer[32765] = 0x01;
 
-        form.TrackBar1->setValue(10);
-        form.Button7->click();
-        form.ScrollBar1->setValue(form.ScrollBar1->maximum());
-        QCOMPARE(form.ScrollBar1->value(), 32768 - 50);
+        Controls(form).TrackBar1->setValue(10);
+        Controls(form).Button7->click();
+        Controls(form).ScrollBar1->setValue(Controls(form).ScrollBar1->maximum());
+        QCOMPARE(Controls(form).ScrollBar1->value(), 32768 - 50);
 
-        form.TrackBar1->setValue(1);
-        form.Button7->click();
-        QCOMPARE(form.ScrollBar1->maximum(), 32768 - 500);
-        QCOMPARE(form.ScrollBar1->value(), 32768 - 500);
-        QCOMPARE(form.Label7->text(),
+        Controls(form).TrackBar1->setValue(1);
+        Controls(form).Button7->click();
+        QCOMPARE(Controls(form).ScrollBar1->maximum(), 32768 - 500);
+        QCOMPARE(Controls(form).ScrollBar1->value(), 32768 - 500);
+        QCOMPARE(Controls(form).Label7->text(),
                  QString("起始位置:32268  时间为:21296.88us").replace('.', QLocale::system().decimalPoint()));
-        const QImage& picture = form.Image1->Canvas().Picture();
+        const QImage& picture = Controls(form).Image1->Canvas().Picture();
         CheckProbes(picture, {
             {499, 20, COLOR_BLUE, "sample 32765 rising on D1"},
             {498, 30, COLOR_RED, "sample 32764 low on D1"},

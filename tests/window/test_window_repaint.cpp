@@ -9,7 +9,9 @@
 #include <QtTest>
 #include <functional>
 
+#include "ScreenModel.h"
 #include "TForm1.h"
+#include "support/MainControls.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
 #include "InProcessUsb.h"
@@ -60,18 +62,19 @@ private slots:
     void scrollingPaintsThePictureNotTheNoteFields()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
-        form.TrackBar1->setValue(1);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        Controls(form).TrackBar1->setValue(1);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Settle();
-        PaintCounter picture(form.Image1);
+        PaintCounter picture(Controls(form).Image1);
         std::vector<std::unique_ptr<PaintCounter>> notes;
-        for (QLineEdit* note : form.Edit)
+        for (QLineEdit* note : Controls(form).Edit)
             notes.push_back(std::make_unique<PaintCounter>(note));
 
         for (int position = 1; position <= 3; ++position) {
-            form.ScrollBar1->setValue(position);
+            Controls(form).ScrollBar1->setValue(position);
             Settle();
         }
         QCOMPARE(picture.count, 3);
@@ -82,7 +85,8 @@ private slots:
     void screenMatchesAFreshPaint()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         for (int i = 0; i < SAMPLE_COUNT; ++i)
             form.Logic().state.SampleBuffer[i] = static_cast<std::uint8_t>(i * 37);
         form.show();
@@ -95,16 +99,16 @@ private slots:
             const char* what;
             std::function<void()> act;
         } steps[] = {
-            {"scrolled by one", [&] { form.ScrollBar1->setValue(1); }},
-            {"marker on the picture's first column", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(0, 5)); }},
-            {"scrolled with the marker there", [&] { form.ScrollBar1->setValue(2); }},
-            {"marker moved away", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(200, 5)); }},
-            {"zoom 1 and refreshed", [&] { form.TrackBar1->setValue(1); form.Button7Click(); }},
-            {"scrolled by a hundred", [&] { form.ScrollBar1->setValue(form.ScrollBar1->value() + 100); }},
-            {"scrolled to the end", [&] { form.ScrollBar1->setValue(form.ScrollBar1->maximum()); }},
-            {"one back from the end", [&] { form.ScrollBar1->setValue(form.ScrollBar1->maximum() - 1); }},
-            {"back at the start", [&] { form.ScrollBar1->setValue(0); }},
-            {"note typed", [&] { form.Edit[2]->setText(QStringLiteral("时钟")); }},
+            {"scrolled by one", [&] { Controls(form).ScrollBar1->setValue(1); }},
+            {"marker on the picture's first column", [&] { QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(0, 5)); }},
+            {"scrolled with the marker there", [&] { Controls(form).ScrollBar1->setValue(2); }},
+            {"marker moved away", [&] { QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(200, 5)); }},
+            {"zoom 1 and refreshed", [&] { Controls(form).TrackBar1->setValue(1); form.Button7Click(); }},
+            {"scrolled by a hundred", [&] { Controls(form).ScrollBar1->setValue(Controls(form).ScrollBar1->value() + 100); }},
+            {"scrolled to the end", [&] { Controls(form).ScrollBar1->setValue(Controls(form).ScrollBar1->maximum()); }},
+            {"one back from the end", [&] { Controls(form).ScrollBar1->setValue(Controls(form).ScrollBar1->maximum() - 1); }},
+            {"back at the start", [&] { Controls(form).ScrollBar1->setValue(0); }},
+            {"note typed", [&] { Controls(form).Edit[2]->setText(QStringLiteral("时钟")); }},
         };
         for (const Step& step : steps) {
             step.act();
@@ -119,10 +123,11 @@ private slots:
     void scrollRunsMatchAFreshPaint()
     {
         InProcessUsb usb;
-        TForm1 form(&usb);
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
         for (int i = 0; i < SAMPLE_COUNT; ++i)
             form.Logic().state.SampleBuffer[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
-        form.TrackBar1->setValue(1);
+        Controls(form).TrackBar1->setValue(1);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.Button7Click();
@@ -130,7 +135,7 @@ private slots:
 
         const auto steps = [&](int count, int by) {
             for (int i = 0; i < count; ++i)
-                form.ScrollBar1->setValue(form.ScrollBar1->value() + by);
+                Controls(form).ScrollBar1->setValue(Controls(form).ScrollBar1->value() + by);
         };
         const struct Run {
             const char* what;
@@ -139,25 +144,25 @@ private slots:
             {"forward", [&] { steps(1, 1); }},
             {"back", [&] { steps(1, -1); }},
             {"two at once", [&] { steps(2, 1); }},
-            {"marker set", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(150, 5)); }},
+            {"marker set", [&] { QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(150, 5)); }},
             {"forward with the marker", [&] { steps(1, 1); }},
             {"back with the marker", [&] { steps(1, -1); }},
-            {"marker on the first column", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(0, 5)); }},
+            {"marker on the first column", [&] { QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(0, 5)); }},
             {"forward, marker on the first column", [&] { steps(1, 1); }},
-            {"marker on the last column", [&] { QTest::mouseClick(form.Image1, Qt::LeftButton, {}, QPoint(499, 5)); }},
+            {"marker on the last column", [&] { QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(499, 5)); }},
             {"back, marker on the last column", [&] { steps(1, -1); }},
-            {"zoom 3", [&] { form.TrackBar1->setValue(3); form.Button7Click(); }},
+            {"zoom 3", [&] { Controls(form).TrackBar1->setValue(3); form.Button7Click(); }},
             {"forward at zoom 3", [&] { steps(1, 1); }},
             {"back at zoom 3", [&] { steps(1, -1); }},
-            {"zoom 1 again", [&] { form.TrackBar1->setValue(1); form.Button7Click(); }},
+            {"zoom 1 again", [&] { Controls(form).TrackBar1->setValue(1); form.Button7Click(); }},
             {"filtered", [&] { form.Button9Click(); }},
             {"forward after the filter", [&] { steps(1, 1); }},
-            {"channel hidden", [&] { form.CheckBox[3]->setChecked(false); form.Button7Click(); }},
+            {"channel hidden", [&] { Controls(form).CheckBox[3]->setChecked(false); form.Button7Click(); }},
             {"back with a channel hidden", [&] { steps(1, -1); }},
-            {"at the end", [&] { form.ScrollBar1->setValue(form.ScrollBar1->maximum()); }},
+            {"at the end", [&] { Controls(form).ScrollBar1->setValue(Controls(form).ScrollBar1->maximum()); }},
             {"forward past the end", [&] { steps(1, 1); }},
             {"back from the end", [&] { steps(1, -1); }},
-            {"at the start", [&] { form.ScrollBar1->setValue(0); }},
+            {"at the start", [&] { Controls(form).ScrollBar1->setValue(0); }},
             {"back past the start", [&] { steps(1, -1); }},
             {"forward from the start", [&] { steps(1, 1); }},
         };

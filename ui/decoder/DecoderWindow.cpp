@@ -24,8 +24,7 @@
 #include <climits>
 
 #include "AnnotationTableModel.h"
-#include "OverviewWindow.h"
-#include "TForm1.h"
+#include "ScreenModel.h"
 #include "ChannelMap.h"
 #include "DecoderCatalog.h"
 
@@ -97,7 +96,8 @@ void ClearForm(QFormLayout* form)
 
 }  // namespace
 
-DecoderWindow::DecoderWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
+DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
+    : QWidget(&mainWindow, Qt::Window), screen_(model)
 {
     setObjectName("DecoderWindow");
     setWindowTitle(QString::fromUtf8("协议解码"));
@@ -175,7 +175,8 @@ DecoderWindow::DecoderWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(f
     connect(Table, &QTableView::clicked, this, &DecoderWindow::GoToRow);
     connect(ExportButton, &QPushButton::clicked, this, &DecoderWindow::ExportClicked);
     // A new capture on screen: decode it again with the same set-up.
-    connect(&form_, &TForm1::CaptureReplaced, this, [this] {
+    connect(&screen_, &ScreenModel::namesChanged, this, &DecoderWindow::RefreshChannelNames);
+    connect(&screen_, &ScreenModel::captureReplaced, this, [this] {
         RefreshChannelNames();
         if (decodedOnce_ && isVisible())
             Run();
@@ -211,7 +212,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
         return;
 
     QSettings settings = Settings();
-    const ChannelNames& names = form_.Logic().state.Current.channelNames;
+    const ChannelNames& names = screen_.Names();
     const std::map<std::string, int> byName = DefaultChannelMap(*info, names);
     for (const DecoderChannel& ch : info->channels) {
         auto* box = new QComboBox(this);
@@ -245,7 +246,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
 
 void DecoderWindow::RefreshChannelNames()
 {
-    const ChannelNames& names = form_.Logic().state.Current.channelNames;
+    const ChannelNames& names = screen_.Names();
     for (auto& [id, box] : ChannelBoxes)
         for (int n = 0; n < CHANNEL_COUNT; ++n)
             box->setItemText(n + 1, ChannelLabel(n, names));
@@ -293,7 +294,8 @@ void DecoderWindow::Run()
 
     auto result = std::make_shared<DecodeResult>();
     result_ = result;
-    const Capture capture = form_.Logic().state.Current;
+    Capture capture = screen_.CaptureOnScreen();
+    capture.channelNames = screen_.Names();
     const std::vector<DecoderSetup> stack = CurrentStack();
     QPointer<DecoderWindow> self(this);
     worker_ = QThread::create([this, self, result, capture, stack] {
@@ -321,7 +323,7 @@ void DecoderWindow::Finished()
 
     DecodeResult& r = *result_;
     const int count = static_cast<int>(r.annotations.size());
-    model_->SetAnnotations(std::move(r.annotations), form_.Logic().state.Current.RealPeriodUs());
+    model_->SetAnnotations(std::move(r.annotations), screen_.CaptureOnScreen().RealPeriodUs());
     const QString shownRow = RowFilter->currentData().toString();
     RowFilter->blockSignals(true);
     RowFilter->clear();
@@ -347,15 +349,12 @@ void DecoderWindow::Finished()
 void DecoderWindow::GoToRow(const QModelIndex& index)
 {
     const auto start = index.data(AnnotationTableModel::StartSampleRole).toULongLong();
-    QScrollBar* bar = form_.ScrollBar1;
-    // Through the scroll bar, so that the main view's own redraw runs.
-    bar->setValue(static_cast<int>(std::min<qulonglong>(start, static_cast<qulonglong>(bar->maximum()))));
-    // An open overview marks the annotation with its two cursors, so its length reads as Δt there.
-    if (auto* overview = form_.findChild<OverviewWindow*>(); overview && overview->isVisible()) {
-        const auto end = index.data(AnnotationTableModel::EndSampleRole).toULongLong();
-        overview->PlaceCursor(0, static_cast<int>(std::min<qulonglong>(start, SAMPLE_COUNT - 1)));
-        overview->PlaceCursor(1, static_cast<int>(std::min<qulonglong>(end, SAMPLE_COUNT - 1)));
-    }
+    const auto end = index.data(AnnotationTableModel::EndSampleRole).toULongLong();
+    const auto inCapture = [](qulonglong sample) { return static_cast<int>(std::min<qulonglong>(sample, SAMPLE_COUNT - 1)); };
+    // The main window's scroll bar keeps the start within its range.
+    screen_.MoveMainView(inCapture(start));
+    // The cursors mark the annotation, so its length reads as Δt in the overview.
+    screen_.PlaceCursors(inCapture(start), inCapture(end));
 }
 
 bool DecoderWindow::ExportCsv(const QString& path, QString* error)
@@ -382,14 +381,14 @@ void DecoderWindow::ExportClicked()
         Status->setText(QString::fromUtf8("已导出：") + path);
 }
 
-void AddDecoderWindowAction(TForm1& form)
+void AddDecoderWindowAction(ScreenModel& model, QWidget& mainWindow, QMenu& pictureMenu)
 {
-    QAction* action = form.ImageMenu->addAction(QString::fromUtf8("协议解码…"));
+    QAction* action = pictureMenu.addAction(QString::fromUtf8("协议解码…"));
     action->setObjectName("DecodeAction");
-    QObject::connect(action, &QAction::triggered, &form, [&form] {
-        auto* window = form.findChild<DecoderWindow*>("DecoderWindow", Qt::FindDirectChildrenOnly);
+    QObject::connect(action, &QAction::triggered, &mainWindow, [&model, &mainWindow] {
+        auto* window = mainWindow.findChild<DecoderWindow*>("DecoderWindow", Qt::FindDirectChildrenOnly);
         if (!window)
-            window = new DecoderWindow(form);
+            window = new DecoderWindow(model, mainWindow);
         window->show();
         window->raise();
         window->activateWindow();

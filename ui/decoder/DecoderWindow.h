@@ -1,7 +1,7 @@
 #pragma once
 // "协议解码…": a window beside the main one that runs a protocol decoder over the capture on
-// screen, off the window's thread, and lists its annotations. A click on one moves the main
-// view to it. The last set-up is kept in QSettings and runs again on each new capture while
+// screen (from the screen model), off the window's thread, and lists its annotations. A click on
+// one moves the main view to it and marks it with the cursors A and B. The last set-up is kept in QSettings and runs again on each new capture while
 // the window is open.
 #include <QWidget>
 #include <atomic>
@@ -20,13 +20,15 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QMenu;
 class QThread;
-class TForm1;
+class ScreenModel;
 
 class DecoderWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit DecoderWindow(TForm1& form);
+    // A window of its own that closes with `mainWindow`.
+    DecoderWindow(ScreenModel& model, QWidget& mainWindow);
     ~DecoderWindow() override;
 
     QComboBox* DecoderBox;
@@ -65,7 +67,7 @@ private:
     void ExportClicked();
     void SaveSetup() const;
 
-    TForm1& form_;
+    ScreenModel& screen_;
     QFormLayout* channelForm_;
     QFormLayout* optionForm_;
     AnnotationTableModel* model_;
@@ -78,4 +80,4 @@ private:
 
 // Adds "协议解码…" to the waveform picture's context menu; it opens one decoder window (and
 // raises it when it is open already).
-void AddDecoderWindowAction(TForm1& form);
+void AddDecoderWindowAction(ScreenModel& model, QWidget& mainWindow, QMenu& pictureMenu);

@@ -11,7 +11,7 @@
 #include <QSettings>
 #include <utility>
 
-#include "TForm1.h"
+#include "FormLogic.h"
 
 namespace {
 
@@ -45,10 +45,11 @@ const QEvent::Type START_HISTORY_WRITES = static_cast<QEvent::Type>(QEvent::regi
 
 }  // namespace
 
-CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
+CaptureFilesMenu::CaptureFilesMenu(QWidget& window, QMenu& pictureMenu, WindowOps& ops, FormLogic& logic)
     : QObject(nullptr),
-      form_(form),
-      commands_(std::make_unique<CaptureFileCommands>(window, form.Logic().state, form.Logic().view,
+      window_(window),
+      logic_(logic),
+      commands_(std::make_unique<CaptureFileCommands>(ops, logic.state, logic.view,
                                                       CaptureHistory(CaptureHistory::DefaultFolder())))
 {
     historyWriter_.setMaxThreadCount(1);
@@ -69,13 +70,13 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
         QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
     };
     askOpenFile = [this](const QString& caption, const QString& start, const QString& filter) {
-        return QFileDialog::getOpenFileName(&form_, caption, start, filter);
+        return QFileDialog::getOpenFileName(&window_, caption, start, filter);
     };
     askSaveFile = [this](const QString& caption, const QString& start, const QString& filter) {
-        return QFileDialog::getSaveFileName(&form_, caption, start, filter);
+        return QFileDialog::getSaveFileName(&window_, caption, start, filter);
     };
 
-    QMenu* menu = form.ImageMenu;
+    QMenu* menu = &pictureMenu;
     if (menu->accessibleName().isEmpty())
         menu->setAccessibleName(QString::fromUtf8("波形菜单"));
     saveAction = AddAction(menu, "保存采集…", "SaveCaptureAction");
@@ -93,7 +94,7 @@ CaptureFilesMenu::CaptureFilesMenu(TForm1& form, WindowOps& window)
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     for (QAction* a : {saveAction, openAction}) {
         a->setShortcutContext(Qt::WindowShortcut);
-        form.addAction(a);
+        window.addAction(a);
     }
 
     connect(saveAction, &QAction::triggered, this,
@@ -160,7 +161,7 @@ void CaptureFilesMenu::RememberFolder(const QString& path)
 void CaptureFilesMenu::SaveAs(CaptureFormat format, const QString& caption, const QString& filter)
 {
     const QString extension = QString::fromUtf8(FormatExtension(format));
-    const auto& current = form_.Logic().state.Current;
+    const auto& current = logic_.state.Current;
     const QString suggested = QString::fromStdString(
         HistoryFileStem(current.readBackAt.value_or(std::chrono::system_clock::now())));
     QString path = askSaveFile(caption, LastFolder() + "/" + suggested + extension, filter);
@@ -186,7 +187,7 @@ bool CaptureFilesMenu::OpenPath(const QString& path)
 {
     if (!commands_->Open(Utf8(path)))
         return false;
-    emit form_.CaptureReplaced();
+    emit captureOpened();
     return true;
 }
 

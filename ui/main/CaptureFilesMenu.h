@@ -15,7 +15,8 @@
 
 class QAction;
 class QMenu;
-class TForm1;
+class QWidget;
+struct FormLogic;
 
 class CaptureFilesMenu final : public QObject {
     Q_OBJECT
@@ -23,7 +24,8 @@ public:
     // Asks for a file name: (caption, folder or suggested path, filter); empty when cancelled.
     using FileDialog = std::function<QString(const QString& caption, const QString& start, const QString& filter)>;
 
-    CaptureFilesMenu(TForm1& form, WindowOps& window);
+    // Adds its actions to `menu` and its shortcuts to `window`, whose capture it saves and replaces.
+    CaptureFilesMenu(QWidget& window, QMenu& menu, WindowOps& ops, FormLogic& logic);
     ~CaptureFilesMenu() override;
 
     // After "回传数据": the capture joins the history (written by a worker).
@@ -49,6 +51,10 @@ public:
     QAction* exportBinaryAction;
     QMenu* recentMenu;
 
+signals:
+    // A file was opened in place of the capture on screen.
+    void captureOpened();
+
 protected:
     bool event(QEvent* event) override;
 
@@ -59,7 +65,8 @@ private:
     QString LastFolder() const;
     void RememberFolder(const QString& path);
 
-    TForm1& form_;
+    QWidget& window_;
+    FormLogic& logic_;
     std::unique_ptr<CaptureFileCommands> commands_;
     // One worker writes the history, one file after the other, off the window's thread. It stays
     // for the whole run: starting a thread for each read-back would cost the window more than the

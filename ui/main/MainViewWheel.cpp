@@ -1,27 +1,29 @@
 #include "MainViewWheel.h"
 
-#include <QScrollBar>
-#include <QSlider>
 #include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
 
-#include "TForm1.h"
-#include "WaveformImage.h"
+#include "ScreenModel.h"
 #include "ViewNavigation.h"
+#include "WaveformGeometry.h"
 
 namespace {
 constexpr int NOTCH = QWheelEvent::DefaultDeltasPerStep;  // 120 eighths of a degree
+constexpr int MIN_ZOOM = 1;
+constexpr int MAX_ZOOM = 10;
 }
 
-MainViewWheel::MainViewWheel(TForm1& form) : QObject(&form), form_(form), image_(form.Image1)
+MainViewWheel::MainViewWheel(ScreenModel& model, QWidget& picture)
+    : QObject(&picture), model_(model), picture_(picture)
 {
-    image_->installEventFilter(this);
+    picture_.installEventFilter(this);
 }
-
 bool MainViewWheel::eventFilter(QObject* watched, QEvent* event)
 {
     // Events reach the filter while the window is being destroyed too: nothing of the form is
     // touched before the event is known to be a wheel turn over the picture.
-    if (event->type() != QEvent::Wheel || watched != image_)
+    if (event->type() != QEvent::Wheel || watched != &picture_)
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);
     const QPoint delta = wheel->angleDelta();
@@ -41,23 +43,20 @@ bool MainViewWheel::eventFilter(QObject* watched, QEvent* event)
 
 void MainViewWheel::Scroll(int notchesLater)
 {
-    const ShownSpan& shown = form_.Logic().view.LastShown();
-    const int visible = shown.visibleCount > 0 ? shown.visibleCount : form_.Image1->width() / form_.TrackBar1->value();
-    form_.ScrollBar1->setValue(form_.ScrollBar1->value() + notchesLater * WheelScrollStep(visible));
+    const MainViewSpan& shown = model_.MainView();
+    if (shown.visibleCount == 0)
+        return;
+    model_.MoveMainView(shown.startSample + notchesLater * WheelScrollStep(shown.visibleCount));
 }
 
 void MainViewWheel::Zoom(int steps, int pointerX)
 {
-    const int before = form_.TrackBar1->value();
-    form_.TrackBar1->setValue(before + steps);  // one step a notch; the slider keeps to 1 .. 10
-    const int zoom = form_.TrackBar1->value();
+    const int before = model_.ZoomSetting();
+    const int zoom = std::clamp(before + steps, MIN_ZOOM, MAX_ZOOM);
     if (zoom == before)
         return;
-    const ShownSpan& shown = form_.Logic().view.LastShown();
-    const int start = StartKeepingPointer(form_.ScrollBar1->value(), shown.visibleCount > 0 ? shown.pixelsPerSample : before,
-                                          zoom, pointerX, form_.Image1->width(), TRACE_LEFT_X, SAMPLE_COUNT);
-    // The redraw sets the scroll range of the new zoom; the move after it redraws once more
-    // through the scroll bar's change event when the start changes.
-    form_.Logic().view.ShowData();
-    form_.ScrollBar1->setValue(start);
+    const MainViewSpan& shown = model_.MainView();
+    const int start = StartKeepingPointer(shown.startSample, shown.visibleCount > 0 ? shown.pixelsPerSample : before, zoom, pointerX, picture_.width(), TRACE_LEFT_X,
+                                          SAMPLE_COUNT);
+    model_.ZoomMainView(zoom, start);
 }

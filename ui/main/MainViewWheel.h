@@ -1,15 +1,16 @@
 #pragma once
 // The wheel over the main waveform picture: a notch scrolls the view by a tenth of what it
-// shows, through ScrollBar1, so that the window's own change event redraws; with Ctrl a notch
-// moves the zoom slider TrackBar1 one step and redraws at once, the sample under the pointer
-// staying where it is when the scroll range allows.
+// shows; with Ctrl a notch moves the zoom one step, the sample under the pointer staying where
+// it is when the scroll range allows. Both go through the screen model, which the main window
+// applies through its scroll bar and zoom slider.
 #include <QObject>
 
-class TForm1;
+class QWidget;
+class ScreenModel;
 
 class MainViewWheel final : public QObject {
 public:
-    explicit MainViewWheel(TForm1& form);
+    MainViewWheel(ScreenModel& model, QWidget& picture);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -18,8 +19,8 @@ private:
     void Scroll(int notchesLater);
     void Zoom(int steps, int pointerX);
 
-    TForm1& form_;
-    QObject* image_;
+    ScreenModel& model_;
+    QWidget& picture_;
     // Eighths of a degree not yet used up by whole notches (fine-grained wheels and touchpads).
     int pendingDelta_ = 0;
 };

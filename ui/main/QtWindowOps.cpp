@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSlider>
 
+#include "ScreenModel.h"
 #include "TForm1.h"
 #include "WaveformImage.h"
 
@@ -26,8 +27,9 @@ void ShowMessageBox(QWidget* parent, const std::string& text, const std::string&
     box.exec();
 }
 
-QtWindowOps::QtWindowOps(TForm1& form)
-    : form_(form), separator_(QLocale::system().decimalPoint().toStdString())
+QtWindowOps::QtWindowOps(TForm1& form, ScreenModel& model)
+    : form_(form),
+      model_(model), separator_(QLocale::system().decimalPoint().toStdString())
 {
 }
 
@@ -99,7 +101,16 @@ Canvas& QtWindowOps::Image()
     return form_.Image1->Canvas();
 }
 
-void QtWindowOps::DisableConnectButton() { form_.Button2->setEnabled(false); }
-void QtWindowOps::EnableConnectButton() { form_.Button2->setEnabled(true); }
+void QtWindowOps::DisableConnectButton()
+{
+    form_.Button2->setEnabled(false);
+    model_.SetLinked(true);
+}
+
+void QtWindowOps::EnableConnectButton()
+{
+    form_.Button2->setEnabled(true);
+    model_.SetLinked(false);
+}
 
 std::string QtWindowOps::DecimalSeparator() { return separator_; }

@@ -1,14 +1,16 @@
 #pragma once
-// The window operations of the logic, on the Qt controls of TForm1.
+// The window operations of the logic, on the Qt controls of TForm1; the link state goes to the
+// screen model too.
 #include "DisplayFramePacer.h"
 #include "WindowOps.h"
 
 class QWidget;
+class ScreenModel;
 class TForm1;
 
 class QtWindowOps final : public WindowOps {
 public:
-    explicit QtWindowOps(TForm1& form);
+    QtWindowOps(TForm1& form, ScreenModel& model);
 
     void ShowMessage(const std::string& text, const std::string& caption) override;
     void AppendLog(const std::string& line) override;
@@ -35,6 +37,7 @@ public:
 
 private:
     TForm1& form_;
+    ScreenModel& model_;
     // The locale does not change while the program runs.
     std::string separator_;
     DisplayFramePacer progressPacer_;

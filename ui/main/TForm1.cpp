@@ -18,14 +18,15 @@
 #include <QStyleFactory>
 
 #include "CaptureFilesMenu.h"
-#include "DecoderWindow.h"
+#include "ChannelNotes.h"
+#include "ErrorBox.h"
 #include "HorizontalScrollBar.h"
-#include "OverviewWindow.h"
-#include "QtWindowOps.h"
-#include "TavrelApplication.h"
-#include "WaveformImage.h"
 #include "LibUsbApi.h"
+#include "MainViewWheel.h"
 #include "NumberText.h"
+#include "QtWindowOps.h"
+#include "ScreenModel.h"
+#include "WaveformImage.h"
 
 namespace {
 // Client area that holds every control; with an ordinary frame the window is about 622 x 519.
@@ -57,7 +58,7 @@ QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top, int w
 }
 }  // namespace
 
-TForm1::TForm1(UsbApi* usb, Clock* clock)
+TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
 {
     if (usb == nullptr) {
         ownUsb_ = std::make_unique<LibUsbApi>();
@@ -72,20 +73,62 @@ TForm1::TForm1(UsbApi* usb, Clock* clock)
     move(FORM_LEFT, FORM_TOP);
     resize(CLIENT_WIDTH, CLIENT_HEIGHT);
 
-    ops_ = std::make_unique<QtWindowOps>(*this);
-    logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock);
+    NameControls();
+
+    ops_ = std::make_unique<QtWindowOps>(*this, model_);
+    logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock, model_.State());
     WireEvents();
-    filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ops_);
+    FollowModel();
+    filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ImageMenu, *ops_, *logic_);
+    connect(filesMenu_.get(), &CaptureFilesMenu::captureOpened, this, &TForm1::ReportCaptureReplaced);
     ImageMenu->addSeparator();
-    // After the window's own wiring, so that what follows the main view runs after its redraws.
-    AttachOverview(*this);
-    AddDecoderWindowAction(*this);
+    wheel_ = new MainViewWheel(model_, *Image1);
     FormCreate();
 }
 
 TForm1::~TForm1() { FormDestroy(); }
 
-WindowOps& TForm1::Ops() { return *ops_; }
+void TForm1::NameControls()
+{
+    const std::pair<QObject*, const char*> named[] = {
+        {Button1, "Button1"},   {Button2, "Button2"},   {Button3, "Button3"},           {Button4, "Button4"},
+        {Button6, "Button6"},   {Button7, "Button7"},   {Button8, "Button8"},           {Button9, "Button9"},
+        {Image1, "Image1"},     {ScrollBar1, "ScrollBar1"}, {Label7, "Label7"},         {TrackBar1, "TrackBar1"},
+        {Label8, "Label8"},     {ProgressBar1, "ProgressBar1"}, {Memo1, "Memo1"},       {RadioGroup1, "RadioGroup1"},
+        {RadioItem[0], "RadioItem1"}, {RadioItem[1], "RadioItem2"}, {Edit11, "Edit11"}, {ComboBox1, "ComboBox1"},
+        {Label1, "Label1"},     {Label2, "Label2"},     {Label3, "Label3"}};
+    for (const auto& [control, name] : named)
+        control->setObjectName(QString::fromLatin1(name));
+    for (int n = 0; n < CHANNEL_COUNT; ++n) {
+        CheckBox[n]->setObjectName(QStringLiteral("CheckBox%1").arg(n + 1));
+        Edit[n]->setObjectName(QStringLiteral("Edit%1").arg(n + 3));
+    }
+}
+
+// The model asks, the controls answer: a move goes through the scroll bar, whose change event
+// redraws; every redraw reports what it shows; the note fields give the names.
+void TForm1::FollowModel()
+{
+    logic_->view.onShown = [this](const ShownSpan& shown) { model_.ReportMainView(shown); };
+    connect(&model_, &ScreenModel::mainViewMoveRequested, this, [this](int first) { ScrollBar1->setValue(first); });
+    connect(&model_, &ScreenModel::mainViewZoomRequested, this, [this](int zoom, int first) {
+        TrackBar1->setValue(zoom);  // the slider keeps to 1 .. 10
+        // The redraw sets the scroll range of the new zoom; the move after it redraws once more
+        // through the scroll bar's change event when the start changes.
+        Guarded([&] { logic_->view.ShowData(); });
+        ScrollBar1->setValue(first);
+    });
+    connect(TrackBar1, &QSlider::valueChanged, this, [this](int zoom) { model_.SetZoomSetting(zoom); });
+    model_.SetZoomSetting(TrackBar1->value());
+    for (QLineEdit* note : Edit)
+        connect(note, &QLineEdit::textChanged, this, [this] { model_.SetNames(ChannelNamesFromNotes(*ops_)); });
+}
+
+void TForm1::ReportCaptureReplaced()
+{
+    model_.SetNames(ChannelNamesFromNotes(*ops_));
+    model_.CaptureReplaced();
+}
 
 // Controls are created in their declaration order; later ones lie on top.
 void TForm1::BuildControls()
@@ -237,7 +280,7 @@ void TForm1::Button3Click()
         logic_->capture.Button3Click();
         filesMenu_->KeepReadBack();
     });
-    emit CaptureReplaced();
+    ReportCaptureReplaced();
 }
 void TForm1::Button4Click() { Guarded([&] { logic_->sampling.Button4Click(); }); }
 void TForm1::Button6Click() { Guarded([&] { logic_->capture.Button6Click(); }); }
@@ -246,7 +289,7 @@ void TForm1::Button8Click() { Guarded([&] { logic_->capture.Button8Click(); }); 
 void TForm1::Button9Click()
 {
     Guarded([&] { logic_->filter.Button9Click(); });
-    emit CaptureReplaced();
+    ReportCaptureReplaced();
 }
 void TForm1::RadioGroup1Click() { Guarded([&] { logic_->sampling.RadioGroup1Click(); }); }
 void TForm1::Edit11Change() { Guarded([&] { logic_->sampling.Edit11Change(); }); }

@@ -1,10 +1,11 @@
 #pragma once
 // The main window: every control at its place with its initial value, each event
-// forwarded to the logic. Holds no logic of its own.
+// forwarded to the logic. Holds no logic of its own. It follows the screen model and reports to
+// it: the capture it replaced, the view it drew, the names in its note fields, the link.
+// Its controls are its own; each carries its name as its object name.
 #include <QWidget>
 #include <memory>
 
-#include "TavrelVersion.h"
 #include "FormLogic.h"
 
 class CaptureFilesMenu;
@@ -20,22 +21,59 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSlider;
+class MainViewWheel;
 class QtWindowOps;
+class ScreenModel;
 class WaveformImage;
 
-inline constexpr const char* APP_TITLE = "Tavrel " TAVREL_VERSION;
 inline constexpr const char* FORM_CAPTION = "USB逻辑分析仪(DEMO)";
 
 class TForm1 final : public QWidget {
     Q_OBJECT
 public:
-    // Without arguments the window talks to the real libusb on the steady clock.
-    explicit TForm1(UsbApi* usb = nullptr, Clock* clock = nullptr);
+    // Without a USB seam and a clock the window talks to the real libusb on the steady clock.
+    explicit TForm1(ScreenModel& model, UsbApi* usb = nullptr, Clock* clock = nullptr);
     ~TForm1() override;
 
     FormLogic& Logic() { return *logic_; }
-    // The window operations, for front ends that read the controls as the logic does.
-    WindowOps& Ops();
+
+    // The waveform picture's context menu (right button); the other windows add their actions.
+    QMenu* PictureMenu() const { return ImageMenu; }
+    // Its file actions: save, open, exports, recent captures.
+    CaptureFilesMenu& FilesMenu() { return *filesMenu_; }
+
+    // Event handlers.
+    void FormCreate() {}
+    void FormShow();
+    void FormDestroy();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void RadioGroup1Click();
+    void Edit11Change();
+    void ScrollBar1Change();
+    void Image1MouseMove(int x);
+    void Image1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class QtWindowOps;
+
+    void BuildControls();
+    void NameControls();
+    template <typename F>
+    void Guarded(F&& handler);
+    void WireEvents();
+    void FollowModel();
+    // A capture was read back, opened or filtered.
+    void ReportCaptureReplaced();
 
     // The controls, by their names in the window.
     QPushButton* Button1;
@@ -62,47 +100,15 @@ public:
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;
-
-    // Event handlers.
-    void FormCreate() {}
-    void FormShow();
-    void FormDestroy();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void RadioGroup1Click();
-    void Edit11Change();
-    void ScrollBar1Change();
-    void Image1MouseMove(int x);
-    void Image1Click();
-
-    // The waveform picture's context menu (right button); front ends add their actions.
+    // The waveform picture's context menu.
     QMenu* ImageMenu;
-    // Its file actions: save, open, exports, recent captures.
-    CaptureFilesMenu& FilesMenu() { return *filesMenu_; }
 
-signals:
-    // The capture on screen was replaced or changed: read back, opened, filtered.
-    void CaptureReplaced();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void BuildControls();
-    template <typename F>
-    void Guarded(F&& handler);
-    void WireEvents();
-
+    ScreenModel& model_;
     std::unique_ptr<UsbApi> ownUsb_;
     std::unique_ptr<Clock> ownClock_;
     std::unique_ptr<QtWindowOps> ops_;
     std::unique_ptr<FormLogic> logic_;
     std::unique_ptr<CaptureFilesMenu> filesMenu_;
+    MainViewWheel* wheel_ = nullptr;
     bool shown_ = false;
 };

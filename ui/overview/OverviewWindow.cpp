@@ -16,14 +16,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "MainViewWheel.h"
-#include "OverviewCanvas.h"
-#include "TForm1.h"
-#include "WaveformImage.h"
 #include "ChannelMeasurements.h"
 #include "MeasureText.h"
+#include "OverviewCanvas.h"
+#include "ScreenModel.h"
 #include "ViewNavigation.h"
-#include "ChannelNotes.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -31,7 +28,8 @@ const char* const HINT = "左键：光标A　右键或Shift+左键：光标B　�
                          "N / P：所选通道的下一个 / 上一个边沿";
 }  // namespace
 
-OverviewWindow::OverviewWindow(TForm1& form) : QWidget(&form, Qt::Window), form_(form)
+OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
+    : QWidget(&mainWindow, Qt::Window), model_(model)
 {
     setObjectName("OverviewWindow");
     setWindowTitle(QString::fromUtf8(OVERVIEW_CAPTION));
@@ -88,49 +86,41 @@ OverviewWindow::OverviewWindow(TForm1& form) : QWidget(&form, Qt::Window), form_
     connect(new QShortcut(Qt::Key_N, this), &QShortcut::activated, this, [this] { JumpToEdge(true); });
     connect(new QShortcut(Qt::Key_P, this), &QShortcut::activated, this, [this] { JumpToEdge(false); });
 
-    // The capture, the main view and the channel notes, each as it changes.
-    connect(&form, &TForm1::CaptureReplaced, this, &OverviewWindow::FollowCapture);
-    connect(form.ScrollBar1, &QScrollBar::valueChanged, this, &OverviewWindow::FollowMainView);
-    // Every redraw of the main view repaints its picture, whichever event caused it.
-    mainPicture_ = form.Image1;
-    mainPicture_->installEventFilter(this);
-    for (QLineEdit* note : form.Edit)
-        connect(note, &QLineEdit::textChanged, this, [this] {
-            Canvas->SetNames(Names());
-            UpdateMeasurements();
-        });
+    // The capture, the main view, the names and the cursors, each as it changes.
+    connect(&model_, &ScreenModel::captureReplaced, this, &OverviewWindow::FollowCapture);
+    connect(&model_, &ScreenModel::viewChanged, this, &OverviewWindow::FollowMainView);
+    connect(&model_, &ScreenModel::cursorsChanged, this, &OverviewWindow::FollowCursors);
+    connect(&model_, &ScreenModel::namesChanged, this, [this] {
+        Canvas->SetNames(Names());
+        UpdateMeasurements();
+    });
 
     FollowCapture();
     FollowMainView();
+    FollowCursors();
 }
 
-OverviewWindow* OverviewWindow::ShowFor(TForm1& form)
+OverviewWindow* OverviewWindow::ShowFor(ScreenModel& model, QWidget& mainWindow)
 {
-    auto* window = form.findChild<OverviewWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* window = mainWindow.findChild<OverviewWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window)
-        window = new OverviewWindow(form);
+        window = new OverviewWindow(model, mainWindow);
     window->show();
     window->raise();
     window->activateWindow();
     return window;
 }
 
-bool OverviewWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // Events reach the filter while the main window is being destroyed too: nothing of the form
-    // is touched before the event is known to be a paint of the picture.
-    if (event->type() == QEvent::Paint && watched == mainPicture_)
-        FollowMainView();
-    return false;
-}
+ChannelNames OverviewWindow::Names() const { return model_.Names(); }
 
-ChannelNames OverviewWindow::Names() const { return ChannelNamesFromNotes(form_.Ops()); }
+std::string OverviewWindow::Separator() const { return QLocale::system().decimalPoint().toStdString(); }
 
-std::string OverviewWindow::Separator() const { return form_.Ops().DecimalSeparator(); }
+std::optional<int> OverviewWindow::CursorA() const { return model_.CursorA(); }
+std::optional<int> OverviewWindow::CursorB() const { return model_.CursorB(); }
 
 void OverviewWindow::FollowCapture()
 {
-    summary_ = CaptureSummary(form_.Logic().state.Current.samples);
+    summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
     // Cursors stay where they were: the next capture is often compared at the same places.
     Canvas->SetNames(Names());
     Canvas->SetSummary(&summary_);
@@ -140,17 +130,13 @@ void OverviewWindow::FollowCapture()
 
 void OverviewWindow::FollowMainView()
 {
-    const ShownSpan& shown = form_.Logic().view.LastShown();
+    const MainViewSpan& shown = model_.MainView();
     Canvas->SetMainView(shown.startSample, shown.visibleCount, shown.markerSample);
 }
 
 void OverviewWindow::MoveMainViewTo(int sample)
 {
-    const ShownSpan& shown = form_.Logic().view.LastShown();
-    if (shown.visibleCount == 0)
-        return;
-    // Through the scroll bar, whose change event redraws the main view and its labels.
-    form_.ScrollBar1->setValue(StartToCentre(sample, shown.visibleCount, SAMPLE_COUNT));
+    model_.CentreMainViewOn(sample);
 }
 
 void OverviewWindow::UpdateRangeBar()
@@ -164,8 +150,12 @@ void OverviewWindow::UpdateRangeBar()
 
 void OverviewWindow::PlaceCursor(int which, int sample)
 {
-    (which == 0 ? cursorA_ : cursorB_) = std::clamp(sample, 0, std::max(summary_.SampleCount() - 1, 0));
-    Canvas->SetCursors(cursorA_, cursorB_);
+    model_.PlaceCursor(which, sample);
+}
+
+void OverviewWindow::FollowCursors()
+{
+    Canvas->SetCursors(CursorA(), CursorB());
     UpdateMeasurements();
 }
 
@@ -180,15 +170,17 @@ void OverviewWindow::SelectChannel(int channel)
 
 void OverviewWindow::UpdateMeasurements()
 {
-    const double period = form_.Logic().state.Current.RealPeriodUs();
+    const double period = model_.CaptureOnScreen().RealPeriodUs();
     const std::string separator = Separator();
-    Readout->setText(Q(CursorReadout(cursorA_, cursorB_, period, separator)));
+    const std::optional<int> cursorA = CursorA();
+    const std::optional<int> cursorB = CursorB();
+    Readout->setText(Q(CursorReadout(cursorA, cursorB, period, separator)));
 
     int first = 0;
     int end = summary_.SampleCount();
-    if (cursorA_ && cursorB_) {
-        first = std::min(*cursorA_, *cursorB_);
-        end = std::max(*cursorA_, *cursorB_);
+    if (cursorA && cursorB) {
+        first = std::min(*cursorA, *cursorB);
+        end = std::max(*cursorA, *cursorB);
         RangeLabel->setText(QString::fromUtf8("测量范围：光标 A–B，%1 个样本").arg(end - first));
     } else {
         RangeLabel->setText(QString::fromUtf8("测量范围：整个采集，%1 个样本").arg(end));
@@ -215,11 +207,11 @@ QString OverviewWindow::TableText() const { return Q(TableAsText(table_)); }
 
 void OverviewWindow::JumpToEdge(bool forward)
 {
-    const ShownSpan& shown = form_.Logic().view.LastShown();
+    const MainViewSpan& shown = model_.MainView();
     if (shown.visibleCount == 0)
         return;
-    const int from = lastEdge_ && form_.ScrollBar1->value() == lastEdgeStart_ ? *lastEdge_
-                                                                              : shown.startSample + shown.visibleCount / 2;
+    const int from = lastEdge_ && shown.startSample == lastEdgeStart_ ? *lastEdge_
+                                                                      : shown.startSample + shown.visibleCount / 2;
     const std::optional<int> edge = forward ? NextEdge(summary_, selected_, from) : PreviousEdge(summary_, selected_, from);
     if (!edge) {
         QApplication::beep();
@@ -227,16 +219,16 @@ void OverviewWindow::JumpToEdge(bool forward)
     }
     MoveMainViewTo(*edge);
     lastEdge_ = edge;
-    lastEdgeStart_ = form_.ScrollBar1->value();
+    lastEdgeStart_ = model_.MainView().startSample;
 }
 
-void AttachOverview(TForm1& form)
+void AttachOverview(ScreenModel& model, QWidget& mainWindow, QMenu& pictureMenu)
 {
-    new MainViewWheel(form);
-    QAction* open = form.ImageMenu->addAction(QString::fromUtf8(OVERVIEW_CAPTION));
+    QAction* open = pictureMenu.addAction(QString::fromUtf8(OVERVIEW_CAPTION));
     open->setObjectName("OverviewAction");
-    QObject::connect(open, &QAction::triggered, &form, [&form] { OverviewWindow::ShowFor(form); });
-    auto* key = new QShortcut(Qt::Key_F, &form);
+    const auto show = [&model, &mainWindow] { OverviewWindow::ShowFor(model, mainWindow); };
+    QObject::connect(open, &QAction::triggered, &mainWindow, show);
+    auto* key = new QShortcut(Qt::Key_F, &mainWindow);
     key->setObjectName("OverviewKey");
-    QObject::connect(key, &QShortcut::activated, &form, [&form] { OverviewWindow::ShowFor(form); });
+    QObject::connect(key, &QShortcut::activated, &mainWindow, show);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// "全局视图": the whole capture at a glance next to the main window. It follows the capture
-// (TForm1::CaptureReplaced) and the main view, moves the main view through ScrollBar1 so that
-// the window's own change event redraws it, and measures: cursors A and B with Δt, 1/Δt and the
+// "全局视图": the whole capture at a glance next to the main window. It follows the screen
+// model (the capture, the main view, the names, the cursors), moves the main view through it, and
+// measures: cursors A and B with Δt, 1/Δt and the
 // samples between them, and a table per channel over the cursors' range or the whole capture.
 // Keys: N / P jump the main view to the next / previous edge of the picked channel.
 #include <QWidget>
@@ -13,19 +13,21 @@
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QMenu;
 class QTableWidget;
 class OverviewCanvas;
-class TForm1;
+class ScreenModel;
 
 inline constexpr const char* OVERVIEW_CAPTION = "全局视图";
 
 class OverviewWindow final : public QWidget {
     Q_OBJECT
 public:
-    explicit OverviewWindow(TForm1& form);
+    // A window of its own that closes with `mainWindow`.
+    OverviewWindow(ScreenModel& model, QWidget& mainWindow);
 
-    // Opens the form's overview, making it the first time.
-    static OverviewWindow* ShowFor(TForm1& form);
+    // Opens the overview of `mainWindow`, making it the first time.
+    static OverviewWindow* ShowFor(ScreenModel& model, QWidget& mainWindow);
 
     OverviewCanvas* Canvas;
     QScrollBar* RangeBar;
@@ -34,8 +36,8 @@ public:
     QTableWidget* Table;
     QPushButton* CopyButton;
 
-    std::optional<int> CursorA() const { return cursorA_; }
-    std::optional<int> CursorB() const { return cursorB_; }
+    std::optional<int> CursorA() const;
+    std::optional<int> CursorB() const;
     void PlaceCursor(int which, int sample);
     int SelectedChannel() const { return selected_; }
     void SelectChannel(int channel);
@@ -48,22 +50,17 @@ public:
     // The main view drew: the band and the marker follow.
     void FollowMainView();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void FollowCursors();
     void MoveMainViewTo(int sample);
     void UpdateRangeBar();
     void UpdateMeasurements();
     ChannelNames Names() const;
     std::string Separator() const;
 
-    TForm1& form_;
-    QObject* mainPicture_ = nullptr;
+    ScreenModel& model_;
     CaptureSummary summary_;
     MeasurementTable table_;
-    std::optional<int> cursorA_;
-    std::optional<int> cursorB_;
     int selected_ = 0;
     // The edge the last N / P went to, and the main view's start it left; the next jump goes on
     // from there while the main view stays put, and from the main view's middle otherwise.
@@ -71,6 +68,5 @@ private:
     int lastEdgeStart_ = -1;
 };
 
-// Adds the overview and the wheel to the main window: the action "全局视图" in the picture's
-// menu, the key F, and the wheel over the picture.
-void AttachOverview(TForm1& form);
+// Adds the overview to the main window: the action "全局视图" in its picture's menu and the key F.
+void AttachOverview(ScreenModel& model, QWidget& mainWindow, QMenu& pictureMenu);

@@ -1,0 +1,74 @@
+#pragma once
+// What is on screen, as one observable state that every window follows: the capture, the main
+// view, the cursors A and B, the channel names and the analyzer link. The application owns it;
+// the windows read it and change it only through it, never through each other's widgets.
+//
+// The main view belongs to the main window, whose scroll bar and zoom slider hold it: another
+// window asks the model to move or zoom it, the main window applies that through its controls,
+// and after each redraw it reports what it shows, which the model passes on as viewChanged.
+#include <QObject>
+#include <optional>
+
+#include "Capture.h"
+#include "CaptureState.h"
+#include "WaveformView.h"
+
+// What the main view showed at its last redraw.
+using MainViewSpan = ShownSpan;
+
+class ScreenModel final : public QObject {
+    Q_OBJECT
+public:
+    explicit ScreenModel(QObject* parent = nullptr);
+
+    // The state the main window's logic works on: the capture on screen, the sampling setting,
+    // the marker. Whoever replaces or changes the capture calls CaptureReplaced() afterwards.
+    CaptureState& State() { return state_; }
+    const Capture& CaptureOnScreen() const { return state_.Current; }
+    void CaptureReplaced() { emit captureReplaced(); }
+
+    // The names the "信号标注" fields give the channels now.
+    const ChannelNames& Names() const { return names_; }
+    void SetNames(const ChannelNames& names);
+
+    const MainViewSpan& MainView() const { return mainView_; }
+    // Reported by the main window after each redraw.
+    void ReportMainView(const MainViewSpan& shown);
+    // The zoom slider's position, which the next redraw takes (1 .. 10 pixels a sample).
+    int ZoomSetting() const { return zoomSetting_; }
+    void SetZoomSetting(int pixelsPerSample) { zoomSetting_ = pixelsPerSample; }
+    // Asked by the other windows; the main window applies them.
+    void MoveMainView(int firstSample) { emit mainViewMoveRequested(firstSample); }
+    void ZoomMainView(int pixelsPerSample, int firstSample) { emit mainViewZoomRequested(pixelsPerSample, firstSample); }
+    // The first sample that puts `sample` in the middle of the main view.
+    void CentreMainViewOn(int sample);
+
+    std::optional<int> CursorA() const { return cursorA_; }
+    std::optional<int> CursorB() const { return cursorB_; }
+    // which: 0 for A, 1 for B; the sample is kept within the capture.
+    void PlaceCursor(int which, int sample);
+    void PlaceCursors(int a, int b);
+
+    bool Linked() const { return linked_; }
+    void SetLinked(bool linked);
+
+signals:
+    void captureReplaced();
+    void namesChanged();
+    void viewChanged();
+    void cursorsChanged();
+    void linkChanged();
+    void mainViewMoveRequested(int firstSample);
+    void mainViewZoomRequested(int pixelsPerSample, int firstSample);
+
+private:
+    int ClampToCapture(int sample) const;
+
+    CaptureState state_;
+    ChannelNames names_ = DefaultChannelNames();
+    MainViewSpan mainView_;
+    int zoomSetting_ = 5;
+    std::optional<int> cursorA_;
+    std::optional<int> cursorB_;
+    bool linked_ = false;
+};
