@@ -86,7 +86,7 @@ void BM_ShowDataForScale(benchmark::State& st)
     state.Current = WorstCase();
     WaveformView view(window, state);
     for (auto _ : st) {
-        view.ShowData();
+        view.Redraw();
         benchmark::DoNotOptimize(picture.Picture().constBits());
     }
 }

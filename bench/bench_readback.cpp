@@ -18,7 +18,7 @@ namespace {
 // Takes a capture, so that the read-backs carry real signals.
 void Capture(AnalyzerRig& rig, CaptureCommands& capture)
 {
-    capture.Button1Click();
+    capture.Start();
     rig.clock.Advance(1'000'000);
 }
 
@@ -71,7 +71,7 @@ void BM_ReadBackLogic(benchmark::State& st)
     AnalyzerRig rig;
     InertWindow window;
     FormLogic logic(window, rig.usb, rig.clock);
-    logic.device.Button2Click();
+    logic.device.Connect();
     if (!logic.device.Connected()) {
         st.SkipWithError("the logic did not connect to the emulated analyzer");
         return;
@@ -80,7 +80,7 @@ void BM_ReadBackLogic(benchmark::State& st)
     const std::size_t requestsBefore = rig.analyzer.RequestCount();
 
     for (auto _ : st) {
-        logic.capture.Button3Click();
+        logic.capture.ReadBack();
         rig.analyzer.ClearRequests();
         benchmark::ClobberMemory();
     }

@@ -30,7 +30,7 @@ void BM_ShowData(benchmark::State& st)
     FillToggling(state.SampleBuffer);
     WaveformView view(window, state);
     for (auto _ : st) {
-        view.ShowData();
+        view.Redraw();
         benchmark::DoNotOptimize(picture.Picture().constBits());
         benchmark::ClobberMemory();
     }
@@ -108,7 +108,7 @@ QImage ShowDataPicture(int zoom)
     window.picture = &picture;
     CaptureState state;
     FillToggling(state.SampleBuffer);
-    WaveformView(window, state).ShowData();
+    WaveformView(window, state).Redraw();
     return picture.Picture().copy();
 }
 
@@ -235,7 +235,7 @@ void BM_SData(benchmark::State& st)
     SampleArray samples;
     for (auto _ : st) {
         samples = original;
-        SData(samples);
+        RemoveOneSampleGlitches(samples);
         benchmark::DoNotOptimize(samples.data());
         benchmark::ClobberMemory();
     }

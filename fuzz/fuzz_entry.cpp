@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string typed = rig.window.entry;
     const std::size_t messagesBefore = rig.window.messages.size();
-    rig.logic.sampling.Button4Click();
+    rig.logic.sampling.ApplySampling();
 
     const double period = rig.logic.state.SamplePeriodUs;
     if (rig.window.log.empty()) {

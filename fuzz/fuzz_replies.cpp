@@ -135,10 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckingUsb checking(scripted);
     FormLogic logic(window, checking, clock);
     checking.state = &logic.state;
-    window.onEntryChanged = [&] { logic.sampling.Edit11Change(); };
-    window.onScrollChanged = [&] { logic.view.ScrollBar1Change(); };
+    window.onEntryChanged = [&] { logic.sampling.PreviewEntry(); };
+    window.onScrollChanged = [&] { logic.view.Redraw(); };
 
-    logic.device.Button2Click();
+    logic.device.Connect();
     FUZZ_CHECK(logic.device.Connected());
 
     for (int c = 0; c < commandCount; ++c) {
@@ -150,14 +150,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto disconnectLines = [&] { return connectedBefore && !logic.device.Connected() ? 1u : 0u; };
         switch (commands[c] % 6) {
         case 0:
-            logic.capture.Button1Click();
+            logic.capture.Start();
             FUZZ_CHECK(window.log.size() == logBefore + disconnectLines() && window.messages.size() == messagesBefore);
             break;
         case 1: {
             checking.chunk = 0;
             checking.expected = logic.state.SampleBuffer;
             window.progressPositions.clear();
-            logic.capture.Button3Click();
+            logic.capture.ReadBack();
             // Every chunk is asked for, unless the analyzer went away or stopped answering.
             FUZZ_CHECK(checking.chunk == 164 || !connectedBefore || disconnectLines() == 1 ||
                        logic.state.Current.failedChunks.size() >= 3);
@@ -168,19 +168,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 2:
-            logic.capture.Button6Click();
+            logic.capture.ReportStatus();
             FUZZ_CHECK(window.log.size() - logBefore <= 1 + disconnectLines());
             FUZZ_CHECK(window.messages.size() - messagesBefore <= 1);
             break;
         case 3:
-            logic.capture.Button8Click();
+            logic.capture.RunMemoryTest();
             break;
         case 4:
-            logic.sampling.Button4Click();
+            logic.sampling.ApplySampling();
             break;
         case 5:
-            logic.view.Button7Click();
-            logic.filter.Button9Click();
+            logic.view.Redraw();
+            logic.filter.RemoveGlitches();
             break;
         }
         // Every command ends within its bound: the repeated requests within their time limit

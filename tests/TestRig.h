@@ -18,8 +18,8 @@ struct TestRig {
     // With plugged == false the bus holds no analyzer until PlugIn().
     explicit TestRig(bool plugged = true)
     {
-        window.onEntryChanged = [this] { logic.sampling.Edit11Change(); };
-        window.onScrollChanged = [this] { logic.view.ScrollBar1Change(); };
+        window.onEntryChanged = [this] { logic.sampling.PreviewEntry(); };
+        window.onScrollChanged = [this] { logic.view.Redraw(); };
         if (plugged)
             PlugIn();
     }
@@ -27,7 +27,7 @@ struct TestRig {
     // Presses "连接" and expects it to succeed.
     bool Connect()
     {
-        logic.device.Button2Click();
+        logic.device.Connect();
         return logic.state.DeviceHandle != nullptr;
     }
 };

@@ -26,7 +26,7 @@ CaptureCommands::CaptureCommands(WindowOps& window, DeviceLink& link, CaptureSta
 {
 }
 
-void CaptureCommands::Button1Click()
+void CaptureCommands::Start()
 {
     // The capture taken now keeps this setting, whatever is set before its read-back.
     state_.SettingAtStart = state_.SettingInForce();
@@ -34,7 +34,7 @@ void CaptureCommands::Button1Click()
     link_.Settle();
 }
 
-void CaptureCommands::Button3Click()
+void CaptureCommands::ReadBack()
 {
     window_.SetProgressMax(SAMPLE_COUNT);
     window_.SetProgressPosition(0);
@@ -57,7 +57,7 @@ void CaptureCommands::Button3Click()
     link_.Settle();
 }
 
-void CaptureCommands::Button6Click()
+void CaptureCommands::ReportStatus()
 {
     const StatusResult status = link_.Session().Status();
     // A vanished analyzer is said to be gone before the box, which the operator answers first.
@@ -70,7 +70,7 @@ void CaptureCommands::Button6Click()
         window_.AppendLog(line);
 }
 
-void CaptureCommands::Button8Click()
+void CaptureCommands::RunMemoryTest()
 {
     if (!link_.Connected()) {
         window_.ShowMessage(MSG_NOT_CONNECTED, CAPTION_ERROR);

@@ -19,13 +19,13 @@ public:
     CaptureCommands(WindowOps& window, DeviceLink& link, CaptureState& state, Clock& clock);
 
     // "开始采样": REQ_START; whatever comes back is ignored.
-    void Button1Click();
+    void Start();
     // "回传数据": the capture memory, chunk by chunk, straight into SampleBuffer.
-    void Button3Click();
+    void ReadBack();
     // "状态回报": the device state into the run log.
-    void Button6Click();
+    void ReportStatus();
     // "存储器测试": polls until the analyzer reports the test finished.
-    void Button8Click();
+    void RunMemoryTest();
 
 private:
     WindowOps& window_;

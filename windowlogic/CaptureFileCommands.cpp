@@ -40,7 +40,7 @@ bool CaptureFileCommands::Open(const std::string& path)
     }
     state_.Current = std::move(*opened.capture);
     ShowChannelNames(window_, state_.Current.channelNames);
-    view_.ShowData();
+    view_.Redraw();
     std::string line = LOG_OPENED + path;
     for (std::size_t i = 0; i < opened.warnings.size(); ++i)
         line += (i == 0 ? "（" : "; ") + opened.warnings[i] + (i + 1 == opened.warnings.size() ? "）" : "");

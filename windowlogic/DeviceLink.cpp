@@ -25,7 +25,7 @@ int DeviceLink::ConnectDevice()
     return lastOpen_.outcome == OpenOutcome::Connected ? 0 : 1;
 }
 
-void DeviceLink::Button2Click()
+void DeviceLink::Connect()
 {
     if (ConnectDevice() == 0) {
         window_.DisableConnectButton();
@@ -38,7 +38,7 @@ void DeviceLink::Button2Click()
         window_.AppendLog(LOG_IN_USE);
 }
 
-void DeviceLink::FormDestroy()
+void DeviceLink::Close()
 {
     session_.Close();
     state_.DeviceHandle = nullptr;

@@ -23,9 +23,9 @@ public:
     // 0 when the analyzer was found and opened, 1 otherwise.
     int ConnectDevice();
     // "连接"
-    void Button2Click();
+    void Connect();
     // Main window destroyed: closes the analyzer if it was opened.
-    void FormDestroy();
+    void Close();
 
     // Sends one vendor request; returns the data-stage byte count, or -1 on any
     // failure and when no analyzer is open (then nothing is sent).

@@ -1,6 +1,6 @@
 #pragma once
 // Everything behind the main window's events, free of any toolkit: the Qt window
-// TForm1 and the tests' recording window both drive this same object.
+// Qt main window and the tests' recording window both drive this same object.
 #include "CaptureCommands.h"
 #include "SamplingControl.h"
 #include "DeviceLink.h"

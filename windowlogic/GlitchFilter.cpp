@@ -11,7 +11,7 @@
 // sample i-1 while samples i-1 and i+1 agree) and sample i-1 was not replaced. The glitch test
 // on the original bytes needs no order and runs a block at a time; only the rare glitches
 // walk one by one.
-void SData(SampleArray& samples)
+void RemoveOneSampleGlitches(SampleArray& samples)
 {
     constexpr int BLOCK = 64;
     std::uint8_t* s = samples.data();

@@ -3,13 +3,12 @@
 #include "CaptureState.h"
 
 // One in-place pass over samples 1 .. SAMPLE_COUNT-2 with whole-byte comparisons.
-void SData(SampleArray& samples);
+void RemoveOneSampleGlitches(SampleArray& samples);
 
 class GlitchFilter {
 public:
     explicit GlitchFilter(CaptureState& state) : state_(state) {}
-    void SData() { ::SData(state_.SampleBuffer); }
-    void Button9Click() { SData(); }
+    void RemoveGlitches() { RemoveOneSampleGlitches(state_.SampleBuffer); }
 
 private:
     CaptureState& state_;

@@ -8,7 +8,7 @@ SamplingControl::SamplingControl(WindowOps& window, DeviceLink& link, CaptureSta
 {
 }
 
-void SamplingControl::RadioGroup1Click()
+void SamplingControl::SwitchMode()
 {
     window_.ClearUnits();
     if (window_.Mode() == SamplingMode::Period) {
@@ -21,7 +21,7 @@ void SamplingControl::RadioGroup1Click()
     window_.SelectUnit(SamplingUnit::Base);
 }
 
-void SamplingControl::Edit11Change()
+void SamplingControl::PreviewEntry()
 {
     const LiveCheck check = CheckEntryLive(window_.Mode(), window_.Unit(), window_.EntryText(),
                                            window_.DecimalSeparator());
@@ -32,7 +32,7 @@ void SamplingControl::Edit11Change()
     window_.SetLabelText(LabelId::Label1, check.label);
 }
 
-void SamplingControl::Button4Click()
+void SamplingControl::ApplySampling()
 {
     const SettingCheck check = CheckEntryForSetting(window_.Mode(), window_.Unit(), window_.EntryText(),
                                                     window_.DecimalSeparator());

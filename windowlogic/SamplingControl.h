@@ -14,11 +14,11 @@ public:
     SamplingControl(WindowOps& window, DeviceLink& link, CaptureState& state, Clock& clock);
 
     // Mode picked: refills the unit list with the mode's two units and selects the first.
-    void RadioGroup1Click();
+    void SwitchMode();
     // Entry text changed: shows the capture's total duration, or rejects the entry.
-    void Edit11Change();
+    void PreviewEntry();
     // "设置采样参数": checks the entry, stores the period and sends the time base.
-    void Button4Click();
+    void ApplySampling();
 
 private:
     // Message for the verdict, then the entry is cleared.

@@ -15,7 +15,7 @@ std::string TimeText(int samples, double periodUs, const std::string& separator)
 }
 }  // namespace
 
-void WaveformView::ShowData()
+void WaveformView::Redraw()
 {
     // Everything here is local: the scroll bar's clamp in ScrollRange can run a complete
     // nested redraw before this one goes on.

@@ -26,16 +26,15 @@ public:
     WaveformView(WindowOps& window, CaptureState& state);
 
     // Redraws the whole picture and both labels from the capture.
-    void ShowData();
+    void Redraw();
 
-    void FormShow() { ShowData(); }
-    void Button7Click() { ShowData(); }
-    void ScrollBar1Change() { ShowData(); }
-    void Image1MouseMove(int x) { state_.PointerX = x; }
-    void Image1Click()
+    // The pointer moved over the picture.
+    void TrackPointer(int x) { state_.PointerX = x; }
+    // A click puts the marker where the pointer is.
+    void PlaceMarker()
     {
         state_.MarkerX = state_.PointerX;
-        ShowData();
+        Redraw();
     }
 
     const ShownSpan& LastShown() const { return shown_; }

@@ -44,7 +44,7 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
     // 0.66 us: prescaler code 1, timer count 3; the firmware samples every 4/6 us.
     const SampleArray capture = EmulatedAnalyzer::Signals(1, 3);
     SampleArray filtered = capture;
-    SData(filtered);
+    RemoveOneSampleGlitches(filtered);
     const int glitch = FirstDifference(capture, filtered);
     ASSERT_GE(glitch, 10) << "the emulated capture should hold a one-sample glitch";
 

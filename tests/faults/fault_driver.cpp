@@ -198,8 +198,8 @@ struct Driver {
 
     Driver()
     {
-        window.onEntryChanged = [this] { logic.sampling.Edit11Change(); };
-        window.onScrollChanged = [this] { logic.view.ScrollBar1Change(); };
+        window.onEntryChanged = [this] { logic.sampling.PreviewEntry(); };
+        window.onScrollChanged = [this] { logic.view.Redraw(); };
         window.onMessage = [this](const RecordingWindow::Message&) {
             feedback.logLinesAtBox.push_back(window.log.size());
         };
@@ -220,7 +220,7 @@ struct Driver {
         const std::string idle = StatusLogLine(STATE_IDLE);
         for (int poll = 0; poll < IDLE_POLLS; ++poll) {
             const std::size_t lines = window.log.size();
-            Press("status (idle poll)", [this] { logic.capture.Button6Click(); });
+            Press("status (idle poll)", [this] { logic.capture.ReportStatus(); });
             if (window.log.size() > lines && window.log.back() == idle)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(IDLE_POLL_PAUSE_MS));
@@ -234,7 +234,7 @@ struct Driver {
         const bool connectedBefore = logic.device.Connected();
         const std::size_t logLinesBefore = window.log.size();
         const std::size_t firstRequest = ReadRequestLog(requestLogPath).size();
-        Press("readback", [this] { logic.capture.Button3Click(); });
+        Press("readback", [this] { logic.capture.ReadBack(); });
         const std::vector<LoggedRequest> wire = ReadRequestLog(requestLogPath);
         CheckReadBack(before, connectedBefore, logLinesBefore, firstRequest,
                       std::vector<LoggedRequest>(wire.begin() + static_cast<std::ptrdiff_t>(firstRequest), wire.end()));
@@ -337,29 +337,29 @@ struct Driver {
     {
         for (const std::string& step : steps) {
             if (step == "connect")
-                Press(step, [this] { logic.device.Button2Click(); });
+                Press(step, [this] { logic.device.Connect(); });
             else if (step == "timebase")
-                Press(step, [this] { logic.sampling.Button4Click(); });
+                Press(step, [this] { logic.sampling.ApplySampling(); });
             else if (step == "start")
-                Press(step, [this] { logic.capture.Button1Click(); });
+                Press(step, [this] { logic.capture.Start(); });
             else if (step == "idle")
                 WaitIdle();
             else if (step == "readback")
                 ReadBack();
             else if (step == "status")
-                Press(step, [this] { logic.capture.Button6Click(); });
+                Press(step, [this] { logic.capture.ReportStatus(); });
             else if (step == "memtest")
-                Press(step, [this] { logic.capture.Button8Click(); });
+                Press(step, [this] { logic.capture.RunMemoryTest(); });
             else if (step == "pause")
                 std::this_thread::sleep_for(std::chrono::seconds(1));
             else if (step == "redraw")
-                Press(step, [this] { logic.view.Button7Click(); });
+                Press(step, [this] { logic.view.Redraw(); });
             else {
                 std::fprintf(stderr, "fault_driver: unknown step %s\n", step.c_str());
                 std::exit(2);
             }
         }
-        logic.device.FormDestroy();
+        logic.device.Close();
     }
 
     void Report()

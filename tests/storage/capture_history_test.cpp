@@ -96,9 +96,9 @@ struct FilesRig : TestRig {
 
     void ReadBack()
     {
-        logic.capture.Button1Click();
+        logic.capture.Start();
         clock.Advance(1'000'000);
-        logic.capture.Button3Click();
+        logic.capture.ReadBack();
         files.KeepReadBack();
     }
 };
@@ -112,9 +112,9 @@ TEST(CaptureFileCommands, ReadBackIsKeptAndOpensAgainAfterARestart)
         CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(data / "history"));
         ASSERT_TRUE(rig.Connect());
         rig.window.notes[2] = "RX";
-        rig.logic.capture.Button1Click();
+        rig.logic.capture.Start();
         rig.clock.Advance(1'000'000);
-        rig.logic.capture.Button3Click();
+        rig.logic.capture.ReadBack();
         files.KeepReadBack();
         taken = rig.logic.state.Current;
         EXPECT_EQ(rig.window.log, std::vector<std::string>{});
@@ -150,7 +150,7 @@ TEST(CaptureFileCommands, FailedChunksAreKeptAndRecorded)
 TEST(CaptureFileCommands, ReadBackWithoutAnalyzerIsNotKept)
 {
     FilesRig rig;
-    rig.logic.capture.Button3Click();
+    rig.logic.capture.ReadBack();
     rig.files.KeepReadBack();
     EXPECT_TRUE(rig.files.Recent().empty());
 }
@@ -161,9 +161,9 @@ TEST(CaptureFileCommands, HistoryFailureIsOneLogLineOnly)
     WriteAll(rig.dir / "blocker", "a file where the folder should be");
     CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(rig.dir / "blocker/h"));
     ASSERT_TRUE(rig.Connect());
-    rig.logic.capture.Button1Click();
+    rig.logic.capture.Start();
     rig.clock.Advance(1'000'000);
-    rig.logic.capture.Button3Click();
+    rig.logic.capture.ReadBack();
     const Capture before = rig.logic.state.Current;
     files.KeepReadBack();
     ASSERT_EQ(rig.window.log.size(), 1u);

@@ -235,7 +235,7 @@ TEST(AnalyzerSession, WindowReconnectsAfterAnUnplug)
     ASSERT_TRUE(rig.Connect());
     EXPECT_FALSE(rig.window.connectEnabled);
     rig.analyzer.UnplugAt(rig.analyzer.RequestCount());
-    rig.logic.capture.Button6Click();
+    rig.logic.capture.ReportStatus();
     EXPECT_EQ(rig.window.log, std::vector<std::string>{"分析仪已断开：重新接上后按“连接”即可继续"});
     EXPECT_EQ(rig.window.messages, (std::vector<RecordingWindow::Message>{{"采样忙，请稍后重试", "错误"}}));
     EXPECT_TRUE(rig.window.connectEnabled);
@@ -246,7 +246,7 @@ TEST(AnalyzerSession, WindowReconnectsAfterAnUnplug)
     rig.analyzer.PlugBackIn();
     rig.analyzer.ClearRequests();
     ASSERT_TRUE(rig.Connect());
-    rig.logic.capture.Button6Click();
+    rig.logic.capture.ReportStatus();
     EXPECT_EQ(rig.window.log.back(), "状态：空闲状态");
     EXPECT_EQ(rig.analyzer.Requests().size(), 1u);
 }
@@ -258,16 +258,16 @@ TEST(AnalyzerSession, SecondWindowIsRefused)
     ASSERT_TRUE(first.Connect());
     RecordingWindow window;
     FormLogic second{window, first.usb, first.clock};
-    second.device.Button2Click();
+    second.device.Connect();
     EXPECT_EQ(window.messages, (std::vector<RecordingWindow::Message>{{"硬件未连接", "错误"}}));
     EXPECT_EQ(window.log, std::vector<std::string>{"分析仪正被另一个程序使用：请先关闭那个程序，再按“连接”"});
     EXPECT_TRUE(window.connectEnabled);
-    second.capture.Button1Click();
-    second.capture.Button6Click();
+    second.capture.Start();
+    second.capture.ReportStatus();
     EXPECT_TRUE(first.analyzer.Requests().empty());
 
-    first.logic.device.FormDestroy();
-    second.device.Button2Click();
+    first.logic.device.Close();
+    second.device.Connect();
     EXPECT_FALSE(window.connectEnabled);
 }
 

@@ -67,7 +67,7 @@ TEST(CaptureCommands, StartSendsOneRequestAndShowsNothing)
         Rig rig(c.connected);
         if (c.reply)
             rig.analyzer.ScriptReplies(REQ_START, {*c.reply});
-        rig.capture().Button1Click();
+        rig.capture().Start();
         EXPECT_EQ(WireOf(rig.analyzer.Requests()), c.wire);
         EXPECT_TRUE(rig.window.messages.empty());
         EXPECT_TRUE(rig.window.log.empty());
@@ -119,12 +119,12 @@ TEST(CaptureCommands, StatusReport)
         SCOPED_TRACE(c.name);
         Rig rig(c.connected);
         if (c.startFirst) {
-            rig.capture().Button1Click();
+            rig.capture().Start();
             rig.analyzer.ClearRequests();
         }
         if (c.reply)
             rig.analyzer.ScriptReplies(REQ_STATUS, {*c.reply});
-        rig.capture().Button6Click();
+        rig.capture().ReportStatus();
         EXPECT_EQ(rig.window.messages, c.messages);
         EXPECT_EQ(rig.window.log, c.log);
         const std::vector<std::string> wire =
@@ -171,7 +171,7 @@ TEST(CaptureCommands, MemoryTest)
         rig.analyzer.ScriptReplies(REQ_MEMTEST, c.replies);
         if (c.unplugged)
             rig.analyzer.UnplugAt(rig.analyzer.RequestCount());
-        rig.capture().Button8Click();
+        rig.capture().RunMemoryTest();
         EXPECT_EQ(rig.window.messages, c.messages);
         EXPECT_EQ(rig.window.log, c.unplugged ? Lines{DISCONNECTED} : Lines{});
         const auto wire = WireOf(rig.analyzer.Requests());
@@ -182,7 +182,7 @@ TEST(CaptureCommands, MemoryTest)
 TEST(CaptureCommands, MemoryTestWithoutAnAnalyzer)
 {
     Rig rig(false);
-    rig.capture().Button8Click();
+    rig.capture().RunMemoryTest();
     EXPECT_EQ(rig.window.messages, Messages{NOT_CONNECTED});
     EXPECT_EQ(rig.usb.CountCalls("usb_control_msg"), 0);
 }
@@ -229,7 +229,7 @@ TEST(CaptureCommands, ReadBackFillsTheSampleBuffer)
         rig.window.progressMax = 100;
         rig.analyzer.ClearRequests();
 
-        rig.capture().Button3Click();
+        rig.capture().ReadBack();
         EXPECT_TRUE(rig.logic.state.SampleBuffer == memory);
         EXPECT_EQ(WireOf(rig.analyzer.Requests()), ReadBackWire());
         EXPECT_EQ(rig.window.progressMax, 32768);
@@ -272,7 +272,7 @@ TEST(CaptureCommands, ReadBackWithBadChunks)
         if (c.unplugAtChunk)
             rig.analyzer.UnplugAt(first + static_cast<std::size_t>(*c.unplugAtChunk));
 
-        rig.capture().Button3Click();
+        rig.capture().ReadBack();
 
         SampleArray expected = memory;
         for (const auto& [from, to] : c.stale)

@@ -53,13 +53,13 @@ struct Road : TestRig {
             analyzer.ScriptReplies(REQ_SET_TIMEBASE, {InjectedReply{1, true, {*reply}}});
         else
             analyzer.ScriptReplyCounts(REQ_SET_TIMEBASE, {-ETIMEDOUT, -ETIMEDOUT, -ETIMEDOUT});
-        logic.sampling.Button4Click();
+        logic.sampling.ApplySampling();
     }
-    void Start() { logic.capture.Button1Click(); }
+    void Start() { logic.capture.Start(); }
     void ReadBack()
     {
         clock.Advance(2'000'000'000);  // long past the trigger and any capture
-        logic.capture.Button3Click();
+        logic.capture.ReadBack();
     }
     const SamplingSetting& Taken() const { return logic.state.Current.sampling; }
 };
@@ -124,13 +124,13 @@ TEST(Capture, LabelsDoNotMoveWhenTheNextPeriodIsSet)
     road.window.messages.clear();
     road.logic.state.MarkerX = 52;  // sample 49 at zoom 1
     road.window.zoom = 1;
-    road.logic.view.ShowData();
+    road.logic.view.Redraw();
     const std::string before = road.window.labels[LabelId::Label8];
     EXPECT_NE(before.find("时间:32.34"), std::string::npos) << before;
 
     road.Set("40000", std::nullopt);  // the analyzer does not answer
     EXPECT_EQ(road.logic.state.SamplePeriodUs, 40000);
-    road.logic.view.ShowData();
+    road.logic.view.Redraw();
     EXPECT_EQ(road.window.labels[LabelId::Label8], before);
 }
 

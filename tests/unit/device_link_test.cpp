@@ -24,7 +24,7 @@ struct DeviceLinkTest : ::testing::Test {
 
     usb_dev_handle* Connect()
     {
-        link.Button2Click();
+        link.Connect();
         return state.DeviceHandle;
     }
     void ExpectNotConnectedMessage()
@@ -123,7 +123,7 @@ TEST_F(DeviceLinkTest, FailedOpenReportsNotConnectedAndExplainsMissingPermission
         rowUsb.SetOpenFails(first, true);
         rowUsb.SetNodeAccessible(first, row.accessible);
 
-        rowLink.Button2Click();
+        rowLink.Connect();
         EXPECT_EQ(rowWindow.messages, (std::vector<Message>{{"硬件未连接", "错误"}}));
         EXPECT_TRUE(rowWindow.connectEnabled);
         EXPECT_EQ(rowState.DeviceHandle, nullptr);
@@ -133,7 +133,7 @@ TEST_F(DeviceLinkTest, FailedOpenReportsNotConnectedAndExplainsMissingPermission
             EXPECT_NE(rowWindow.log[0].find("udev"), std::string::npos) << rowWindow.log[0];
         }
 
-        rowLink.FormDestroy();
+        rowLink.Close();
         EXPECT_EQ(rowUsb.CountCalls("usb_close"), 0);
     }
 }
@@ -165,15 +165,15 @@ TEST_F(DeviceLinkTest, RetryRescansFromInitAndConnectsOnceThePlugIsIn)
 
 TEST_F(DeviceLinkTest, FormDestroyClosesOnlyAnOpenHandle)
 {
-    link.FormDestroy();
+    link.Close();
     EXPECT_EQ(usb.CountCalls("usb_close"), 0);
     Connect();  // nothing plugged in
-    link.FormDestroy();
+    link.Close();
     EXPECT_EQ(usb.CountCalls("usb_close"), 0);
 
     usb.AddDevice(usb.AddBus("001"), ANALYZER_VID, ANALYZER_PID, &analyzer);
     ASSERT_NE(Connect(), nullptr);
-    link.FormDestroy();
+    link.Close();
     EXPECT_EQ(usb.CountCalls("usb_close"), 1);
     EXPECT_EQ(usb.Calls().back(), "usb_close");
 }

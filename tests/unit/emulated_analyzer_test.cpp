@@ -344,7 +344,7 @@ TEST(EmulatedAnalyzerSignals, GlitchesAreSingleSamplesThatTheFilterRemoves)
             }
         EXPECT_GE(glitches, row.minGlitches);
         EXPECT_LE(glitches, SAMPLE_COUNT / 1000 + 1);
-        SData(s);
+        RemoveOneSampleGlitches(s);
         for (int i = 1; i + 1 < SAMPLE_COUNT; ++i)
             ASSERT_FALSE(s[i] != s[i - 1] && s[i - 1] == s[i + 1]) << "sample " << i;
     }

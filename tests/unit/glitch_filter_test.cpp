@@ -45,7 +45,7 @@ TEST(GlitchFilter, ReplacesOnlyLoneDeviations)
     };
     for (const Case& c : cases) {
         SampleArray samples = Buffer(c.base, c.before);
-        SData(samples);
+        RemoveOneSampleGlitches(samples);
         EXPECT_TRUE(samples == Buffer(c.base, c.after)) << c.name;
     }
 }
@@ -57,7 +57,7 @@ TEST(GlitchFilter, SweepsAlternatingSamplesInPlace)
     SampleArray samples;
     for (int i = 0; i < SAMPLE_COUNT; ++i)
         samples[i] = i % 2 == 0 ? X : Y;
-    SData(samples);
+    RemoveOneSampleGlitches(samples);
     for (int i = 0; i < SAMPLE_COUNT - 1; ++i)
         ASSERT_EQ(samples[i], X) << "index " << i;
     EXPECT_EQ(samples[SAMPLE_COUNT - 1], Y);
@@ -71,10 +71,10 @@ TEST(GlitchFilter, SecondPassChangesNothing)
     for (auto& s : samples)
         s = static_cast<std::uint8_t>(rng() % 3);
     const SampleArray original = samples;
-    SData(samples);
+    RemoveOneSampleGlitches(samples);
     ASSERT_FALSE(samples == original);
     const SampleArray once = samples;
-    SData(samples);
+    RemoveOneSampleGlitches(samples);
     EXPECT_TRUE(samples == once);
 }
 
@@ -83,19 +83,19 @@ TEST(GlitchFilter, ButtonFiltersButTheViewWaitsForTheNextRedraw)
     TestRig rig;
     rig.logic.state.SampleBuffer[1] = 0x01;  // a glitch on D1, under the marker at x 8
     rig.logic.state.MarkerX = 8;
-    rig.logic.view.FormShow();
+    rig.logic.view.Redraw();
     const auto opsBefore = rig.window.canvas.ops.size();
     const auto labelsBefore = rig.window.labels;
     ASSERT_NE(labelsBefore.at(LabelId::Label8).find("0x01"), std::string::npos);
 
-    rig.logic.filter.Button9Click();
+    rig.logic.filter.RemoveGlitches();
     EXPECT_EQ(rig.logic.state.SampleBuffer[1], 0x00);
     EXPECT_EQ(rig.window.canvas.ops.size(), opsBefore);
     EXPECT_EQ(rig.window.labels, labelsBefore);
     EXPECT_TRUE(rig.window.log.empty());
     EXPECT_TRUE(rig.window.messages.empty());
 
-    rig.logic.view.Button7Click();
+    rig.logic.view.Redraw();
     EXPECT_NE(rig.window.labels.at(LabelId::Label8).find("0x00"), std::string::npos);
 }
 
@@ -127,7 +127,7 @@ TEST(GlitchFilter, SameResultAsTheOneByOnePass)
             samples[SAMPLE_COUNT - 2] = static_cast<std::uint8_t>(samples[SAMPLE_COUNT - 1] + 1);
             SampleArray expected = samples;
             FilterOneByOne(expected);
-            SData(samples);
+            RemoveOneSampleGlitches(samples);
             ASSERT_TRUE(samples == expected) << "values " << values << ", trial " << trial;
         }
     }

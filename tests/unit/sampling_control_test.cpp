@@ -44,7 +44,7 @@ TEST(SamplingControl, ModeRefillsTheUnitsAndLeavesEntryAndLabel)
         SCOPED_TRACE("mode " + std::to_string(c.mode));
         rig.window.unit = 1;
         rig.window.mode = c.mode;
-        rig.logic.sampling.RadioGroup1Click();
+        rig.logic.sampling.SwitchMode();
         EXPECT_EQ(rig.window.units, c.units);
         EXPECT_EQ(rig.window.unit, 0);
     }
@@ -146,7 +146,7 @@ TEST(SamplingControl, SettingSendsTheTimeBase)
         rig.window.mode = c.mode;
         rig.window.unit = c.unit;
         rig.window.entry = c.text;
-        rig.logic.sampling.Button4Click();
+        rig.logic.sampling.ApplySampling();
 
         EXPECT_EQ(rig.window.messages, c.messages);
         EXPECT_EQ(rig.window.log, c.log ? std::vector<std::string>{*c.log} : std::vector<std::string>{});
@@ -212,7 +212,7 @@ TEST(SamplingControl, TimeBaseReplies)
         if (c.unplugged)
             rig.analyzer.UnplugAt(rig.analyzer.RequestCount());
         rig.window.entry = "0.66";
-        rig.logic.sampling.Button4Click();
+        rig.logic.sampling.ApplySampling();
 
         EXPECT_EQ(rig.window.messages, c.messages);
         // Stored and logged before anything is sent, whatever the analyzer answers.
@@ -244,7 +244,7 @@ TEST(SamplingControl, SettingWithoutAnAnalyzer)
             rig.window.messages.clear();
         }
         rig.window.entry = "100";
-        rig.logic.sampling.Button4Click();
+        rig.logic.sampling.ApplySampling();
         EXPECT_EQ(rig.window.messages, Messages{NOT_CONNECTED});
         EXPECT_EQ(rig.window.log, std::vector<std::string>{"设置参数：75 2"});
         EXPECT_EQ(rig.logic.state.SamplePeriodUs, 100);

@@ -84,7 +84,7 @@ protected:
     CaptureState state;
     WaveformView view{window, state};
 
-    WaveformViewTest() { window.onScrollChanged = [this] { view.ScrollBar1Change(); }; }
+    WaveformViewTest() { window.onScrollChanged = [this] { view.Redraw(); }; }
 
     // The operator sets the zoom and the scroll position and presses "刷新".
     void Refresh(int zoom, int startSample)
@@ -93,7 +93,7 @@ protected:
         window.scrollMax = SAMPLE_COUNT;
         window.scrollPos = startSample;
         window.canvas.ops.clear();
-        view.Button7Click();
+        view.Redraw();
     }
     std::vector<Segment> LastSegments() const { return Segments(Redraws(window.canvas.ops).back()); }
     const std::string& Label7() { return window.labels[LabelId::Label7]; }
@@ -108,7 +108,7 @@ TEST_F(WaveformViewTest, DrawsASmallCaptureInThisOrder)
         window.channels[n - 1] = false;
     state.SampleBuffer[0] = 0x01;
     state.SampleBuffer[1] = 0x04;
-    view.Button7Click();
+    view.Redraw();
 
     const Rgb red = COLOR_RED, blue = COLOR_BLUE;
     const std::vector<CanvasOp> expected = {
@@ -129,7 +129,7 @@ TEST_F(WaveformViewTest, DrawsASmallCaptureInThisOrder)
 
 TEST_F(WaveformViewTest, FirstRedrawAtStartUp)
 {
-    view.FormShow();
+    view.Redraw();
 
     EXPECT_EQ(window.scrollMax, 32768 - 100);
     EXPECT_EQ(Label7(), "起始位置:0  时间为:0.00us");
@@ -260,14 +260,14 @@ TEST_F(WaveformViewTest, HiddenRowDrawsNothingAndLabelsStillFollow)
 {
     window.channels[2] = false;  // CheckBox3
     state.SampleBuffer.fill(0xFF);
-    view.Button7Click();
+    view.Redraw();
     const std::vector<Segment> all = LastSegments();
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(RowSegments(all, n).size(), n == 3 ? 0u : 200u) << "row D" << n;
 
     window.channels[0] = false;  // CheckBox1 too
-    view.Image1MouseMove(14);
-    view.Image1Click();
+    view.TrackPointer(14);
+    view.PlaceMarker();
     EXPECT_EQ(state.MarkerX, 14);
     EXPECT_EQ(Label8(), "标线位置:2 时间:1.32 取值为：0xFF  时间差为:2(1.32us)");
     EXPECT_TRUE(RowSegments(LastSegments(), 1).empty());
@@ -283,16 +283,16 @@ TEST(WaveformViewNested, ZoomingOutAtTheLargestPositionRedrawsThroughTheScrollBa
     samples[32768 - 500] = 0x01;  // first sample of the final view, high on D1
     samples[32767] = 0x01;        // the last sample, high on D1
 
-    rig.logic.view.FormShow();
+    rig.logic.view.Redraw();
     window.zoom = 10;
-    rig.logic.view.Button7Click();
+    rig.logic.view.Redraw();
     window.Scroll(32768 - 50);
     ASSERT_EQ(window.scrollPos, 32768 - 50);
 
     window.zoom = 1;
     window.canvas.ops.clear();
     const int eventsBefore = window.scrollChangeEvents;
-    rig.logic.view.Button7Click();
+    rig.logic.view.Redraw();
 
     EXPECT_EQ(window.scrollMax, 32768 - 500);
     EXPECT_EQ(window.scrollPos, 32768 - 500);

@@ -115,7 +115,7 @@ void TForm1::FollowModel()
         TrackBar1->setValue(zoom);  // the slider keeps to 1 .. 10
         // The redraw sets the scroll range of the new zoom; the move after it redraws once more
         // through the scroll bar's change event when the start changes.
-        Guarded([&] { logic_->view.ShowData(); });
+        Guarded([&] { ShowData(); });
         ScrollBar1->setValue(first);
     });
     connect(TrackBar1, &QSlider::valueChanged, this, [this](int zoom) { model_.SetZoomSetting(zoom); });
@@ -270,29 +270,33 @@ void TForm1::showEvent(QShowEvent* event)
     }
 }
 
-void TForm1::FormShow() { Guarded([&] { logic_->view.FormShow(); }); }
-void TForm1::FormDestroy() { Guarded([&] { logic_->device.FormDestroy(); }); }
-void TForm1::Button1Click() { Guarded([&] { logic_->capture.Button1Click(); }); }
-void TForm1::Button2Click() { Guarded([&] { logic_->device.Button2Click(); }); }
+// The redraw and the filter keep their names here; the logic names them by what they do.
+void TForm1::ShowData() { logic_->view.Redraw(); }
+void TForm1::SData() { logic_->filter.RemoveGlitches(); }
+
+void TForm1::FormShow() { Guarded([&] { ShowData(); }); }
+void TForm1::FormDestroy() { Guarded([&] { logic_->device.Close(); }); }
+void TForm1::Button1Click() { Guarded([&] { logic_->capture.Start(); }); }
+void TForm1::Button2Click() { Guarded([&] { logic_->device.Connect(); }); }
 void TForm1::Button3Click()
 {
     Guarded([&] {
-        logic_->capture.Button3Click();
+        logic_->capture.ReadBack();
         filesMenu_->KeepReadBack();
     });
     ReportCaptureReplaced();
 }
-void TForm1::Button4Click() { Guarded([&] { logic_->sampling.Button4Click(); }); }
-void TForm1::Button6Click() { Guarded([&] { logic_->capture.Button6Click(); }); }
-void TForm1::Button7Click() { Guarded([&] { logic_->view.Button7Click(); }); }
-void TForm1::Button8Click() { Guarded([&] { logic_->capture.Button8Click(); }); }
+void TForm1::Button4Click() { Guarded([&] { logic_->sampling.ApplySampling(); }); }
+void TForm1::Button6Click() { Guarded([&] { logic_->capture.ReportStatus(); }); }
+void TForm1::Button7Click() { Guarded([&] { ShowData(); }); }
+void TForm1::Button8Click() { Guarded([&] { logic_->capture.RunMemoryTest(); }); }
 void TForm1::Button9Click()
 {
-    Guarded([&] { logic_->filter.Button9Click(); });
+    Guarded([&] { SData(); });
     ReportCaptureReplaced();
 }
-void TForm1::RadioGroup1Click() { Guarded([&] { logic_->sampling.RadioGroup1Click(); }); }
-void TForm1::Edit11Change() { Guarded([&] { logic_->sampling.Edit11Change(); }); }
-void TForm1::ScrollBar1Change() { Guarded([&] { logic_->view.ScrollBar1Change(); }); }
-void TForm1::Image1MouseMove(int x) { Guarded([&] { logic_->view.Image1MouseMove(x); }); }
-void TForm1::Image1Click() { Guarded([&] { logic_->view.Image1Click(); }); }
+void TForm1::RadioGroup1Click() { Guarded([&] { logic_->sampling.SwitchMode(); }); }
+void TForm1::Edit11Change() { Guarded([&] { logic_->sampling.PreviewEntry(); }); }
+void TForm1::ScrollBar1Change() { Guarded([&] { ShowData(); }); }
+void TForm1::Image1MouseMove(int x) { Guarded([&] { logic_->view.TrackPointer(x); }); }
+void TForm1::Image1Click() { Guarded([&] { logic_->view.PlaceMarker(); }); }

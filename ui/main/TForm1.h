@@ -59,6 +59,9 @@ public:
     void ScrollBar1Change();
     void Image1MouseMove(int x);
     void Image1Click();
+    // The redraw of the picture and the glitch filter.
+    void ShowData();
+    void SData();
 
 protected:
     void showEvent(QShowEvent* event) override;
