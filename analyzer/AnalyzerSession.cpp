@@ -6,6 +6,23 @@
 
 #include "LibUsbApi.h"
 
+class AnalyzerSession::Operation {
+public:
+    explicit Operation(AnalyzerSession& session) : session_(session) { ++session_.operationDepth_; }
+    ~Operation()
+    {
+        if (--session_.operationDepth_ == 0 && session_.disconnected_ && session_.onDisconnected) {
+            session_.disconnected_ = false;
+            session_.onDisconnected();
+        }
+    }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+private:
+    AnalyzerSession& session_;
+};
+
 AnalyzerSession::AnalyzerSession(UsbApi& usb, Clock& clock) : usb_(usb), clock_(clock) {}
 
 AnalyzerSession::~AnalyzerSession() { Close(); }
@@ -71,6 +88,7 @@ bool AnalyzerSession::TakeDisconnect()
 Transfer AnalyzerSession::Request(std::uint8_t direction, std::uint8_t request, const SetupParams& params,
                                   std::uint8_t* buffer, int length)
 {
+    const Operation operation(*this);
     if (handle_ == nullptr)
         return Transfer{0, -ENODEV};
     const Transfer t = Transfer::FromLibUsb(usb_.ControlMsg(handle_, RequestType(direction), request, WValue(params),
@@ -88,6 +106,7 @@ Transfer AnalyzerSession::Request(std::uint8_t direction, std::uint8_t request, 
 RepeatOutcome AnalyzerSession::RequestUntilOneByte(const RepeatBound& bound, std::uint8_t request,
                                                    const SetupParams& params, std::uint8_t* reply, int length)
 {
+    const Operation operation(*this);
     RepeatOutcome outcome;
     if (handle_ == nullptr) {
         outcome.last = Transfer{0, -ENODEV};
@@ -121,6 +140,7 @@ RepeatOutcome AnalyzerSession::RequestUntilOneByte(const RepeatBound& bound, std
 
 TimeBaseResult AnalyzerSession::SetTimeBase(const TimeBase& timeBase)
 {
+    const Operation operation(*this);
     const SetupParams params{timeBase.timerCount, timeBase.prescalerCode, 0, 0};
     std::array<std::uint8_t, SET_TIMEBASE_LENGTH> reply{};
     TimeBaseResult result;
@@ -136,6 +156,7 @@ TimeBaseResult AnalyzerSession::SetTimeBase(const TimeBase& timeBase)
 
 Transfer AnalyzerSession::Start()
 {
+    const Operation operation(*this);
     const SetupParams params{};
     std::array<std::uint8_t, START_LENGTH> reply{};
     return Request(DIR_IN, REQ_START, params, reply.data(), START_LENGTH);
@@ -143,6 +164,7 @@ Transfer AnalyzerSession::Start()
 
 StatusResult AnalyzerSession::Status()
 {
+    const Operation operation(*this);
     const SetupParams params{};
     std::array<std::uint8_t, STATUS_LENGTH> reply{};
     StatusResult result;
@@ -155,6 +177,7 @@ StatusResult AnalyzerSession::Status()
 
 MemtestResult AnalyzerSession::Memtest()
 {
+    const Operation operation(*this);
     const SetupParams params{0, 0, 0, 0};
     std::array<std::uint8_t, MEMTEST_LENGTH> reply{};
     MemtestResult result;
@@ -165,6 +188,7 @@ MemtestResult AnalyzerSession::Memtest()
 
 ReadBackResult AnalyzerSession::ReadBack(std::uint8_t* samples, const ReadBackHooks& hooks)
 {
+    const Operation operation(*this);
     ReadBackResult result;
     const bool wasOpen = IsOpen();
     result.end = wasOpen ? ReadBackEnd::Complete : ReadBackEnd::NotOpen;
@@ -216,21 +240,7 @@ ReadBackResult AnalyzerSession::ReadBack(std::uint8_t* samples, const ReadBackHo
     }
     if (!wasOpen)
         result.readDone.reset();
+    if (hooks.finished)
+        hooks.finished(result);
     return result;
-}
-
-const char* DeviceStateName(std::uint8_t state)
-{
-    switch (state) {
-    case STATE_IDLE:
-        return "idle";
-    case STATE_RETURNING_DATA:
-        return "returning data";
-    case STATE_ARMED:
-        return "armed";
-    case STATE_SAMPLING:
-        return "sampling";
-    default:
-        return nullptr;
-    }
 }

@@ -15,6 +15,7 @@
 #include "Capture.h"
 #include "TimeBase.h"
 #include "Commands.h"
+#include "DeviceState.h"
 #include "RequestBounds.h"
 #include "UsbApi.h"
 #include "UsbError.h"
@@ -55,6 +56,8 @@ struct StatusResult {
     Transfer transfer;
     // Byte 0 of a reply that brought at least one byte.
     std::optional<std::uint8_t> state;
+    // That byte as a state, when it names one.
+    std::optional<DeviceState> Named() const { return state ? DeviceStateOf(*state) : std::nullopt; }
     // Any reply but the whole STATUS_REPLY_LENGTH bytes: the analyzer is busy (or gone).
     bool Busy() const { return transfer.Result() != STATUS_REPLY_LENGTH; }
 };
@@ -79,6 +82,8 @@ struct ReadBackHooks {
     std::function<void(int bytesRead)> beforeChunk;
     // Asked before each chunk; true ends the read-back there (REQ_READ_DONE is still sent).
     std::function<bool()> stopRequested;
+    // With the result, before the session reports a vanished analyzer.
+    std::function<void(const ReadBackResult&)> finished;
 };
 
 class AnalyzerSession {
@@ -95,6 +100,9 @@ public:
     bool IsOpen() const { return handle_ != nullptr; }
     usb_dev_handle* Handle() const { return handle_; }
 
+    // Called once at the end of the operation in which a request found the analyzer gone and
+    // the session closed it. Without it, TakeDisconnect() tells.
+    std::function<void()> onDisconnected;
     // True once after a request found the analyzer gone and the session closed it.
     bool TakeDisconnect();
 
@@ -117,13 +125,13 @@ public:
     ReadBackResult ReadBack(std::uint8_t* samples, const ReadBackHooks& hooks = {});
 
 private:
+    // Marks one public operation; the outermost one reports a disconnect as it ends.
+    class Operation;
+
     UsbApi& usb_;
     Clock& clock_;
     usb_dev_handle* handle_ = nullptr;
     bool claimed_ = false;
     bool disconnected_ = false;
+    int operationDepth_ = 0;
 };
-
-// The device states of the status reply, for messages: "idle", "returning data", "armed",
-// "sampling"; nullptr for a code that names no state.
-const char* DeviceStateName(std::uint8_t state);

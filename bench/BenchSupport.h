@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "CaptureState.h"
+#include "MarkerState.h"
+#include "SamplingState.h"
+#include "ScreenCapture.h"
 #include "WindowOps.h"
 
 // Window operations that do nothing; the zoom and the picture are set by the benchmark.
@@ -54,3 +56,13 @@ inline double Median(std::vector<double> values)
     const std::size_t n = values.size();
     return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// What a bare waveform view draws from: the capture on screen, the setting and the marker.
+struct ViewParts {
+    ScreenCapture screen;
+    SamplingState setting;
+    MarkerState marker;
+    Capture& Current = screen.Current;
+    SampleArray& SampleBuffer = screen.SampleBuffer;
+    int& MarkerX = marker.MarkerX;
+};

@@ -82,9 +82,9 @@ void BM_ShowDataForScale(benchmark::State& st)
     ImageCanvas picture(500, 273);
     InertWindow window;
     window.picture = &picture;
-    CaptureState state;
+    ViewParts state;
     state.Current = WorstCase();
-    WaveformView view(window, state);
+    WaveformView view(window, state.screen, state.setting, state.marker);
     for (auto _ : st) {
         view.Redraw();
         benchmark::DoNotOptimize(picture.Picture().constBits());

@@ -71,7 +71,7 @@ void BM_BareTransfers(benchmark::State& st)
         st.SkipWithError("no analyzer on the bus: run under tavrel-emulator");
         return;
     }
-    usb_dev_handle* handle = form->Logic().state.DeviceHandle;
+    usb_dev_handle* handle = form->Logic().device.Session().Handle();
     const int requestType = RequestType(DIR_IN);
     SampleArray buffer{};
     std::array<char, READ_DONE_LENGTH> done{};

@@ -38,7 +38,7 @@ struct ScrollRig {
 
     ScrollRig()
     {
-        FillToggling(form.Logic().state.SampleBuffer);
+        FillToggling(form.Logic().screen.SampleBuffer);
         Controls(form).TrackBar1->setValue(1);
         ShowAndSettle(form);
         form.Button7Click();

@@ -26,9 +26,9 @@ void BM_ShowData(benchmark::State& st)
     InertWindow window;
     window.zoom = zoom;
     window.picture = &picture;
-    CaptureState state;
+    ViewParts state;
     FillToggling(state.SampleBuffer);
-    WaveformView view(window, state);
+    WaveformView view(window, state.screen, state.setting, state.marker);
     for (auto _ : st) {
         view.Redraw();
         benchmark::DoNotOptimize(picture.Picture().constBits());
@@ -106,9 +106,9 @@ QImage ShowDataPicture(int zoom)
     InertWindow window;
     window.zoom = zoom;
     window.picture = &picture;
-    CaptureState state;
+    ViewParts state;
     FillToggling(state.SampleBuffer);
-    WaveformView(window, state).Redraw();
+    WaveformView(window, state.screen, state.setting, state.marker).Redraw();
     return picture.Picture().copy();
 }
 
@@ -125,7 +125,7 @@ bool SamePixels(benchmark::State& st, const QImage& drawn, int zoom)
 void BM_QPainterFillRect(benchmark::State& st)
 {
     const int zoom = static_cast<int>(st.range(0));
-    CaptureState state;
+    ViewParts state;
     FillToggling(state.SampleBuffer);
     QImage image(IMAGE_WIDTH, IMAGE_HEIGHT, QImage::Format_RGB32);
     const auto redraw = [&] {
@@ -150,7 +150,7 @@ void BM_QPainterFillRect(benchmark::State& st)
 void BM_QPainterDrawRects(benchmark::State& st)
 {
     const int zoom = static_cast<int>(st.range(0));
-    CaptureState state;
+    ViewParts state;
     FillToggling(state.SampleBuffer);
     QImage image(IMAGE_WIDTH, IMAGE_HEIGHT, QImage::Format_RGB32);
     QList<QRect> even, odd;
@@ -182,7 +182,7 @@ void BM_QPainterDrawRects(benchmark::State& st)
 void BM_QPainterDrawLine(benchmark::State& st)
 {
     const int zoom = static_cast<int>(st.range(0));
-    CaptureState state;
+    ViewParts state;
     FillToggling(state.SampleBuffer);
     QImage image(IMAGE_WIDTH, IMAGE_HEIGHT, QImage::Format_RGB32);
     const int visible = IMAGE_WIDTH / zoom;

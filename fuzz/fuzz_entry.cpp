@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t messagesBefore = rig.window.messages.size();
     rig.logic.sampling.ApplySampling();
 
-    const double period = rig.logic.state.SamplePeriodUs;
+    const double period = rig.logic.setting.SamplePeriodUs;
     if (rig.window.log.empty()) {
         // Refused: nothing stored, nothing sent.
         FUZZ_CHECK(period == INITIAL_PERIOD_US);

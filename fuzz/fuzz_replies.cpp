@@ -15,7 +15,7 @@
 #include <cstring>
 #include <vector>
 
-#include "CommandBounds.h"
+#include "WindowTexts.h"
 #include "FormLogic.h"
 #include "fuzz/FuzzCheck.h"
 #include "RecordingWindow.h"
@@ -93,7 +93,7 @@ class CheckingUsb final : public ForwardingUsb {
 public:
     explicit CheckingUsb(ScriptedUsb& inner) : ForwardingUsb(inner), inner_(inner) {}
     // The capture the read-back writes into, owned by the logic.
-    const CaptureState* state = nullptr;
+    const ScreenCapture* state = nullptr;
     SampleArray expected{};
     int chunk = 0;
 
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RecordingWindow window;
     CheckingUsb checking(scripted);
     FormLogic logic(window, checking, clock);
-    checking.state = &logic.state;
+    checking.state = &logic.screen;
     window.onEntryChanged = [&] { logic.sampling.PreviewEntry(); };
     window.onScrollChanged = [&] { logic.view.Redraw(); };
 
@@ -155,14 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 1: {
             checking.chunk = 0;
-            checking.expected = logic.state.SampleBuffer;
+            checking.expected = logic.screen.SampleBuffer;
             window.progressPositions.clear();
             logic.capture.ReadBack();
             // Every chunk is asked for, unless the analyzer went away or stopped answering.
             FUZZ_CHECK(checking.chunk == 164 || !connectedBefore || disconnectLines() == 1 ||
-                       logic.state.Current.failedChunks.size() >= 3);
+                       logic.screen.Current.failedChunks.size() >= 3);
             // Exactly the bytes that arrived, and the earlier content everywhere else.
-            FUZZ_CHECK(logic.state.SampleBuffer == checking.expected);
+            FUZZ_CHECK(logic.screen.SampleBuffer == checking.expected);
             FUZZ_CHECK(window.progressMax == SAMPLE_COUNT && window.progressPosition() == SAMPLE_COUNT);
             FUZZ_CHECK(window.log.size() - logBefore <= 1 + disconnectLines());
             break;

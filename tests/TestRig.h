@@ -28,6 +28,6 @@ struct TestRig {
     bool Connect()
     {
         logic.device.Connect();
-        return logic.state.DeviceHandle != nullptr;
+        return logic.device.Session().Handle() != nullptr;
     }
 };

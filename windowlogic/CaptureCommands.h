@@ -3,20 +3,16 @@
 #include <cstdint>
 
 #include "DeviceLink.h"
-#include "CaptureState.h"
+#include "SamplingState.h"
+#include "ScreenCapture.h"
 #include "Clock.h"
 #include "WindowOps.h"
+#include "WindowTexts.h"
 
-inline constexpr const char* MSG_BUSY = "采样忙，请稍后重试";
-inline constexpr const char* MSG_MEMTEST_FINISHED = "MEMTEST FINISHED";
-
-// Run-log line for a device state from byte 0 of the status reply; nullptr for a code
-// that names no state.
-const char* StatusLogLine(std::uint8_t state);
 
 class CaptureCommands {
 public:
-    CaptureCommands(WindowOps& window, DeviceLink& link, CaptureState& state, Clock& clock);
+    CaptureCommands(WindowOps& window, DeviceLink& link, ScreenCapture& screen, SamplingState& setting, Clock& clock);
 
     // "开始采样": REQ_START; whatever comes back is ignored.
     void Start();
@@ -28,8 +24,12 @@ public:
     void RunMemoryTest();
 
 private:
+    // The capture as far as the read-back came, and what is missing in the run log.
+    void KeepReadBack(const ReadBackResult& result);
+
     WindowOps& window_;
     DeviceLink& link_;
-    CaptureState& state_;
+    ScreenCapture& screen_;
+    SamplingState& setting_;
     Clock& clock_;
 };

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* REASON_SEPARATOR = "：";
 }  // namespace
 
-CaptureFileCommands::CaptureFileCommands(WindowOps& window, CaptureState& state, WaveformView& view,
+CaptureFileCommands::CaptureFileCommands(WindowOps& window, ScreenCapture& state, WaveformView& view,
                                          CaptureHistory history)
     : window_(window), state_(state), view_(view), history_(std::move(history))
 {
@@ -39,6 +39,7 @@ bool CaptureFileCommands::Open(const std::string& path)
         return false;
     }
     state_.Current = std::move(*opened.capture);
+    state_.Taken = true;
     ShowChannelNames(window_, state_.Current.channelNames);
     view_.Redraw();
     std::string line = LOG_OPENED + path;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CaptureState.h"
+#include "ScreenCapture.h"
 #include "WindowOps.h"
 #include "CaptureHistory.h"
 #include "WaveformView.h"
@@ -19,7 +19,7 @@ inline constexpr const char* LOG_HISTORY_FAILED = "采集未能存入历史：";
 
 class CaptureFileCommands {
 public:
-    CaptureFileCommands(WindowOps& window, CaptureState& state, WaveformView& view, CaptureHistory history);
+    CaptureFileCommands(WindowOps& window, ScreenCapture& screen, WaveformView& view, CaptureHistory history);
 
     // The capture on screen with the names now in the "信号标注" fields. A failure shows
     // the error box naming the file and the reason; the capture stays as it is.
@@ -43,7 +43,7 @@ public:
 
 private:
     WindowOps& window_;
-    CaptureState& state_;
+    ScreenCapture& state_;
     WaveformView& view_;
     CaptureHistory history_;
 };

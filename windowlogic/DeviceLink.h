@@ -1,24 +1,22 @@
 #pragma once
-// The main window's side of the analyzer: "连接", the handle in the shared state, and the one
-// channel every vendor request passes through. The analyzer itself is an AnalyzerSession; this
-// class turns its results into the window's boxes and run-log lines.
+// The main window's side of the analyzer: "连接" and the one channel every vendor request passes
+// through. The analyzer itself is an AnalyzerSession; this class turns its results into the
+// window's boxes and run-log lines, and a vanished analyzer into a run-log line and "连接" enabled.
 #include <cstdint>
 
 #include "Commands.h"
 #include "UsbApi.h"
 #include "AnalyzerSession.h"
-#include "CaptureState.h"
 #include "Clock.h"
 #include "WindowOps.h"
+#include "WindowTexts.h"
 
-inline constexpr const char* MSG_NOT_CONNECTED = "硬件未连接";
-inline constexpr const char* CAPTION_ERROR = "错误";
 
 class DeviceLink {
 public:
-    DeviceLink(UsbApi& usb, CaptureState& state, WindowOps& window, Clock& clock);
+    DeviceLink(UsbApi& usb, WindowOps& window, Clock& clock);
     // On the steady clock.
-    DeviceLink(UsbApi& usb, CaptureState& state, WindowOps& window);
+    DeviceLink(UsbApi& usb, WindowOps& window);
 
     // 0 when the analyzer was found and opened, 1 otherwise.
     int ConnectDevice();
@@ -34,15 +32,14 @@ public:
 
     bool Connected() const { return session_.IsOpen(); }
 
-    // The analyzer, for the window's commands. After each command they call Settle().
+    // The analyzer, for the window's commands.
     AnalyzerSession& Session() { return session_; }
-    // Brings DeviceHandle up to date; when a request found the analyzer gone, says so in the
-    // run log and enables "连接" again.
-    void Settle();
 
 private:
+    // A request found the analyzer gone: say so, and offer "连接" again.
+    void AnalyzerVanished();
+
     SteadyClock steadyClock_;
-    CaptureState& state_;
     WindowOps& window_;
     AnalyzerSession session_;
     ConnectResult lastOpen_;

@@ -1,35 +1,39 @@
 #pragma once
-// Everything behind the main window's events, free of any toolkit: the Qt window
-// Qt main window and the tests' recording window both drive this same object.
+// Everything behind the main window's events, free of any toolkit: the Qt main window and the
+// tests' recording window both drive this same object.
 #include "CaptureCommands.h"
 #include "SamplingControl.h"
 #include "DeviceLink.h"
-#include "CaptureState.h"
+#include "MarkerState.h"
+#include "SamplingState.h"
+#include "ScreenCapture.h"
 #include "Clock.h"
 #include "WindowOps.h"
 #include "GlitchFilter.h"
 #include "WaveformView.h"
 
 struct FormLogic {
-    // The state belongs to the caller (the Qt front end's screen model), which outlives this.
-    FormLogic(WindowOps& window, UsbApi& usb, Clock& clock, CaptureState& sharedState)
-        : state(sharedState),
-          device(usb, state, window, clock),
-          sampling(window, device, state, clock),
-          capture(window, device, state, clock),
-          view(window, state),
-          filter(state)
+    // The capture on screen belongs to the caller (the Qt front end's screen model), which outlives this.
+    FormLogic(WindowOps& window, UsbApi& usb, Clock& clock, ScreenCapture& sharedScreen)
+        : screen(sharedScreen),
+          device(usb, window, clock),
+          sampling(window, device, setting, clock),
+          capture(window, device, screen, setting, clock),
+          view(window, screen, setting, marker),
+          filter(screen)
     {
     }
 
-    // With a state of its own, for front ends without a model.
-    FormLogic(WindowOps& window, UsbApi& usb, Clock& clock) : FormLogic(window, usb, clock, ownState_) {}
+    // With a capture of its own, for front ends without a model.
+    FormLogic(WindowOps& window, UsbApi& usb, Clock& clock) : FormLogic(window, usb, clock, ownScreen_) {}
 
 private:
-    CaptureState ownState_;  // unused when the state is shared
+    ScreenCapture ownScreen_;  // unused when the capture on screen is shared
 
 public:
-    CaptureState& state;
+    ScreenCapture& screen;
+    SamplingState setting;
+    MarkerState marker;
     DeviceLink device;
     SamplingControl sampling;
     CaptureCommands capture;

@@ -1,9 +1,9 @@
 #include "SamplingControl.h"
 
-#include "CommandBounds.h"
+#include "WindowTexts.h"
 #include "SamplingMath.h"
 
-SamplingControl::SamplingControl(WindowOps& window, DeviceLink& link, CaptureState& state, Clock& clock)
+SamplingControl::SamplingControl(WindowOps& window, DeviceLink& link, SamplingState& state, Clock& clock)
     : window_(window), link_(link), state_(state), clock_(clock)
 {
 }
@@ -49,7 +49,6 @@ void SamplingControl::ApplySampling()
         return;
     }
     const TimeBaseResult result = link_.Session().SetTimeBase(check.timeBase);
-    link_.Settle();
     switch (result.reply) {
     case TimeBaseReply::NoValidAnswer:
         window_.ShowMessage(MSG_TIMEBASE_NO_REPLY, CAPTION_ERROR);

@@ -2,16 +2,15 @@
 // "采样参数设置": the unit list, the live check of the entry, and "设置采样参数".
 #include "SamplingMath.h"
 #include "DeviceLink.h"
-#include "CaptureState.h"
+#include "SamplingState.h"
 #include "Clock.h"
 #include "WindowOps.h"
+#include "WindowTexts.h"
 
-inline constexpr const char* MSG_TIMEBASE_REFUSED = "错误";
-inline constexpr const char* MSG_TIMEBASE_ACCEPTED = "OK";
 
 class SamplingControl {
 public:
-    SamplingControl(WindowOps& window, DeviceLink& link, CaptureState& state, Clock& clock);
+    SamplingControl(WindowOps& window, DeviceLink& link, SamplingState& setting, Clock& clock);
 
     // Mode picked: refills the unit list with the mode's two units and selects the first.
     void SwitchMode();
@@ -26,6 +25,6 @@ private:
 
     WindowOps& window_;
     DeviceLink& link_;
-    CaptureState& state_;
+    SamplingState& state_;
     Clock& clock_;
 };

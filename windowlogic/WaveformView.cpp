@@ -5,7 +5,11 @@
 
 #include "NumberText.h"
 
-WaveformView::WaveformView(WindowOps& window, CaptureState& state) : window_(window), state_(state) {}
+WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const SamplingState& setting,
+                           MarkerState& marker)
+    : window_(window), screen_(screen), setting_(setting), marker_(marker)
+{
+}
 
 namespace {
 // The time of a number of samples at the given period: microseconds with two decimals.
@@ -45,10 +49,17 @@ int WaveformView::ScrollRange(int visibleCount)
     return window_.ScrollPosition();
 }
 
-// The labels keep to the period the capture on screen was taken at.
+// A capture read back or opened is timed at its real period: the analyzer's when its time base is
+// known, the file's rate, or the operator's period that stood when it was taken. Before any, the
+// labels follow the operator's period as it stands.
+double WaveformView::LabelPeriodUs() const
+{
+    return screen_.Taken ? screen_.Current.RealPeriodUs() : setting_.SamplePeriodUs;
+}
+
 void WaveformView::ShowStartLabel(int startSample)
 {
-    const double period = state_.Current.sampling.operatorPeriodUs;
+    const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
     window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(startSample) +
                                               "  时间为:" + TimeText(startSample, period, separator) + "us");
@@ -56,16 +67,16 @@ void WaveformView::ShowStartLabel(int startSample)
 
 int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
 {
-    const double period = state_.Current.sampling.operatorPeriodUs;
+    const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
     const auto time = [&](int samples) { return TimeText(samples, period, separator); };
 
     // The marker belongs to a pixel column; the sample under it follows the view.
     // Division truncates toward zero, also left of the traces.
-    const int markerOffset = (state_.MarkerX - TRACE_LEFT_X) / pixelsPerSample;
+    const int markerOffset = (marker_.MarkerX - TRACE_LEFT_X) / pixelsPerSample;
     const int markerSample = startSample + markerOffset;
     const bool markerInBuffer = markerSample >= 0 && markerSample < SAMPLE_COUNT;
-    const std::string value = markerInBuffer ? FormatHex2(state_.SampleBuffer[markerSample]) : "--";
+    const std::string value = markerInBuffer ? FormatHex2(screen_.SampleBuffer[markerSample]) : "--";
     window_.SetLabelText(LabelId::Label8, "标线位置:" + std::to_string(markerSample) + " 时间:" + time(markerSample) +
                                               " 取值为：0x" + value + "  时间差为:" + std::to_string(markerOffset) +
                                               "(" + time(markerOffset) + "us)");
@@ -75,7 +86,7 @@ int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
 void WaveformView::DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample)
 {
     StepTrace trace;
-    trace.samples = state_.SampleBuffer.data();
+    trace.samples = screen_.SampleBuffer.data();
     trace.first = startSample;
     trace.count = visibleCount;
     trace.left = TRACE_LEFT_X;
@@ -99,6 +110,6 @@ void WaveformView::DrawMarker(Canvas& canvas, int height)
 {
     canvas.SetPenWidth(MARKER_PEN_WIDTH);
     canvas.SetPenColor(MARKER_COLOR);
-    canvas.MoveTo(state_.MarkerX, 0);
-    canvas.LineTo(state_.MarkerX, height);
+    canvas.MoveTo(marker_.MarkerX, 0);
+    canvas.LineTo(marker_.MarkerX, height);
 }

@@ -2,7 +2,9 @@
 // The eight channels as step traces, with zoom, scrolling and the measurement marker.
 #include <functional>
 
-#include "CaptureState.h"
+#include "MarkerState.h"
+#include "SamplingState.h"
+#include "ScreenCapture.h"
 #include "WaveformGeometry.h"
 #include "WindowOps.h"
 
@@ -23,17 +25,17 @@ struct ShownSpan {
 
 class WaveformView {
 public:
-    WaveformView(WindowOps& window, CaptureState& state);
+    WaveformView(WindowOps& window, const ScreenCapture& screen, const SamplingState& setting, MarkerState& marker);
 
     // Redraws the whole picture and both labels from the capture.
     void Redraw();
 
     // The pointer moved over the picture.
-    void TrackPointer(int x) { state_.PointerX = x; }
+    void TrackPointer(int x) { marker_.PointerX = x; }
     // A click puts the marker where the pointer is.
     void PlaceMarker()
     {
-        state_.MarkerX = state_.PointerX;
+        marker_.MarkerX = marker_.PointerX;
         Redraw();
     }
 
@@ -53,6 +55,11 @@ private:
     void DrawMarker(Canvas& canvas, int height);
 
     WindowOps& window_;
-    CaptureState& state_;
+    // The period the labels time samples with.
+    double LabelPeriodUs() const;
+
+    const ScreenCapture& screen_;
+    const SamplingState& setting_;
+    MarkerState& marker_;
     ShownSpan shown_;
 };

@@ -25,7 +25,7 @@
 #include "support/MainControls.h"
 #include "WaveformImage.h"
 #include "Commands.h"
-#include "CaptureState.h"
+#include "ScreenCapture.h"
 #include "support/ModalCatcher.h"
 
 using Lines = std::vector<std::string>;
@@ -167,10 +167,11 @@ inline std::string Hex2(std::uint8_t v)
     return text;
 }
 
-// A time of n periods of 0.66 us as the labels show it ("0.00"): exact in hundredths.
-inline std::string TimeOf066(long long n)
+// The time of sample n of a capture taken at "0.66" us as the labels show it ("0.00"): the
+// analyzer samples every 4 ticks of 1/6 us, 2/3 us; hundredths rounded half away from zero.
+inline std::string TimeOfSampleAt066(long long n)
 {
-    const long long hundredths = n * 66;
+    const long long hundredths = (n >= 0 ? 400 * n + 3 : 400 * n - 3) / 6;
     char text[32];
     std::snprintf(text, sizeof text, "%s%lld.%02lld", hundredths < 0 ? "-" : "", std::llabs(hundredths) / 100,
                   std::llabs(hundredths) % 100);
@@ -283,7 +284,7 @@ protected:
     }
 
     QImage Picture() { return Controls(form).Image1->Canvas().Picture(); }
-    const SampleArray& Samples() { return form.Logic().state.SampleBuffer; }
+    const SampleArray& Samples() { return form.Logic().screen.SampleBuffer; }
 
     RequestLog wire{RequestLogPath()};
     ScreenModel screen;

@@ -66,7 +66,7 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
     EXPECT_EQ(logAtBoxes.lineCounts, std::vector<int>{1});
     EXPECT_TRUE(SameLines(RunLog(), {"设置参数：3 1"}));
     EXPECT_TRUE(SameLines(wire.TakeNew(), {Wire(REQ_SET_TIMEBASE, 0x0103, 0, 4, 1)}));
-    EXPECT_DOUBLE_EQ(form.Logic().state.SamplePeriodUs, 0.66);
+    EXPECT_DOUBLE_EQ(form.Logic().setting.SamplePeriodUs, 0.66);
 
     // "开始采样": one request, nothing shown.
     Click(Controls(form).Button1);
@@ -118,12 +118,12 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
     const int start = glitch - 10;
     Controls(form).ScrollBar1->setValue(start);
     EXPECT_EQ(Controls(form).Label7->text().toStdString(),
-              "起始位置:" + std::to_string(start) + "  时间为:" + TimeOf066(start) + "us");
+              "起始位置:" + std::to_string(start) + "  时间为:" + TimeOfSampleAt066(start) + "us");
     const int markerX = 3 + 5 * 10 + 4;
     ClickImageAt(markerX);
-    EXPECT_EQ(form.Logic().state.MarkerX, markerX);
-    EXPECT_EQ(Controls(form).Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOf066(glitch) +
-                                                     " 取值为：0x" + Hex2(capture[glitch]) + "  时间差为:10(6.60us)");
+    EXPECT_EQ(form.Logic().marker.MarkerX, markerX);
+    EXPECT_EQ(Controls(form).Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOfSampleAt066(glitch) +
+                                                     " 取值为：0x" + Hex2(capture[glitch]) + "  时间差为:10(6.67us)");
     const QImage unfiltered = Picture();
     EXPECT_TRUE(PictureShows(unfiltered, capture, start, 5));
     EXPECT_EQ(unfiltered.pixel(markerX, 5), GREEN);
@@ -138,8 +138,8 @@ TEST_F(CaptureRoad, OneCaptureFromConnectToFilteredView)
 
     // "刷新": the glitch is gone from the picture and from the marker's value.
     Click(Controls(form).Button7);
-    EXPECT_EQ(Controls(form).Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOf066(glitch) +
-                                                     " 取值为：0x" + Hex2(filtered[glitch]) + "  时间差为:10(6.60us)");
+    EXPECT_EQ(Controls(form).Label8->text().toStdString(), "标线位置:" + std::to_string(glitch) + " 时间:" + TimeOfSampleAt066(glitch) +
+                                                     " 取值为：0x" + Hex2(filtered[glitch]) + "  时间差为:10(6.67us)");
     const QImage clean = Picture();
     EXPECT_TRUE(PictureShows(clean, filtered, start, 5));
     for (int channel = 1; channel <= 8; ++channel) {

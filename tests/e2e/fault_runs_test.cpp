@@ -138,7 +138,7 @@ TEST_F(FaultRuns, NoAnalyzerOnTheBus)
             EXPECT_EQ(count, static_cast<int>(RunLog().size()));
         EXPECT_TRUE(Controls(form).Button2->isEnabled());
     }
-    EXPECT_EQ(form.Logic().state.SamplePeriodUs, 0.66);
+    EXPECT_EQ(form.Logic().setting.SamplePeriodUs, 0.66);
     EXPECT_TRUE(SameSamples(Samples(), SampleArray{}));
     EXPECT_EQ(Controls(form).ProgressBar1->value(), SAMPLE_COUNT);
     EXPECT_TRUE(SameLines(wire.TakeNew(), {})) << "nothing may reach the wire without the analyzer";

@@ -40,7 +40,7 @@
 #include <thread>
 #include <vector>
 
-#include "CommandBounds.h"
+#include "WindowTexts.h"
 #include "SamplingMath.h"
 #include "FormLogic.h"
 #include "LibUsbApi.h"
@@ -203,7 +203,7 @@ struct Driver {
         window.onMessage = [this](const RecordingWindow::Message&) {
             feedback.logLinesAtBox.push_back(window.log.size());
         };
-        logic.state.SampleBuffer = Prefill();
+        logic.screen.SampleBuffer = Prefill();
     }
 
     template <typename F>
@@ -230,7 +230,7 @@ struct Driver {
 
     void ReadBack()
     {
-        const SampleArray before = logic.state.SampleBuffer;
+        const SampleArray before = logic.screen.SampleBuffer;
         const bool connectedBefore = logic.device.Connected();
         const std::size_t logLinesBefore = window.log.size();
         const std::size_t firstRequest = ReadRequestLog(requestLogPath).size();
@@ -244,7 +244,7 @@ struct Driver {
     void CheckReadBack(const SampleArray& before, bool connectedBefore, std::size_t logLinesBefore,
                        std::size_t firstRequest, const std::vector<LoggedRequest>& wire)
     {
-        const SampleArray& buffer = logic.state.SampleBuffer;
+        const SampleArray& buffer = logic.screen.SampleBuffer;
         const std::string name = "read-back " + std::to_string(readbacks + 1);
         if (readbacks == 0 && readbackAt && static_cast<long>(firstRequest) != *readbackAt)
             Fail(name + ": started at request " + std::to_string(firstRequest) + ", expected " +

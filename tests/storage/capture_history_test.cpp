@@ -92,7 +92,7 @@ TEST(CaptureHistory, KeepsOneHundredByDefault)
 
 struct FilesRig : TestRig {
     TempFolder dir;
-    CaptureFileCommands files{window, logic.state, logic.view, CaptureHistory(dir / "history")};
+    CaptureFileCommands files{window, logic.screen, logic.view, CaptureHistory(dir / "history")};
 
     void ReadBack()
     {
@@ -109,25 +109,25 @@ TEST(CaptureFileCommands, ReadBackIsKeptAndOpensAgainAfterARestart)
     Capture taken;
     {
         TestRig rig;
-        CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(data / "history"));
+        CaptureFileCommands files(rig.window, rig.logic.screen, rig.logic.view, CaptureHistory(data / "history"));
         ASSERT_TRUE(rig.Connect());
         rig.window.notes[2] = "RX";
         rig.logic.capture.Start();
         rig.clock.Advance(1'000'000);
         rig.logic.capture.ReadBack();
         files.KeepReadBack();
-        taken = rig.logic.state.Current;
+        taken = rig.logic.screen.Current;
         EXPECT_EQ(rig.window.log, std::vector<std::string>{});
     }
     // The program starts again on the same data folder.
     TestRig rig;
-    CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(data / "history"));
+    CaptureFileCommands files(rig.window, rig.logic.screen, rig.logic.view, CaptureHistory(data / "history"));
     const auto recent = files.Recent();
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(recent[0].channelNames[2], "RX");
     ASSERT_TRUE(files.Open(recent[0].path));
-    EXPECT_EQ(rig.logic.state.Current.samples, taken.samples);
-    EXPECT_EQ(rig.logic.state.Current.sampling, taken.sampling);
+    EXPECT_EQ(rig.logic.screen.Current.samples, taken.samples);
+    EXPECT_EQ(rig.logic.screen.Current.sampling, taken.sampling);
     EXPECT_EQ(rig.window.notes[2], "RX");
     EXPECT_EQ(rig.window.notes[0], "");
 }
@@ -143,7 +143,7 @@ TEST(CaptureFileCommands, FailedChunksAreKeptAndRecorded)
     EXPECT_FALSE(recent[0].complete);
     const OpenResult r = OpenCapture(recent[0].path);
     ASSERT_TRUE(r.capture);
-    EXPECT_EQ(r.capture->failedChunks, rig.logic.state.Current.failedChunks);
+    EXPECT_EQ(r.capture->failedChunks, rig.logic.screen.Current.failedChunks);
     EXPECT_EQ(r.capture->failedChunks.size(), 2u);
 }
 
@@ -159,17 +159,17 @@ TEST(CaptureFileCommands, HistoryFailureIsOneLogLineOnly)
 {
     FilesRig rig;
     WriteAll(rig.dir / "blocker", "a file where the folder should be");
-    CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(rig.dir / "blocker/h"));
+    CaptureFileCommands files(rig.window, rig.logic.screen, rig.logic.view, CaptureHistory(rig.dir / "blocker/h"));
     ASSERT_TRUE(rig.Connect());
     rig.logic.capture.Start();
     rig.clock.Advance(1'000'000);
     rig.logic.capture.ReadBack();
-    const Capture before = rig.logic.state.Current;
+    const Capture before = rig.logic.screen.Current;
     files.KeepReadBack();
     ASSERT_EQ(rig.window.log.size(), 1u);
     EXPECT_TRUE(rig.window.log[0].starts_with(LOG_HISTORY_FAILED)) << rig.window.log[0];
     EXPECT_TRUE(rig.window.messages.empty());
-    EXPECT_EQ(rig.logic.state.Current, before);
+    EXPECT_EQ(rig.logic.screen.Current, before);
 }
 
 TEST(CaptureFileCommands, SaveAndOpen)
@@ -181,15 +181,15 @@ TEST(CaptureFileCommands, SaveAndOpen)
     const std::string path = rig.dir / "mine.sr";
     ASSERT_TRUE(rig.files.Save(path, CaptureFormat::SigrokSession));
     EXPECT_EQ(rig.window.log.back(), LOG_SAVED + path);
-    const Capture saved = rig.logic.state.Current;
+    const Capture saved = rig.logic.screen.Current;
 
     // Another capture on screen, then the file opened: the saved one is back, names and all.
-    rig.logic.state.Current = Capture{};
+    rig.logic.screen.Current = Capture{};
     rig.window.notes[0] = "";
     rig.window.canvas.ops.clear();
     ASSERT_TRUE(rig.files.Open(path));
-    EXPECT_EQ(rig.logic.state.Current.samples, saved.samples);
-    EXPECT_EQ(rig.logic.state.Current.channelNames[0], "CLK");
+    EXPECT_EQ(rig.logic.screen.Current.samples, saved.samples);
+    EXPECT_EQ(rig.logic.screen.Current.channelNames[0], "CLK");
     EXPECT_EQ(rig.window.notes[0], "CLK");
     EXPECT_FALSE(rig.window.canvas.ops.empty());  // redrawn as after "刷新"
     EXPECT_EQ(rig.window.log.back(), LOG_OPENED + path);
@@ -201,7 +201,7 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
     FilesRig rig;
     ASSERT_TRUE(rig.Connect());
     rig.ReadBack();
-    const Capture before = rig.logic.state.Current;
+    const Capture before = rig.logic.screen.Current;
     WriteAll(rig.dir / "bad.sr", "not a zip");
     struct Row {
         std::function<bool()> command;
@@ -220,7 +220,7 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
         ASSERT_EQ(rig.window.messages.size(), 1u);
         EXPECT_EQ(rig.window.messages[0], (RecordingWindow::Message{row.text, "错误"}));
         EXPECT_EQ(rig.window.log.size(), logBefore);
-        EXPECT_EQ(rig.logic.state.Current, before);
+        EXPECT_EQ(rig.logic.screen.Current, before);
     }
 }
 

@@ -239,7 +239,7 @@ TEST(AnalyzerSession, WindowReconnectsAfterAnUnplug)
     EXPECT_EQ(rig.window.log, std::vector<std::string>{"分析仪已断开：重新接上后按“连接”即可继续"});
     EXPECT_EQ(rig.window.messages, (std::vector<RecordingWindow::Message>{{"采样忙，请稍后重试", "错误"}}));
     EXPECT_TRUE(rig.window.connectEnabled);
-    EXPECT_EQ(rig.logic.state.DeviceHandle, nullptr);
+    EXPECT_EQ(rig.logic.device.Session().Handle(), nullptr);
     EXPECT_EQ(rig.usb.Calls().back(), "usb_close");
     EXPECT_FALSE(rig.usb.Claimed(rig.analyzerDevice));
 

@@ -61,7 +61,7 @@ struct Road : TestRig {
         clock.Advance(2'000'000'000);  // long past the trigger and any capture
         logic.capture.ReadBack();
     }
-    const SamplingSetting& Taken() const { return logic.state.Current.sampling; }
+    const SamplingSetting& Taken() const { return logic.screen.Current.sampling; }
 };
 
 TEST(Capture, KeepsThePeriodItWasTakenAt)
@@ -122,16 +122,50 @@ TEST(Capture, LabelsDoNotMoveWhenTheNextPeriodIsSet)
     road.Start();
     road.ReadBack();
     road.window.messages.clear();
-    road.logic.state.MarkerX = 52;  // sample 49 at zoom 1
+    road.logic.marker.MarkerX = 52;  // sample 49 at zoom 1
     road.window.zoom = 1;
     road.logic.view.Redraw();
     const std::string before = road.window.labels[LabelId::Label8];
-    EXPECT_NE(before.find("时间:32.34"), std::string::npos) << before;
+    EXPECT_NE(before.find("时间:32.67"), std::string::npos) << before;  // 49 samples of 4/6 us
 
     road.Set("40000", std::nullopt);  // the analyzer does not answer
-    EXPECT_EQ(road.logic.state.SamplePeriodUs, 40000);
+    EXPECT_EQ(road.logic.setting.SamplePeriodUs, 40000);
     road.logic.view.Redraw();
     EXPECT_EQ(road.window.labels[LabelId::Label8], before);
+}
+
+// The labels time a capture read back at the period the analyzer really sampled at, and, before
+// any capture, the operator's period as it stands, refused or not.
+TEST(Capture, LabelsTimeSamplesAtTheRealPeriod)
+{
+    const struct {
+        const char* name;
+        const char* entry;
+        std::optional<std::uint8_t> reply;  // nullopt: no answer
+        bool readBack;
+        const char* label7;  // at sample 1, zoom 1
+    } cases[] = {
+        {"1 us accepted, read back: 7 ticks of 1/6 us", "1", 0x00, true, "起始位置:1  时间为:1.17us"},
+        {"2 us accepted, read back", "2", 0x00, true, "起始位置:1  时间为:2.17us"},
+        {"0.66 us accepted, read back", "0.66", 0x00, true, "起始位置:1  时间为:0.67us"},
+        {"no time base known: the period that stood", "2", std::nullopt, true, "起始位置:1  时间为:2.00us"},
+        {"refused, nothing read back: the period as it stands", "100", 0xFF, false, "起始位置:1  时间为:100.00us"},
+        {"a binary tie, nothing read back", "0.625", 0x00, false, "起始位置:1  时间为:0.63us"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road road;
+        road.Set(c.entry, c.reply);
+        if (c.readBack) {
+            road.Start();
+            road.ReadBack();
+        }
+        road.window.zoom = 1;
+        road.window.scrollMax = SAMPLE_COUNT;
+        road.window.scrollPos = 1;
+        road.logic.view.Redraw();
+        EXPECT_EQ(road.window.labels[LabelId::Label7], c.label7);
+    }
 }
 
 TEST(Capture, ReadBackRecordsNamesTimeAndFailedChunks)
@@ -142,7 +176,7 @@ TEST(Capture, ReadBackRecordsNamesTimeAndFailedChunks)
     road.analyzer.InjectReply(road.analyzer.RequestCount() + 5, InjectedReply{-EPIPE});
     road.analyzer.InjectReply(road.analyzer.RequestCount() + 163, InjectedReply{100});
     road.ReadBack();
-    const Capture& c = road.logic.state.Current;
+    const Capture& c = road.logic.screen.Current;
     EXPECT_EQ(c.channelNames, (ChannelNames{"D1", "D2", "RX", "D4", "D5", "D6", "SCL", "D8"}));
     EXPECT_TRUE(c.readBackAt.has_value());
     // libusb's error is kept: a stall.
@@ -150,7 +184,7 @@ TEST(Capture, ReadBackRecordsNamesTimeAndFailedChunks)
     EXPECT_FALSE(c.Complete());
 
     road.ReadBack();  // a whole one clears the list
-    EXPECT_TRUE(road.logic.state.Current.Complete());
+    EXPECT_TRUE(road.logic.screen.Current.Complete());
 }
 
 }  // namespace

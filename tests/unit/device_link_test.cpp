@@ -19,19 +19,18 @@ struct DeviceLinkTest : ::testing::Test {
     EmulatedAnalyzer analyzer{clock};
     InProcessUsb usb{&clock};
     RecordingWindow window;
-    CaptureState state;
-    DeviceLink link{usb, state, window};
+    DeviceLink link{usb, window};
 
     usb_dev_handle* Connect()
     {
         link.Connect();
-        return state.DeviceHandle;
+        return link.Session().Handle();
     }
     void ExpectNotConnectedMessage()
     {
         EXPECT_EQ(window.messages, (std::vector<Message>{{"硬件未连接", "错误"}}));
         EXPECT_TRUE(window.connectEnabled);
-        EXPECT_EQ(state.DeviceHandle, nullptr);
+        EXPECT_EQ(link.Session().Handle(), nullptr);
     }
 };
 
@@ -66,8 +65,7 @@ TEST_F(DeviceLinkTest, FirstMatchingDeviceInBusOrderIsOpened)
         ManualClock rowClock;
         InProcessUsb rowUsb{&rowClock};
         RecordingWindow rowWindow;
-        CaptureState rowState;
-        DeviceLink rowLink{rowUsb, rowState, rowWindow};
+        DeviceLink rowLink{rowUsb, rowWindow};
         std::vector<usb_bus*> buses;
         for (int b = 0; b < row.buses; ++b)
             buses.push_back(rowUsb.AddBus("00" + std::to_string(b + 1)));
@@ -78,10 +76,10 @@ TEST_F(DeviceLinkTest, FirstMatchingDeviceInBusOrderIsOpened)
         EXPECT_EQ(rowLink.ConnectDevice(), row.opened >= 0 ? 0 : 1);
         if (row.opened >= 0) {
             EXPECT_EQ(rowUsb.Opened(), (std::vector<struct usb_device*>{devices[static_cast<std::size_t>(row.opened)]}));
-            EXPECT_EQ(rowUsb.DeviceOf(rowState.DeviceHandle), devices[static_cast<std::size_t>(row.opened)]);
+            EXPECT_EQ(rowUsb.DeviceOf(rowLink.Session().Handle()), devices[static_cast<std::size_t>(row.opened)]);
         } else {
             EXPECT_TRUE(rowUsb.Opened().empty());
-            EXPECT_EQ(rowState.DeviceHandle, nullptr);
+            EXPECT_EQ(rowLink.Session().Handle(), nullptr);
         }
     }
 }
@@ -115,8 +113,7 @@ TEST_F(DeviceLinkTest, FailedOpenReportsNotConnectedAndExplainsMissingPermission
         SCOPED_TRACE(row.what);
         InProcessUsb rowUsb;
         RecordingWindow rowWindow;
-        CaptureState rowState;
-        DeviceLink rowLink{rowUsb, rowState, rowWindow};
+        DeviceLink rowLink{rowUsb, rowWindow};
         usb_bus* bus = rowUsb.AddBus("001");
         struct usb_device* first = rowUsb.AddDevice(bus, ANALYZER_VID, ANALYZER_PID);
         rowUsb.AddDevice(bus, ANALYZER_VID, ANALYZER_PID);  // a second analyzer is not tried
@@ -126,7 +123,7 @@ TEST_F(DeviceLinkTest, FailedOpenReportsNotConnectedAndExplainsMissingPermission
         rowLink.Connect();
         EXPECT_EQ(rowWindow.messages, (std::vector<Message>{{"硬件未连接", "错误"}}));
         EXPECT_TRUE(rowWindow.connectEnabled);
-        EXPECT_EQ(rowState.DeviceHandle, nullptr);
+        EXPECT_EQ(rowLink.Session().Handle(), nullptr);
         EXPECT_EQ(rowUsb.Opened(), (std::vector<struct usb_device*>{first}));
         ASSERT_EQ(rowWindow.log.size(), row.logLines);
         if (row.logLines > 0) {
@@ -154,7 +151,7 @@ TEST_F(DeviceLinkTest, RetryRescansFromInitAndConnectsOnceThePlugIsIn)
 
     struct usb_device* plugged = usb.AddDevice(bus, ANALYZER_VID, ANALYZER_PID, &analyzer);
     EXPECT_NE(Connect(), nullptr);
-    EXPECT_EQ(usb.DeviceOf(state.DeviceHandle), plugged);
+    EXPECT_EQ(usb.DeviceOf(link.Session().Handle()), plugged);
     EXPECT_FALSE(window.connectEnabled);
     EXPECT_EQ(window.messages.size(), 2u);
     const std::vector<std::string> third(usb.Calls().begin() + 8, usb.Calls().end());

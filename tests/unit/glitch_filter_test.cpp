@@ -81,15 +81,15 @@ TEST(GlitchFilter, SecondPassChangesNothing)
 TEST(GlitchFilter, ButtonFiltersButTheViewWaitsForTheNextRedraw)
 {
     TestRig rig;
-    rig.logic.state.SampleBuffer[1] = 0x01;  // a glitch on D1, under the marker at x 8
-    rig.logic.state.MarkerX = 8;
+    rig.logic.screen.SampleBuffer[1] = 0x01;  // a glitch on D1, under the marker at x 8
+    rig.logic.marker.MarkerX = 8;
     rig.logic.view.Redraw();
     const auto opsBefore = rig.window.canvas.ops.size();
     const auto labelsBefore = rig.window.labels;
     ASSERT_NE(labelsBefore.at(LabelId::Label8).find("0x01"), std::string::npos);
 
     rig.logic.filter.RemoveGlitches();
-    EXPECT_EQ(rig.logic.state.SampleBuffer[1], 0x00);
+    EXPECT_EQ(rig.logic.screen.SampleBuffer[1], 0x00);
     EXPECT_EQ(rig.window.canvas.ops.size(), opsBefore);
     EXPECT_EQ(rig.window.labels, labelsBefore);
     EXPECT_TRUE(rig.window.log.empty());

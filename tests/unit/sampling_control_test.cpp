@@ -99,7 +99,7 @@ TEST(SamplingControl, LiveCheckWhileTyping)
         EXPECT_EQ(rig.window.entry, c.entryAfter);
         EXPECT_EQ(rig.window.labels[LabelId::Label1], c.labelAfter);
         // The live check neither stores nor sends anything.
-        EXPECT_EQ(rig.logic.state.SamplePeriodUs, 0.66);
+        EXPECT_EQ(rig.logic.setting.SamplePeriodUs, 0.66);
         EXPECT_TRUE(rig.window.log.empty());
         EXPECT_EQ(rig.usb.CountCalls("usb_control_msg"), 0);
     }
@@ -150,7 +150,7 @@ TEST(SamplingControl, SettingSendsTheTimeBase)
 
         EXPECT_EQ(rig.window.messages, c.messages);
         EXPECT_EQ(rig.window.log, c.log ? std::vector<std::string>{*c.log} : std::vector<std::string>{});
-        EXPECT_EQ(rig.logic.state.SamplePeriodUs, c.periodAfter);
+        EXPECT_EQ(rig.logic.setting.SamplePeriodUs, c.periodAfter);
         EXPECT_EQ(rig.window.entry, c.entryAfter);
         EXPECT_EQ(rig.window.labels[LabelId::Label1], c.labelAfter);
         const auto& sent = rig.analyzer.Requests();
@@ -221,7 +221,7 @@ TEST(SamplingControl, TimeBaseReplies)
             log.push_back("分析仪已断开：重新接上后按“连接”即可继续");
         EXPECT_EQ(rig.window.log, log);
         EXPECT_EQ(rig.window.connectEnabled, c.unplugged);
-        EXPECT_EQ(rig.logic.state.SamplePeriodUs, 0.66);
+        EXPECT_EQ(rig.logic.setting.SamplePeriodUs, 0.66);
         const auto& sent = rig.analyzer.Requests();
         EXPECT_EQ(sent.size(), c.requests);
         for (const WireRequest& r : sent) {
@@ -247,7 +247,7 @@ TEST(SamplingControl, SettingWithoutAnAnalyzer)
         rig.logic.sampling.ApplySampling();
         EXPECT_EQ(rig.window.messages, Messages{NOT_CONNECTED});
         EXPECT_EQ(rig.window.log, std::vector<std::string>{"设置参数：75 2"});
-        EXPECT_EQ(rig.logic.state.SamplePeriodUs, 100);
+        EXPECT_EQ(rig.logic.setting.SamplePeriodUs, 100);
         EXPECT_EQ(rig.usb.CountCalls("usb_control_msg"), 0);
     }
 }

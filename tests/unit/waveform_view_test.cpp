@@ -81,8 +81,10 @@ CanvasOp Line(int x, int y) { return {CanvasOp::LineTo, x, y}; }
 class WaveformViewTest : public ::testing::Test {
 protected:
     RecordingWindow window;
-    CaptureState state;
-    WaveformView view{window, state};
+    ScreenCapture screen;
+    SamplingState setting;
+    MarkerState marker;
+    WaveformView view{window, screen, setting, marker};
 
     WaveformViewTest() { window.onScrollChanged = [this] { view.Redraw(); }; }
 
@@ -106,8 +108,8 @@ TEST_F(WaveformViewTest, DrawsASmallCaptureInThisOrder)
     window.canvas.width = 10;
     for (int n : {2, 4, 5, 6, 7, 8})
         window.channels[n - 1] = false;
-    state.SampleBuffer[0] = 0x01;
-    state.SampleBuffer[1] = 0x04;
+    screen.SampleBuffer[0] = 0x01;
+    screen.SampleBuffer[1] = 0x04;
     view.Redraw();
 
     const Rgb red = COLOR_RED, blue = COLOR_BLUE;
@@ -190,10 +192,10 @@ TEST_F(WaveformViewTest, LabelTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state.SampleBuffer.fill(0);
+        screen.SampleBuffer.fill(0);
         for (const auto& [index, value] : c.samples)
-            state.SampleBuffer[index] = value;
-        state.MarkerX = c.markerX;
+            screen.SampleBuffer[index] = value;
+        marker.MarkerX = c.markerX;
         window.separator = c.separator;
         Refresh(c.zoom, c.startSample);
         EXPECT_EQ(window.scrollPos, c.startSample);
@@ -216,7 +218,7 @@ TEST_F(WaveformViewTest, ZoomSetsVisibleSamplesAndMarkerOffset)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("zoom " + std::to_string(c.zoom));
-        state.MarkerX = 0;
+        marker.MarkerX = 0;
         Refresh(c.zoom, 10);
         EXPECT_EQ(window.scrollMax, SAMPLE_COUNT - c.visibleCount);
         const std::vector<Segment> row = RowSegments(LastSegments(), 1);
@@ -228,7 +230,7 @@ TEST_F(WaveformViewTest, ZoomSetsVisibleSamplesAndMarkerOffset)
         // Any column of a sample's run selects that sample.
         for (int k : {0, 7}) {
             for (int markerX : {3 + k * c.zoom, 3 + (k + 1) * c.zoom - 1}) {
-                state.MarkerX = markerX;
+                marker.MarkerX = markerX;
                 Refresh(c.zoom, 10);
                 EXPECT_NE(Label8().find("  时间差为:" + std::to_string(k) + "("), std::string::npos)
                     << "MarkerX " << markerX << ": " << Label8();
@@ -259,7 +261,7 @@ TEST_F(WaveformViewTest, ColoursFollowTheSampleIndex)
 TEST_F(WaveformViewTest, HiddenRowDrawsNothingAndLabelsStillFollow)
 {
     window.channels[2] = false;  // CheckBox3
-    state.SampleBuffer.fill(0xFF);
+    screen.SampleBuffer.fill(0xFF);
     view.Redraw();
     const std::vector<Segment> all = LastSegments();
     for (int n = 1; n <= 8; ++n)
@@ -268,7 +270,7 @@ TEST_F(WaveformViewTest, HiddenRowDrawsNothingAndLabelsStillFollow)
     window.channels[0] = false;  // CheckBox1 too
     view.TrackPointer(14);
     view.PlaceMarker();
-    EXPECT_EQ(state.MarkerX, 14);
+    EXPECT_EQ(marker.MarkerX, 14);
     EXPECT_EQ(Label8(), "标线位置:2 时间:1.32 取值为：0xFF  时间差为:2(1.32us)");
     EXPECT_TRUE(RowSegments(LastSegments(), 1).empty());
 }
@@ -279,7 +281,7 @@ TEST(WaveformViewNested, ZoomingOutAtTheLargestPositionRedrawsThroughTheScrollBa
 {
     TestRig rig;
     RecordingWindow& window = rig.window;
-    SampleArray& samples = rig.logic.state.SampleBuffer;
+    SampleArray& samples = rig.logic.screen.SampleBuffer;
     samples[32768 - 500] = 0x01;  // first sample of the final view, high on D1
     samples[32767] = 0x01;        // the last sample, high on D1
 

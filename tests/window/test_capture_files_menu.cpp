@@ -84,7 +84,7 @@ private slots:
         CaptureFilesMenu& files = form.FilesMenu();
         Controls(form).Edit[2]->setText(QStringLiteral("RX"));
         ReadBack(form, rig);
-        const Capture taken = form.Logic().state.Current;
+        const Capture taken = form.Logic().screen.Current;
 
         QTemporaryDir dir;
         QString askedFilter;
@@ -97,7 +97,7 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("mine.sr"))));
 
         // Another capture on screen; then the file comes back.
-        form.Logic().state.Current = Capture{};
+        form.Logic().screen.Current = Capture{};
         Controls(form).Edit[2]->clear();
         QString startFolder;
         files.askOpenFile = [&](const QString&, const QString& start, const QString&) {
@@ -108,7 +108,7 @@ private slots:
         files.openAction->trigger();
         QCOMPARE(startFolder, dir.path());  // the folder of the last save
         QCOMPARE(replaced.count(), 1);
-        QCOMPARE(form.Logic().state.Current.samples, taken.samples);
+        QCOMPARE(form.Logic().screen.Current.samples, taken.samples);
         QCOMPARE(Controls(form).Edit[2]->text(), QStringLiteral("RX"));
         QCOMPARE(LastLogLine(form), QString::fromUtf8("已打开采集文件 ") + dir.filePath(QStringLiteral("mine.sr")));
 
@@ -155,7 +155,7 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &rig.usb, &rig.clock);
         ReadBack(form, rig);
-        const Capture before = form.Logic().state.Current;
+        const Capture before = form.Logic().screen.Current;
         QTemporaryDir dir;
         const QString bad = dir.filePath(QStringLiteral("bad.vcd"));
         QFile file(bad);
@@ -170,7 +170,7 @@ private slots:
         QVERIFY(QString::fromStdString(catcher.boxes[0].text).contains(bad));
         QVERIFY(QString::fromStdString(catcher.boxes[0].text).contains(QStringLiteral("not a VCD file")));
         QCOMPARE(replaced.count(), 0);
-        QVERIFY(form.Logic().state.Current == before);
+        QVERIFY(form.Logic().screen.Current == before);
     }
 
     // The history cannot be written: one run-log line, no box, and the read-back is as it was.
@@ -188,7 +188,7 @@ private slots:
         qputenv("XDG_DATA_HOME", dataHome);
         ModalCatcher catcher;
         ReadBack(form, rig);
-        QCOMPARE(form.Logic().state.SampleBuffer, rig.analyzer.Memory());
+        QCOMPARE(form.Logic().screen.SampleBuffer, rig.analyzer.Memory());
         form.FilesMenu().WaitForHistory();
         QTRY_VERIFY(LastLogLine(form).startsWith(QString::fromUtf8(LOG_HISTORY_FAILED)));
         QCOMPARE(Controls(form).Memo1->toPlainText().count(QString::fromUtf8(LOG_HISTORY_FAILED)), 1);
@@ -222,7 +222,7 @@ private slots:
         TForm1 form(screen, &rig.usb, &rig.clock);
             Controls(form).Edit[0]->setText(QStringLiteral("CLK"));
             ReadBack(form, rig);
-            taken = form.Logic().state.Current;
+            taken = form.Logic().screen.Current;
         }
         AnalyzerOnBus rig;
         ScreenModel screen;
@@ -236,7 +236,7 @@ private slots:
         QSignalSpy replaced(&screen, &ScreenModel::captureReplaced);
         entries[0]->trigger();
         QCOMPARE(replaced.count(), 1);
-        QCOMPARE(form.Logic().state.Current.samples, taken.samples);
+        QCOMPARE(form.Logic().screen.Current.samples, taken.samples);
         QCOMPARE(Controls(form).Edit[0]->text(), QStringLiteral("CLK"));
         QVERIFY(LastLogLine(form).startsWith(QString::fromUtf8("已打开采集文件 ")));
     }

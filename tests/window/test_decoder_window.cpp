@@ -69,8 +69,8 @@ private slots:
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
         form.show();
-        form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().state.Current.sampling.timeBase = TimeBase{1, 3};
+        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
+        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
         Controls(form).Edit[2]->setText("RX");
 
         DecoderWindow* window = OpenFromMenu(form);
@@ -140,7 +140,7 @@ private slots:
 
         // A new capture on screen is decoded again with the same set-up.
         QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
-        form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 6);
+        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 6);
         screen.CaptureReplaced();
         QVERIFY(ended.wait(20000));
         QVERIFY(window->Annotations().rowCount() > 0);
@@ -159,8 +159,8 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
-        form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().state.Current.sampling.timeBase = TimeBase{1, 3};
+        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
+        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
         DecoderWindow* window = OpenFromMenu(form);
 
         // i2c with its SDA left unmapped.

@@ -30,8 +30,8 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
-        form.Logic().state.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().state.Current.sampling.timeBase = TimeBase{1, 3};
+        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
+        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
         for (QAction* action : Controls(form).ImageMenu->actions())
             if (action->text() == QString::fromUtf8("协议解码…"))
                 action->trigger();

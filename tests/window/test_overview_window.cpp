@@ -136,7 +136,7 @@ private slots:
         QVERIFY(Controls(rig.form).Image1->Canvas().Picture() == picture);
 
         // Every glitch on D8 is drawn across its row at the whole capture's zoom.
-        const CaptureSummary summary(rig.form.Logic().state.Current.samples);
+        const CaptureSummary summary(rig.form.Logic().screen.Current.samples);
         QImage shown(window->Canvas->size(), QImage::Format_RGB32);
         window->Canvas->Render(shown);
         const OverviewGeometry g = window->Canvas->Geometry();
@@ -171,7 +171,7 @@ private slots:
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(x, 5));
         const int start = StartToCentre(sample, visible, SAMPLE_COUNT);
         QCOMPARE(Controls(rig.form).ScrollBar1->value(), start);
-        QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:%1  时间为:%2us").arg(start).arg(start * 0.66, 0, 'f', 2));
+        QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:%1  时间为:%2us").arg(start).arg(start * 4.0 / 6, 0, 'f', 2));
 
         // A drag carries the main view along; the band follows it.
         QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(x, 5));
@@ -192,7 +192,7 @@ private slots:
         Rig rig;
         rig.ReadBack();
         OverviewWindow* window = rig.Open();
-        const CaptureSummary summary(rig.form.Logic().state.Current.samples);
+        const CaptureSummary summary(rig.form.Logic().screen.Current.samples);
         // Two rising edges of the PWM on D4, one period apart.
         const int a = *NextEdge(summary, D4, *NextEdge(summary, D4, 6000));
         const int b = *NextEdge(summary, D4, *NextEdge(summary, D4, a));
@@ -234,7 +234,7 @@ private slots:
         OverviewWindow* window = rig.Open();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        const CaptureSummary summary(rig.form.Logic().state.Current.samples);
+        const CaptureSummary summary(rig.form.Logic().screen.Current.samples);
         window->SelectChannel(D2);
         QCOMPARE(window->Table->currentRow(), D2);
 

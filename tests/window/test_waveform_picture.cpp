@@ -68,10 +68,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         // Sample 1 (odd, blue) is high on D1; the rest is low. Row D3 is hidden.
-        form.Logic().state.SampleBuffer[1] = 0x01;
+        form.Logic().screen.SampleBuffer[1] = 0x01;
         Controls(form).CheckBox[2]->setChecked(false);
         QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(200, 5));
-        QCOMPARE(form.Logic().state.MarkerX, 200);
+        QCOMPARE(form.Logic().marker.MarkerX, 200);
 
         const QImage& picture = Controls(form).Image1->Canvas().Picture();
         QCOMPARE(picture.size(), QSize(500, 273));
@@ -112,7 +112,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // At zoom 1 the last samples lie right of the picture; column 499 shows sample 32765.
-        form.Logic().state.SampleBuffer[32765] = 0x01;
+        form.Logic().screen.SampleBuffer[32765] = 0x01;
 
         Controls(form).TrackBar1->setValue(10);
         Controls(form).Button7->click();

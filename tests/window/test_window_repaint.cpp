@@ -88,7 +88,7 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            form.Logic().state.SampleBuffer[i] = static_cast<std::uint8_t>(i * 37);
+            form.Logic().screen.SampleBuffer[i] = static_cast<std::uint8_t>(i * 37);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Settle();
@@ -126,7 +126,7 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            form.Logic().state.SampleBuffer[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
+            form.Logic().screen.SampleBuffer[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
         Controls(form).TrackBar1->setValue(1);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

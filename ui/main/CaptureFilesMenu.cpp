@@ -49,7 +49,7 @@ CaptureFilesMenu::CaptureFilesMenu(QWidget& window, QMenu& pictureMenu, WindowOp
     : QObject(nullptr),
       window_(window),
       logic_(logic),
-      commands_(std::make_unique<CaptureFileCommands>(ops, logic.state, logic.view,
+      commands_(std::make_unique<CaptureFileCommands>(ops, logic.screen, logic.view,
                                                       CaptureHistory(CaptureHistory::DefaultFolder())))
 {
     historyWriter_.setMaxThreadCount(1);
@@ -161,7 +161,7 @@ void CaptureFilesMenu::RememberFolder(const QString& path)
 void CaptureFilesMenu::SaveAs(CaptureFormat format, const QString& caption, const QString& filter)
 {
     const QString extension = QString::fromUtf8(FormatExtension(format));
-    const auto& current = logic_.state.Current;
+    const auto& current = logic_.screen.Current;
     const QString suggested = QString::fromStdString(
         HistoryFileStem(current.readBackAt.value_or(std::chrono::system_clock::now())));
     QString path = askSaveFile(caption, LastFolder() + "/" + suggested + extension, filter);

@@ -76,7 +76,7 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
     NameControls();
 
     ops_ = std::make_unique<QtWindowOps>(*this, model_);
-    logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock, model_.State());
+    logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock, model_.Screen());
     WireEvents();
     FollowModel();
     filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ImageMenu, *ops_, *logic_);

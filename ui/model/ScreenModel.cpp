@@ -31,7 +31,7 @@ void ScreenModel::CentreMainViewOn(int sample)
 
 int ScreenModel::ClampToCapture(int sample) const
 {
-    return std::clamp(sample, 0, std::max(static_cast<int>(state_.Current.samples.size()) - 1, 0));
+    return std::clamp(sample, 0, std::max(static_cast<int>(screen_.Current.samples.size()) - 1, 0));
 }
 
 void ScreenModel::PlaceCursor(int which, int sample)

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "Capture.h"
-#include "CaptureState.h"
+#include "ScreenCapture.h"
 #include "WaveformView.h"
 
 // What the main view showed at its last redraw.
@@ -21,10 +21,10 @@ class ScreenModel final : public QObject {
 public:
     explicit ScreenModel(QObject* parent = nullptr);
 
-    // The state the main window's logic works on: the capture on screen, the sampling setting,
-    // the marker. Whoever replaces or changes the capture calls CaptureReplaced() afterwards.
-    CaptureState& State() { return state_; }
-    const Capture& CaptureOnScreen() const { return state_.Current; }
+    // The capture on screen, which the main window's logic reads back, filters and opens into.
+    // Whoever replaces or changes it calls CaptureReplaced() afterwards.
+    ScreenCapture& Screen() { return screen_; }
+    const Capture& CaptureOnScreen() const { return screen_.Current; }
     void CaptureReplaced() { emit captureReplaced(); }
 
     // The names the "信号标注" fields give the channels now.
@@ -64,7 +64,7 @@ signals:
 private:
     int ClampToCapture(int sample) const;
 
-    CaptureState state_;
+    ScreenCapture screen_;
     ChannelNames names_ = DefaultChannelNames();
     MainViewSpan mainView_;
     int zoomSetting_ = 5;

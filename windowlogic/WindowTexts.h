@@ -1,0 +1,34 @@
+#pragma once
+// What the main window's commands tell the operator: the boxes' texts and captions and the
+// run-log lines of connecting, sampling and the capture commands, in the window's language.
+#include <cstdint>
+#include <string>
+
+#include "DeviceState.h"
+
+inline constexpr const char* CAPTION_ERROR = "错误";
+// Caption of the confirmations.
+inline constexpr const char* CAPTION_OK = "OK";
+
+inline constexpr const char* MSG_NOT_CONNECTED = "硬件未连接";
+inline constexpr const char* LOG_PERMISSION_DENIED =
+    "找到分析仪，但当前用户无权打开它：请安装 udev 规则 60-tavrel-logic-analyzer.rules"
+    "（见 README“设备权限”），然后重新插拔分析仪";
+inline constexpr const char* LOG_IN_USE = "分析仪正被另一个程序使用：请先关闭那个程序，再按“连接”";
+inline constexpr const char* LOG_DISCONNECTED = "分析仪已断开：重新接上后按“连接”即可继续";
+
+inline constexpr const char* MSG_TIMEBASE_REFUSED = "错误";
+inline constexpr const char* MSG_TIMEBASE_ACCEPTED = "OK";
+inline constexpr const char* MSG_TIMEBASE_NO_REPLY = "采样参数发送失败：分析仪无有效应答";
+
+inline constexpr const char* MSG_BUSY = "采样忙，请稍后重试";
+inline constexpr const char* MSG_MEMTEST_FINISHED = "MEMTEST FINISHED";
+inline constexpr const char* MSG_MEMTEST_UNFINISHED = "存储器测试未完成：分析仪在规定时间内未报告结果";
+
+// Run-log line after a read-back in which some chunks came back failed or short.
+std::string ReadBackIncompleteLine(int chunks, int incompleteChunks);
+
+// Run-log line of "状态回报" for a device state.
+const char* StatusLogLine(DeviceState state);
+// The same for byte 0 of the status reply; nullptr for a code that names no state.
+const char* StatusLogLine(std::uint8_t code);
