@@ -1,5 +1,6 @@
 #include "cli/DecodeCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -97,6 +98,11 @@ bool IsOption(const std::string& a, const std::string& shortName, const std::str
 std::optional<DecodeArgs> ParseArgs(const std::vector<std::string>& args, std::string& error)
 {
     DecodeArgs parsed;
+    // --help wins over anything else on the line.
+    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
+        parsed.help = true;
+        return parsed;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (IsOption(a, "-P", "--protocol-decoders")) {
@@ -118,9 +124,6 @@ std::optional<DecodeArgs> ParseArgs(const std::vector<std::string>& args, std::s
                 return error = "--samplerate needs a rate of 1 Hz to 6 MHz, such as 1500000 or 1.5M" +
                                (v ? ", not '" + *v + "'" : std::string()),
                        std::nullopt;
-        } else if (a == "--help" || a == "-h") {
-            parsed.help = true;
-            return parsed;
         } else if (a == "--list") {
             parsed.list = true;
         } else if (a.starts_with("-") && a != "-") {

@@ -48,10 +48,14 @@ bool EndsWith(const std::string& text, const std::string& suffix, bool caseSensi
 
 // The number with its power of ten moved by shift: "2500" -3 → "2500e-3", "1.5e6" -3 → "1.5e3".
 // Anything that is not a plain number is left for the window's check to refuse.
-std::string ShiftExponent(const std::string& number, int shift)
+std::string ShiftExponent(std::string number, int shift)
 {
     if (shift == 0)
         return number;
+    const std::size_t first = number.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return number;
+    number = number.substr(first, number.find_last_not_of(' ') + 1 - first);
     const std::size_t e = number.find_first_of("eE");
     if (e == std::string::npos)
         return number + "e" + std::to_string(shift);
