@@ -203,7 +203,7 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     // Only a regular file, and a raw one of a capture's size, is read: never a FIFO or /dev/zero.
     const bool raw = FormatFromPath(args->file) == CaptureFormat::Raw;
-    if (const auto problem = InputFileProblem(args->file, raw ? std::optional<std::uintmax_t>(SAMPLE_COUNT) : std::nullopt))
+    if (const auto problem = PresentFileProblem(args->file, raw ? std::optional<std::uintmax_t>(SAMPLE_COUNT) : std::nullopt))
         return fail(*problem);
 
     const std::optional<Capture> capture = OpenFile(*args, err, error);

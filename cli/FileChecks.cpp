@@ -28,6 +28,14 @@ std::optional<std::string> InputFileProblem(const std::string& path, std::option
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return "cannot read " + path + ": " + std::strerror(errno);
+    return PresentFileProblem(path, exactSize);
+}
+
+std::optional<std::string> PresentFileProblem(const std::string& path, std::optional<std::uintmax_t> exactSize)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
     if (!S_ISREG(info.st_mode))
         return "cannot read " + path + ": it is " + KindOf(info.st_mode) + ", not a capture file";
     if (exactSize && static_cast<std::uintmax_t>(info.st_size) != *exactSize)

@@ -11,6 +11,9 @@
 // Why path cannot be read as a capture file; nullopt when it can. With exactSize, a file of
 // another size is refused without reading it.
 std::optional<std::string> InputFileProblem(const std::string& path, std::optional<std::uintmax_t> exactSize = {});
+// The same for a path that is there; one that is not (or cannot be looked at) is left to the
+// reader to report.
+std::optional<std::string> PresentFileProblem(const std::string& path, std::optional<std::uintmax_t> exactSize = {});
 
 // "-" (standard output) for -o -.
 inline constexpr const char* STDOUT_NAME = "-";
