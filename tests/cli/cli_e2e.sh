@@ -105,6 +105,17 @@ run chunks_time_out 17 4 "stopped answering during the read-back (3 chunk timeou
   -- capture --period 1us -o timeouts.sr
 [ "$(grep -c '^C0 03 ' requests.log)" -eq 4 ] || fail "chunks_time_out: chunks asked after the third timeout"
 
+# --- Ctrl-C: the armed capture stops at once with exit 130 and one line; nothing is written ---
+: > requests.log
+timeout 20 "$emulator" --request-log requests.log --trigger-delay-ms 60000 -- sh -c \
+  "\"$cli\" capture --period 1us -o interrupted.sr & sleep 0.5; kill -INT \$!; wait \$!; echo \$? > int.rc" 2> int.all
+grep -v '^tavrel-emulator: ' int.all > int.err
+echo "--- ctrl_c: exit $(cat int.rc)"
+sed 's/^/    /' int.err
+[ "$(cat int.rc)" = 130 ] || fail "ctrl_c: exit $(cat int.rc), expected 130"
+grep -qx "tavrel-cli: interrupted while the analyzer was armed" int.err || fail "ctrl_c: $(cat int.err)"
+[ -e interrupted.sr ] && fail "ctrl_c: a file was written before the read-back"
+
 # --- no permission: a user who may read the node but not write it, as without the udev rule ---
 # libusb 0.1 then opens the node read-only; the analyzer is refused before anything is sent.
 nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"

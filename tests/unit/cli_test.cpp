@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -333,6 +336,31 @@ TEST(Cli, EveryCommandHasItsOwnHelp)
             EXPECT_EQ(run.err.str(), "");
             EXPECT_TRUE(run.analyzer.Requests().empty());
         }
+}
+
+// Ctrl-C during a capture: the progress line gets its newline before the one line that says so,
+// and the exit code is 130; while the capture runs, Ctrl-C is the command's to answer.
+TEST(Cli, InterruptedCaptureEndsTheProgressLineAndExits130)
+{
+    TempFolder dir;
+    CliRun run;
+    std::atomic<bool> interrupted{false}, progressOpen{false}, stopsOnInterrupt{false};
+    run.env.stderrIsTerminal = true;
+    run.env.interrupted = &interrupted;
+    run.env.progressLineOpen = &progressOpen;
+    run.env.stopsOnInterrupt = &stopsOnInterrupt;
+    // The manual clock stands still: the analyzer stays armed until the Ctrl-C.
+    std::jthread ctrlC([&] {
+        while (!progressOpen.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(stopsOnInterrupt.load());
+        interrupted = true;
+    });
+    EXPECT_EQ(run.Run({"capture", "--period", "1us", "-o", dir / "x.sr"}), 130);
+    const std::string err = run.err.str();
+    EXPECT_NE(err.find("\x1b[K\ntavrel-cli: interrupted while the analyzer was"), std::string::npos) << err;
+    EXPECT_FALSE(progressOpen.load());
+    EXPECT_FALSE(stopsOnInterrupt.load());
 }
 
 TEST(Cli, HelpListsTheExitCodes)
