@@ -116,6 +116,7 @@ SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& tex
     // The command line is not localised: the decimal separator is always a point.
     const SettingCheck check = CheckEntryForSetting(mode, unit, number, ".");
     SamplingArgument result;
+    result.mode = mode;
     switch (check.verdict) {
     case EntryVerdict::Valid:
         result.ok = true;
@@ -144,8 +145,11 @@ std::optional<std::string> OtherRateNote(const SamplingArgument& accepted)
     const double realUs = RealPeriodUs(accepted.timeBase);
     if (std::fabs(realUs - accepted.periodUs) <= 1e-9 * accepted.periodUs)
         return std::nullopt;
-    return "the analyzer samples at " + RateText(1e6 / realUs) + " (every " + NumberText(realUs) +
-           " us), not at the " + RateText(1e6 / accepted.periodUs) + " asked: its timer counts in steps of " +
+    const std::string asked = accepted.mode == SamplingMode::Frequency
+                                  ? "not at the " + RateText(1e6 / accepted.periodUs) + " asked"
+                                  : "not every " + NumberText(accepted.periodUs) + " us as asked";
+    return "the analyzer samples at " + RateText(1e6 / realUs) + " (every " + NumberText(realUs) + " us), " + asked +
+           ": its timer counts in steps of " +
            NumberText(static_cast<double>(PrescalerDivider(accepted.timeBase.prescalerCode)) / TICKS_PER_MICRO) +
            " us";
 }

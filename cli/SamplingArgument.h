@@ -9,6 +9,7 @@
 #include "acquisition/SamplingMath.h"
 
 struct SamplingArgument {
+    SamplingMode mode = SamplingMode::Period;
     bool ok = false;
     double periodUs = 0;
     TimeBase timeBase;
@@ -26,7 +27,8 @@ SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& tex
 std::string RefusedSamplingLine(const SamplingArgument& refused);
 
 // When the analyzer's timer cannot sample at the period asked: one line that says at which rate
-// it will ("the analyzer samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked").
+// it will ("the analyzer samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked", or
+// "..., not every 1 us as asked" for a period).
 std::optional<std::string> OtherRateNote(const SamplingArgument& accepted);
 
 // "857.143 kHz", "1.5 MHz", "22.98 Hz": a rate as the CLI prints it.

@@ -102,7 +102,7 @@ TEST(CliSamplingArgument, SaysWhenTheAnalyzerSamplesAtAnotherRate)
         {SamplingMode::Frequency, "1M", "samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked"},
         {SamplingMode::Frequency, "1.5MHz", nullptr},
         {SamplingMode::Frequency, "500k", "samples at 461.538 kHz"},
-        {SamplingMode::Period, "0.66", "samples at 1.5 MHz"},
+        {SamplingMode::Period, "0.66", "samples at 1.5 MHz (every 0.666667 us), not every 0.66 us as asked"},
         {SamplingMode::Period, "43.52ms", "samples at 22.8882 Hz (every 43690.7 us)"},
     };
     for (const auto& row : rows) {
