@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/FileChecks.h"
+#include "cli/SafeText.h"
 #include "decode/AnnotationFilter.h"
 #include "decode/DecoderCatalog.h"
 #include "decode/DecodeRun.h"
@@ -173,7 +174,7 @@ std::optional<Capture> OpenFile(const DecodeArgs& args, std::ostream& err, std::
         return OpenRaw(args.file, args.sampleRateHz, error);
     OpenResult opened = OpenCapture(args.file);
     for (const std::string& warning : opened.warnings)
-        err << "tavrel-cli decode: " << args.file << ": " << warning << "\n";
+        err << "tavrel-cli decode: " << PrintableText(args.file + ": " + warning) << "\n";
     if (!opened.capture)
         error = args.file + ": " + opened.error;
     return std::move(opened.capture);
