@@ -9,6 +9,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-completion.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir folder && touch a.sr b.vcd c.bin d.txt
+# shellcheck source=/dev/null
 [ -r /usr/share/bash-completion/bash_completion ] && source /usr/share/bash-completion/bash_completion
 # shellcheck source=/dev/null
 source "$script" || { echo "FAIL: the script does not load"; exit 1; }

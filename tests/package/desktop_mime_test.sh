@@ -21,7 +21,7 @@ grep -qx 'Exec=tavrel %f' "$share/applications/tavrel.desktop" || failed "the en
 [ -f "$share/mime/packages/tavrel.xml" ] || failed "no MIME definition installed"
 
 export XDG_DATA_HOME=$share XDG_DATA_DIRS=$share XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/config
-export XDG_CURRENT_DESKTOP= DE=
+export XDG_CURRENT_DESKTOP='' DE=''
 mkdir -p "$work/config"
 # The system's own definitions beside ours, as update-mime-database merges them on a real system.
 cp /usr/share/mime/packages/freedesktop.org.xml "$share/mime/packages/"
