@@ -27,44 +27,50 @@ AnalyzerSession::AnalyzerSession(UsbApi& usb, Clock& clock) : usb_(usb), clock_(
 
 AnalyzerSession::~AnalyzerSession() { Close(); }
 
+std::vector<FoundAnalyzer> FindAnalyzers(UsbApi& usb)
+{
+    usb.Init();
+    usb.FindBusses();
+    usb.FindDevices();
+    std::vector<FoundAnalyzer> found;
+    for (usb_bus* bus = usb.GetBusses(); bus != nullptr; bus = bus->next)
+        for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next)
+            if (dev->descriptor.idVendor == ANALYZER_VID && dev->descriptor.idProduct == ANALYZER_PID)
+                found.push_back({bus, dev, DeviceNodePath(bus, dev), usb.DeviceNodeAccessible(bus, dev)});
+    return found;
+}
+
 ConnectResult AnalyzerSession::Open()
 {
     Close();
-    usb_.Init();
-    usb_.FindBusses();
-    usb_.FindDevices();
-
-    for (usb_bus* bus = usb_.GetBusses(); bus != nullptr; bus = bus->next) {
-        for (struct usb_device* dev = bus->devices; dev != nullptr; dev = dev->next) {
-            if (dev->descriptor.idVendor != ANALYZER_VID || dev->descriptor.idProduct != ANALYZER_PID)
-                continue;
-            ConnectResult result{OpenOutcome::OpenFailed, DeviceNodePath(bus, dev), 0};
-            usb_dev_handle* handle = usb_.Open(dev);
-            // libusb 0.1 falls back to a read-only open, on which no request would go through.
-            if (handle == nullptr || !usb_.DeviceNodeAccessible(bus, dev)) {
-                if (handle != nullptr)
-                    usb_.Close(handle);
-                if (!usb_.DeviceNodeAccessible(bus, dev))
-                    result.outcome = OpenOutcome::NoPermission;
-                return result;
-            }
-            const int claim = usb_.ClaimInterface(handle, ANALYZER_INTERFACE);
-            if (claim < 0) {
-                usb_.Close(handle);
-                result.error = claim;
-                result.outcome = claim == -EBUSY                    ? OpenOutcome::InUse
-                                 : claim == -EACCES || claim == -EPERM ? OpenOutcome::NoPermission
-                                                                       : OpenOutcome::OpenFailed;
-                return result;
-            }
-            handle_ = handle;
-            claimed_ = true;
-            disconnected_ = false;
-            result.outcome = OpenOutcome::Connected;
-            return result;
-        }
+    const std::vector<FoundAnalyzer> analyzers = FindAnalyzers(usb_);
+    if (analyzers.empty())
+        return {};
+    const FoundAnalyzer& first = analyzers.front();
+    ConnectResult result{OpenOutcome::OpenFailed, first.deviceNode, 0};
+    usb_dev_handle* handle = usb_.Open(first.device);
+    // libusb 0.1 falls back to a read-only open, on which no request would go through.
+    if (handle == nullptr || !usb_.DeviceNodeAccessible(first.bus, first.device)) {
+        if (handle != nullptr)
+            usb_.Close(handle);
+        if (!usb_.DeviceNodeAccessible(first.bus, first.device))
+            result.outcome = OpenOutcome::NoPermission;
+        return result;
     }
-    return {};
+    const int claim = usb_.ClaimInterface(handle, ANALYZER_INTERFACE);
+    if (claim < 0) {
+        usb_.Close(handle);
+        result.error = claim;
+        result.outcome = claim == -EBUSY                       ? OpenOutcome::InUse
+                         : claim == -EACCES || claim == -EPERM ? OpenOutcome::NoPermission
+                                                               : OpenOutcome::OpenFailed;
+        return result;
+    }
+    handle_ = handle;
+    claimed_ = true;
+    disconnected_ = false;
+    result.outcome = OpenOutcome::Connected;
+    return result;
 }
 
 void AnalyzerSession::Close()

@@ -86,6 +86,18 @@ struct ReadBackHooks {
     std::function<void(const ReadBackResult&)> finished;
 };
 
+// One analyzer on the bus (vendor and product ID match), as the session's open and
+// tavrel-cli's scan see it.
+struct FoundAnalyzer {
+    usb_bus* bus = nullptr;
+    struct usb_device* device = nullptr;
+    std::string deviceNode;
+    // Whether this user may open its device node for writing.
+    bool mayOpen = false;
+};
+// Rescans every bus and lists the analyzers in bus order.
+std::vector<FoundAnalyzer> FindAnalyzers(UsbApi& usb);
+
 class AnalyzerSession {
 public:
     AnalyzerSession(UsbApi& usb, Clock& clock);

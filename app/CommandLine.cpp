@@ -1,22 +1,59 @@
 #include "CommandLine.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "TavrelVersion.h"
 
 namespace {
 const char* const HELP_TEXT =
     "Usage: tavrel [--help | --version]\n"
+    "       tavrel [--] [FILE.sr | FILE.vcd]\n"
     "\n"
     "The window of the Tavrel eight-channel USB logic analyzer (03eb:c7b4): connect, set the\n"
     "sampling period, capture, read back and inspect the channels D1-D8.\n"
-    "It reads no other arguments, no environment and no configuration of its own.\n"
     "\n"
+    "  FILE       a capture file, a sigrok session (.sr) or a VCD (.vcd), opened at start as\n"
+    "             \"打开采集…\" opens one; a file that cannot be read is said in a box\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n"
     "\n"
+    "What it keeps between runs:\n"
+    "  $XDG_DATA_HOME/tavrel/captures/ (~/.local/share/tavrel/captures/ without XDG_DATA_HOME)\n"
+    "             every capture read back, as a .sr file; the newest 100 are kept\n"
+    "  ~/.config/tavrel/ ($XDG_CONFIG_HOME/tavrel/ when that is set)\n"
+    "             tavrel.conf: the file dialogs' last folder; decoder.conf: the decoder window's\n"
+    "             last set-up\n"
+    "It finds the display by DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.\n"
+    "\n"
     "The command-line program tavrel-cli works with the same analyzer without a window.\n";
+
+// An answer that ends the program with the texts to print.
+CommandLineAnswer Ends(int exitCode, std::string out, std::string err)
+{
+    CommandLineAnswer answer;
+    answer.startWindow = false;
+    answer.exitCode = exitCode;
+    answer.out = std::move(out);
+    answer.err = std::move(err);
+    return answer;
+}
+
+// The extensions of the capture files the window opens, in any case ("CAPTURE.SR").
+bool IsCaptureFileName(const std::string& name)
+{
+    const auto endsWith = [&](std::string_view ext) {
+        if (name.size() <= ext.size())
+            return false;
+        for (std::size_t i = 0; i < ext.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(name[name.size() - ext.size() + i])) != ext[i])
+                return false;
+        return true;
+    };
+    return endsWith(".sr") || endsWith(".vcd");
+}
 
 const char* Env(const char* name)
 {
@@ -30,14 +67,27 @@ CommandLineAnswer ReadCommandLine(const std::vector<std::string>& args)
     if (args.empty())
         return {};
     const std::string& first = args.front();
+    // A file: the only word, or the one after "--" (for a name that starts with a dash).
+    const bool afterDashes = first == "--" && args.size() == 2;
+    if (afterDashes || (first.empty() || first.front() != '-')) {
+        const std::string& file = afterDashes ? args[1] : first;
+        if (args.size() > (afterDashes ? 2u : 1u))
+            return Ends(1, "", "tavrel: one capture file at a time ('" + args[1] + "' is a second one)\n");
+        if (!IsCaptureFileName(file))
+            return Ends(1, "",
+                    "tavrel: cannot open '" + file + "': a capture file is a sigrok session (.sr) or a VCD (.vcd)\n");
+        CommandLineAnswer answer;
+        answer.fileToOpen = file;
+        return answer;
+    }
     const bool known = first == "--help" || first == "--version";
     if (!known)
-        return {false, 1, "", "tavrel: unknown argument '" + first + "' (tavrel --help lists the arguments)\n"};
+        return Ends(1, "", "tavrel: unknown argument '" + first + "' (tavrel --help lists the arguments)\n");
     if (args.size() > 1)
-        return {false, 1, "", "tavrel: " + first + " takes no further arguments ('" + args[1] + "')\n"};
+        return Ends(1, "", "tavrel: " + first + " takes no further arguments ('" + args[1] + "')\n");
     if (first == "--help")
-        return {false, 0, HELP_TEXT, ""};
-    return {false, 0, std::string("tavrel ") + TAVREL_VERSION + "\n", ""};
+        return Ends(0, HELP_TEXT, "");
+    return Ends(0, std::string("tavrel ") + TAVREL_VERSION + "\n", "");
 }
 
 bool DisplayNamed(std::string& message)

@@ -1,6 +1,6 @@
 #pragma once
-// The window program's command line: --help and --version, nothing else. Decided before the
-// application object exists, so that both work without a display.
+// The window program's command line: --help, --version, or one capture file to open at start.
+// Decided before the application object exists, so that --help and --version work without a display.
 #include <string>
 #include <vector>
 
@@ -9,6 +9,8 @@ struct CommandLineAnswer {
     int exitCode = 0;
     std::string out;
     std::string err;
+    // The capture file (.sr, .vcd) to open once the window shows; empty for none.
+    std::string fileToOpen;
 };
 
 CommandLineAnswer ReadCommandLine(const std::vector<std::string>& args);

@@ -1,6 +1,8 @@
 #pragma once
-// tavrel-cli's commands on the analyzer session and the capture files. No toolkit, no globals:
-// main() gives it the USB library, a clock, the streams and whether stderr is a terminal.
+// tavrel-cli: the command line read, and the command run. The commands live by concern in
+// AnalyzerCommands (scan, status, memtest, capture), FileCommands (info, convert) and
+// DecodeCommand. No toolkit, no globals: main() gives it the USB library, a clock, the streams
+// and whether stderr is a terminal.
 #include <atomic>
 #include <ostream>
 #include <string>
@@ -17,6 +19,11 @@ struct CliEnvironment {
     bool stderrIsTerminal = false;
     // Set by Ctrl-C: a capture in progress stops and keeps what arrived.
     const std::atomic<bool>* interrupted = nullptr;
+    // Kept true by the console while its progress line waits for a newline.
+    std::atomic<bool>* progressLineOpen = nullptr;
+    // Set by a command while it answers Ctrl-C itself (through interrupted); otherwise the
+    // first Ctrl-C ends the program at once.
+    std::atomic<bool>* stopsOnInterrupt = nullptr;
 };
 
 // args are the words after the program's name; returns the exit code.

@@ -1,11 +1,16 @@
 #include "DecodeCommand.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
 
+#include "FileChecks.h"
+#include "SafeText.h"
 #include "AnnotationFilter.h"
+#include "DecoderCatalog.h"
 #include "DecodeRun.h"
 #include "DecoderStack.h"
 #include "CaptureFiles.h"
@@ -15,7 +20,26 @@ namespace {
 constexpr const char* USAGE =
     "usage: tavrel-cli decode FILE -P DECODER[:OPTION=VALUE...][:CHANNEL=NAME...][,DECODER...]\n"
     "                  [-A DECODER[=CLASS|ROW[:...]],...] [--protocol-decoder-samplenum]\n"
-    "                  [--samplerate HZ]   (HZ is needed for a raw .bin file)\n";
+    "                  [--samplerate HZ]   (HZ is needed for a raw .bin file)\n"
+    "       tavrel-cli decode --list | --help\n";
+constexpr const char* HELP =
+    "Prints the protocol decoders' annotations of a capture file (.sr, .vcd, or the raw bytes of a\n"
+    ".bin with --samplerate), one per line as sigrok-cli prints them.\n"
+    "  -P, --protocol-decoders DECODER[:OPTION=VALUE...][:CHANNEL=NAME...][,DECODER...]\n"
+    "                      the decoder and those stacked on it; channels by the file's names\n"
+    "                      (D1..D8 for a .bin); without any, mapped by name as in the window\n"
+    "  -A, --protocol-decoder-annotations DECODER[=CLASS|ROW[:...]],...\n"
+    "                      only these annotation classes or rows\n"
+    "  --protocol-decoder-samplenum  each line starts with its first and last sample number\n"
+    "  --samplerate HZ     the rate of a raw .bin in Hz (1 to 6000000; 1500000, 1.5M, 1500k)\n"
+    "  --list              the installed decoders: id and name, one per line\n"
+    "  -h, --help          this text\n"
+    "Exit codes: 0 done; 1 bad usage, a file that cannot be read, or a decoder that failed;\n"
+    "130 interrupted by Ctrl-C.\n";
+
+// A raw file holds the analyzer's samples, so its rate is one the analyzer can have.
+constexpr double MAX_RAW_RATE_HZ = 6e6;
+constexpr double MIN_RAW_RATE_HZ = 1;
 
 struct DecodeArgs {
     std::string file;
@@ -23,7 +47,31 @@ struct DecodeArgs {
     std::string annotations;
     bool sampleNumbers = false;
     std::optional<double> sampleRateHz;
+    bool help = false;
+    bool list = false;
 };
+
+// "1500000", "1.5M", "1500k", "1.5MHz": Hz as sigrok-cli reads a rate; nullopt outside the bounds.
+std::optional<double> RateHz(const std::string& text)
+{
+    std::string number = text;
+    double factor = 1;
+    if (number.size() > 2 && (number.ends_with("Hz") || number.ends_with("hz")))
+        number.resize(number.size() - 2);
+    if (!number.empty() && (number.back() == 'k' || number.back() == 'K' || number.back() == 'M')) {
+        factor = number.back() == 'M' ? 1e6 : 1e3;
+        number.pop_back();
+    }
+    double value = 0;
+    const char* last = number.data() + number.size();
+    const auto [ptr, ec] = std::from_chars(number.data(), last, value);
+    if (number.empty() || ec != std::errc() || ptr != last || !std::isfinite(value))
+        return std::nullopt;
+    value *= factor;
+    if (!(value >= MIN_RAW_RATE_HZ && value <= MAX_RAW_RATE_HZ))
+        return std::nullopt;
+    return value;
+}
 
 // The value of an option written as "-P X", "-PX", "--long X" or "--long=X".
 std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& shortName,
@@ -51,6 +99,11 @@ bool IsOption(const std::string& a, const std::string& shortName, const std::str
 std::optional<DecodeArgs> ParseArgs(const std::vector<std::string>& args, std::string& error)
 {
     DecodeArgs parsed;
+    // --help wins over anything else on the line.
+    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
+        parsed.help = true;
+        return parsed;
+    }
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (IsOption(a, "-P", "--protocol-decoders")) {
@@ -67,11 +120,13 @@ std::optional<DecodeArgs> ParseArgs(const std::vector<std::string>& args, std::s
             parsed.sampleNumbers = true;
         } else if (IsOption(a, "", "--samplerate")) {
             const auto v = OptionValue(args, i, "", "--samplerate");
-            double hz = 0;
-            const char* last = v ? v->data() + v->size() : nullptr;
-            if (!v || std::from_chars(v->data(), last, hz).ptr != last || !(hz > 0))
-                return error = "--samplerate needs a rate in Hz, such as 1500000", std::nullopt;
-            parsed.sampleRateHz = hz;
+            parsed.sampleRateHz = v ? RateHz(*v) : std::nullopt;
+            if (!parsed.sampleRateHz)
+                return error = "--samplerate needs a rate of 1 Hz to 6 MHz, such as 1500000 or 1.5M" +
+                               (v ? ", not '" + *v + "'" : std::string()),
+                       std::nullopt;
+        } else if (a == "--list") {
+            parsed.list = true;
         } else if (a.starts_with("-") && a != "-") {
             return error = "unknown option '" + a + "'", std::nullopt;
         } else if (parsed.file.empty()) {
@@ -80,6 +135,8 @@ std::optional<DecodeArgs> ParseArgs(const std::vector<std::string>& args, std::s
             return error = "one capture file only ('" + a + "' is a second one)", std::nullopt;
         }
     }
+    if (parsed.list)
+        return parsed;
     if (parsed.file.empty())
         return error = "no capture file was given", std::nullopt;
     if (parsed.decoders.empty())
@@ -117,7 +174,7 @@ std::optional<Capture> OpenFile(const DecodeArgs& args, std::ostream& err, std::
         return OpenRaw(args.file, args.sampleRateHz, error);
     OpenResult opened = OpenCapture(args.file);
     for (const std::string& warning : opened.warnings)
-        err << "tavrel-cli decode: " << args.file << ": " << warning << "\n";
+        err << "tavrel-cli decode: " << PrintableText(args.file + ": " + warning) << "\n";
     if (!opened.capture)
         error = args.file + ": " + opened.error;
     return std::move(opened.capture);
@@ -135,6 +192,20 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     const std::optional<DecodeArgs> args = ParseArgs(words, error);
     if (!args)
         return fail(error) + (err << USAGE, 0);
+    if (args->help) {
+        out << USAGE << HELP;
+        return 0;
+    }
+    if (args->list) {
+        for (const DecoderInfo& d : InstalledDecoders())
+            out << d.id << '\t' << d.longName << '\n';
+        const std::string loadError = InstalledDecoders().empty() ? DecodersLoadError() : std::string();
+        return loadError.empty() ? 0 : fail(loadError);
+    }
+    // Only a regular file, and a raw one of a capture's size, is read: never a FIFO or /dev/zero.
+    const bool raw = FormatFromPath(args->file) == CaptureFormat::Raw;
+    if (const auto problem = PresentFileProblem(args->file, raw ? std::optional<std::uintmax_t>(SAMPLE_COUNT) : std::nullopt))
+        return fail(*problem);
 
     const std::optional<Capture> capture = OpenFile(*args, err, error);
     if (!capture)

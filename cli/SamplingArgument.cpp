@@ -1,48 +1,122 @@
 #include "SamplingArgument.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cstdio>
+#include <cmath>
+#include <sstream>
+#include <vector>
 
 namespace {
+
+// A suffix, the window's unit it stands for, and the power of ten that brings the number to that
+// unit: "2500Hz" is 2500e-3 kHz, so the window's arithmetic sees the decimal value itself.
+struct UnitSuffix {
+    const char* text;
+    bool caseSensitive;
+    SamplingUnit unit;
+    int exponent;
+};
+
+// Longest first, so that "ms" wins over "s" and "mhz" over "hz".
+const std::vector<UnitSuffix> PERIOD_SUFFIXES = {
+    {UNIT_US, false, SamplingUnit::Base, 0},         {UNIT_MS, false, SamplingUnit::Thousandfold, 0},
+    {"\u00b5s", true, SamplingUnit::Base, 0},        {"ns", false, SamplingUnit::Base, -3},
+    {"s", false, SamplingUnit::Thousandfold, 3},
+};
+// k and M as sigrok-cli reads them; a lone "m" is refused (it would be milli), while "mhz" stays
+// megahertz, as the window's unit list has always been matched.
+const std::vector<UnitSuffix> FREQUENCY_SUFFIXES = {
+    {UNIT_KHZ, false, SamplingUnit::Base, 0}, {UNIT_MHZ, false, SamplingUnit::Thousandfold, 0},
+    {"GHz", false, SamplingUnit::Thousandfold, 3}, {"Hz", false, SamplingUnit::Base, -3},
+    {"k", false, SamplingUnit::Base, 0},      {"M", true, SamplingUnit::Thousandfold, 0},
+    {"G", false, SamplingUnit::Thousandfold, 3},
+};
+
 std::string Lower(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
 
-std::string RangeText()
+bool EndsWith(const std::string& text, const std::string& suffix, bool caseSensitive)
 {
-    char text[160];
-    std::snprintf(text, sizeof text, "the period must be %g us to %g ms, the frequency %.2f Hz to %g MHz", MIN_PERIOD_US,
-                  MAX_PERIOD_US / 1000, 1e6 / MAX_PERIOD_US, 1 / MIN_PERIOD_US);
-    return text;
+    if (text.size() < suffix.size())
+        return false;
+    const std::string tail = text.substr(text.size() - suffix.size());
+    return caseSensitive ? tail == suffix : Lower(tail) == Lower(suffix);
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix)
+// The number with its power of ten moved by shift: "2500" -3 → "2500e-3", "1.5e6" -3 → "1.5e3".
+// Anything that is not a plain number is left for the window's check to refuse.
+std::string ShiftExponent(std::string number, int shift)
 {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (shift == 0)
+        return number;
+    const std::size_t first = number.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return number;
+    number = number.substr(first, number.find_last_not_of(' ') + 1 - first);
+    const std::size_t e = number.find_first_of("eE");
+    if (e == std::string::npos)
+        return number + "e" + std::to_string(shift);
+    const std::string exponent = number.substr(e + 1);
+    if (exponent.empty() || exponent.size() > 6 ||
+        exponent.find_first_not_of("+-0123456789") != std::string::npos)
+        return number;
+    return number.substr(0, e + 1) + std::to_string(std::stoi(exponent) + shift);
 }
+
+std::string RangeText()
+{
+    return "the analyzer takes a period of " + NumberText(MIN_PERIOD_US) + " us to " +
+           NumberText(MAX_PERIOD_US / 1000) + " ms, a frequency of " + NumberText(1e6 / MAX_PERIOD_US, 4) +
+           " Hz to " + NumberText(1 / MIN_PERIOD_US) + " MHz";
+}
+
+std::string NotANumberText(SamplingMode mode, const std::string& text)
+{
+    if (mode == SamplingMode::Frequency && EndsWith(text, "m", true))
+        return "'" + text + "' is not a frequency: m would be milli; write M or MHz for megahertz (e.g. 1M, 1.5MHz)";
+    return "'" + text + "' is not a number" +
+           (mode == SamplingMode::Period
+                ? std::string(" with an optional unit ns, us, ms or s (e.g. 0.66us, 2us, 10ms); without one, us")
+                : std::string(" with an optional unit Hz, k or kHz, M or MHz (e.g. 500k, 1M, 1.5MHz); without one, kHz"));
+}
+
 }  // namespace
+
+std::string NumberText(double value, int precision)
+{
+    std::ostringstream s;
+    s.precision(precision);
+    s << value;
+    return s.str();
+}
+
+std::string RateText(double hz)
+{
+    if (hz >= 1e6)
+        return NumberText(hz / 1e6) + " MHz";
+    if (hz >= 1e3)
+        return NumberText(hz / 1e3) + " kHz";
+    return NumberText(hz) + " Hz";
+}
 
 SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& text)
 {
-    const std::array<const char*, 2> units =
-        mode == SamplingMode::Period ? std::array<const char*, 2>{UNIT_US, UNIT_MS} : std::array<const char*, 2>{UNIT_KHZ, UNIT_MHZ};
     std::string number = text;
     SamplingUnit unit = SamplingUnit::Base;
-    const std::string lower = Lower(text);
-    for (int u = 0; u < 2; ++u) {
-        if (EndsWith(lower, Lower(units[static_cast<std::size_t>(u)]))) {
-            number = text.substr(0, text.size() - std::char_traits<char>::length(units[static_cast<std::size_t>(u)]));
-            unit = static_cast<SamplingUnit>(u);
+    for (const UnitSuffix& s : mode == SamplingMode::Period ? PERIOD_SUFFIXES : FREQUENCY_SUFFIXES) {
+        if (EndsWith(text, s.text, s.caseSensitive)) {
+            number = ShiftExponent(text.substr(0, text.size() - std::char_traits<char>::length(s.text)), s.exponent);
+            unit = s.unit;
             break;
         }
     }
     // The command line is not localised: the decimal separator is always a point.
     const SettingCheck check = CheckEntryForSetting(mode, unit, number, ".");
     SamplingArgument result;
+    result.mode = mode;
     switch (check.verdict) {
     case EntryVerdict::Valid:
         result.ok = true;
@@ -51,9 +125,7 @@ SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& tex
         break;
     case EntryVerdict::NotANumber:
         result.message = MSG_NOT_A_NUMBER;
-        result.explanation = "'" + text + "' is not a number" +
-                             (mode == SamplingMode::Period ? " with an optional unit us or ms (e.g. 0.66us, 1.5ms)"
-                                                  : " with an optional unit kHz or MHz (e.g. 25kHz, 1.5MHz)");
+        result.explanation = NotANumberText(mode, text);
         break;
     case EntryVerdict::OutOfRange:
         result.message = MSG_OUT_OF_RANGE;
@@ -61,4 +133,23 @@ SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& tex
         break;
     }
     return result;
+}
+
+std::string RefusedSamplingLine(const SamplingArgument& refused)
+{
+    return refused.explanation + " (the window says: " + refused.message + ")";
+}
+
+std::optional<std::string> OtherRateNote(const SamplingArgument& accepted)
+{
+    const double realUs = RealPeriodUs(accepted.timeBase);
+    if (std::fabs(realUs - accepted.periodUs) <= 1e-9 * accepted.periodUs)
+        return std::nullopt;
+    const std::string asked = accepted.mode == SamplingMode::Frequency
+                                  ? "not at the " + RateText(1e6 / accepted.periodUs) + " asked"
+                                  : "not every " + NumberText(accepted.periodUs) + " us as asked";
+    return "the analyzer samples at " + RateText(1e6 / realUs) + " (every " + NumberText(realUs) + " us), " + asked +
+           ": its timer counts in steps of " +
+           NumberText(static_cast<double>(PrescalerDivider(accepted.timeBase.prescalerCode)) / TICKS_PER_MICRO) +
+           " us";
 }

@@ -13,12 +13,18 @@
 
 namespace {
 std::atomic<bool> interrupted{false};
+std::atomic<bool> progressLineOpen{false};
+std::atomic<bool> stopsOnInterrupt{false};
 
 void OnInterrupt(int)
 {
-    // A second Ctrl-C ends the program at once.
-    if (interrupted.exchange(true))
+    // A capture stops at the first Ctrl-C and keeps what arrived; anything else, and a second
+    // Ctrl-C, ends the program at once, after the progress line's newline.
+    if (!stopsOnInterrupt.load() || interrupted.exchange(true)) {
+        if (progressLineOpen.load())
+            (void)!write(STDERR_FILENO, "\n", 1);
         _exit(130);
+    }
 }
 }  // namespace
 
@@ -28,5 +34,7 @@ int main(int argc, char** argv)
     LibUsbApi usb;
     SteadyClock clock;
     CliEnvironment env{usb, clock, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &interrupted};
+    env.progressLineOpen = &progressLineOpen;
+    env.stopsOnInterrupt = &stopsOnInterrupt;
     return RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
 }

@@ -37,6 +37,8 @@ install(FILES ${PACKAGING_DIR}/tavrel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/i
 
 # --- menu entry, software-centre metainfo, udev rules ---
 install(FILES ${PACKAGING_DIR}/tavrel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The types of the files the desktop entry opens, merged by update-mime-database with the system's.
+install(FILES ${PACKAGING_DIR}/tavrel-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME tavrel.xml)
 configure_file(${PACKAGING_DIR}/tavrel.metainfo.xml.in ${PACKAGING_OUT}/${TAVREL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PACKAGING_OUT}/${TAVREL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PACKAGING_DIR}/60-tavrel-logic-analyzer.rules DESTINATION lib/udev/rules.d)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and starts the program: plainly when an analyzer
-# 03eb:c7b4 is attached, otherwise under the emulated analyzer.
+# Installs what is needed, builds both programs (tavrel, and tavrel-cli for scripts/cli.sh), and
+# starts the window: plainly when an analyzer 03eb:c7b4 is attached, otherwise under the emulated
+# analyzer.
 #   --emulated   always use the emulated analyzer
 #   --hardware   never use it (the program then says "硬件未连接" on "连接" if none is attached)
 set -euo pipefail
@@ -15,21 +16,10 @@ case "${1:-}" in
 esac
 
 scripts/setup.sh
-scripts/build.sh plain tavrel tavrel-emulator
-
-analyzer_attached() {
-  local d
-  for d in /sys/bus/usb/devices/*; do
-    [ -r "$d/idVendor" ] || continue
-    if [ "$(cat "$d/idVendor")" = 03eb ] && [ "$(cat "$d/idProduct")" = c7b4 ]; then
-      return 0
-    fi
-  done
-  return 1
-}
+scripts/build.sh plain tavrel tavrel-cli tavrel-emulator
 
 if [ "$mode" = auto ]; then
-  if analyzer_attached; then mode=hardware; else mode=emulated; fi
+  if scripts/analyzer-attached.sh; then mode=hardware; else mode=emulated; fi
 fi
 
 if [ "$mode" = hardware ]; then

@@ -13,6 +13,7 @@ PACKAGES=(
   libzip-dev zipcmp libsigrokdecode-dev sigrok-cli gtkwave
   lintian appstream desktop-file-utils dpkg-dev file xdotool
   libxcb1-dev librsvg2-bin x11-utils libx11-dev
+  xdg-utils shared-mime-info bash-completion
 )
 
 missing=()

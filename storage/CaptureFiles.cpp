@@ -68,6 +68,18 @@ SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureF
     return WriteFileAtomically(path, encoded.bytes, {options.sync, nullptr});
 }
 
+SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, CaptureFormat format)
+{
+    EncodeResult encoded = FormatOf(format).encode(capture);
+    if (!encoded.error.empty())
+        return {false, encoded.error};
+    out.write(encoded.bytes.data(), static_cast<std::streamsize>(encoded.bytes.size()));
+    out.flush();
+    if (!out)
+        return {false, "cannot write to the stream"};
+    return {true, {}};
+}
+
 OpenResult OpenCapture(const std::string& path)
 {
     std::optional<CaptureFormat> format = FormatFromPath(path);

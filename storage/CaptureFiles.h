@@ -2,6 +2,7 @@
 // Captures as files that the field's tools read: the sigrok session (.sr), VCD, CSV and raw
 // bytes. Every front end saves and opens through these two calls.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct SaveOptions {
     bool sync = true;
 };
 SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format, SaveOptions options);
+
+// The same bytes as SaveCapture, to a stream (standard output): nothing is written when the
+// capture cannot be encoded, and a stream that fails is reported.
+SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, CaptureFormat format);
 
 // ".sr", ".vcd", ".csv", ".bin".
 const char* FormatExtension(CaptureFormat format);

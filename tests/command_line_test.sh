@@ -40,6 +40,13 @@ row() {
 row version 0 "^tavrel $version\$" "" -- -- --version
 row help 0 "^Usage: tavrel \[--help \| --version\]" "" -- -- --help
 row unknown_argument 1 - "^tavrel: unknown argument '--bogus'" -- -- --bogus
+row help_keeps 0 "tavrel/captures/" "" -- -- --help
+row help_file 0 "tavrel \[--\] \[FILE.sr \| FILE.vcd\]" "" -- -- --help
+# A capture file is taken (here the window then finds no display); anything else is refused.
+row file_sr 1 - "^tavrel: no display" -- -- capture.sr
+row file_vcd 1 - "^tavrel: no display" -- -- "bus dump.VCD"
+row two_files 1 - "^tavrel: one capture file at a time \('b.sr' is a second one\)" -- -- a.sr b.sr
+row not_a_capture 1 - "^tavrel: cannot open 'notes.txt'" -- -- notes.txt
 row help_with_more 1 - "^tavrel: --help takes no further arguments" -- -- --help --version
 row qt_option_refused 1 - "^tavrel: unknown argument '-platform'" -- -- -platform offscreen
 row no_display 1 - "^tavrel: no display" -- --

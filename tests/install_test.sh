@@ -14,7 +14,8 @@ for f in bin/tavrel share/applications/tavrel.desktop share/icons/hicolor/scalab
   [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 [ -x "$prefix/bin/tavrel" ] || fail "bin/tavrel not executable"
-for f in bin/tavrel-cli share/man/man1/tavrel.1 share/man/man1/tavrel-cli.1; do
+for f in bin/tavrel-cli share/man/man1/tavrel.1 share/man/man1/tavrel-cli.1 share/bash-completion/completions/tavrel-cli \
+         share/mime/packages/tavrel.xml; do
   [ -e "$prefix/$f" ] || fail "$f not installed"
 done
 [ -x "$prefix/bin/tavrel-cli" ] || fail "bin/tavrel-cli not executable"
@@ -33,7 +34,8 @@ grep -q "file=$prefix/$module .*dynamically loaded" "$prefix/decode.err" || fail
 desktop=$prefix/share/applications/tavrel.desktop
 grep -qx 'GenericName=Logic analyzer' "$desktop" || fail "generic name"
 grep -qx 'Categories=Development;Electronics;' "$desktop" || fail "categories"
-grep -qx 'Exec=tavrel' "$desktop" || fail "exec line"
+grep -qx 'Exec=tavrel %f' "$desktop" || fail "exec line"
+grep -q '^MimeType=.*application/vnd.sigrok.session;' "$desktop" || fail "no MIME type of sigrok sessions"
 grep -qx 'Icon=tavrel' "$desktop" || fail "icon"
 grep -q '<launchable type="desktop-id">tavrel.desktop</launchable>' "$prefix/share/metainfo/org.tavrel.Tavrel.metainfo.xml" ||
   fail "metainfo does not launch the desktop entry"

@@ -65,12 +65,25 @@ fi
 grep -q '^channel names: SDA,SCL,D3' info.txt || fail "info: channel names"
 grep -q '^failed chunks: none' info.txt || fail "info: failed chunks"
 
+# --- -o -: the VCD on stdout holds the analyzer's bytes and the eight names; what is said is on stderr ---
+run stdout_vcd 30 0 "captured 32768 samples at 1.5 MHz into standard output" \
+  -- capture --frequency 1.5M -o - --channel-names A1,B2,C3,D4,E5,F6,G7,H8
+mv out.txt stdout.vcd
+"$cli" convert stdout.vcd -o from-stdout.bin && "$memory" 1 3 > memory.bin
+cmp -s from-stdout.bin memory.bin || fail "stdout_vcd: the VCD's samples are not the analyzer's bytes"
+"$cli" info --json stdout.vcd > info.json || fail "info --json: exit $?"
+python3 -c 'import json,sys; o=json.load(open(sys.argv[1])); assert o["samples"] == 32768 and round(o["sample_rate_hz"]) == 1500000 and o["channel_names"][7] == "H8", o' info.json \
+  || fail "info --json: $(cat info.json)"
+
 # --- a value the window refuses is refused before anything is sent ---
 run out_of_range 10 1 "所填参数超出范围" -- capture --frequency 7MHz -o y.sr
 [ -s requests.log ] && fail "out_of_range: requests were sent"
 run not_a_number 10 1 "请检查所填参数是否为有效数字" -- capture --period 1,5us -o y.sr
 run unknown_format 10 1 "use .sr, .vcd, .csv or .bin" -- capture --period 1us -o y.txt
 [ -s requests.log ] && fail "unknown_format: requests were sent"
+run no_such_folder 10 1 "the folder /nonexistent does not exist" -- capture --period 1us -o /nonexistent/y.sr
+[ -s requests.log ] && fail "no_such_folder: requests were sent"
+run rate_note 30 0 "samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked" -- capture --frequency 1M -o note.vcd
 
 # --- faults ---
 run no_analyzer 10 2 "no analyzer (USB 03eb:c7b4) found" --no-analyzer -- status
@@ -91,6 +104,17 @@ grep -q '^C0 06 ' requests.log && fail "unplug_mid_read_back: REQ_READ_DONE sent
 run chunks_time_out 17 4 "stopped answering during the read-back (3 chunk timeouts in a row)" --script 3:200,-110,-110,-110 \
   -- capture --period 1us -o timeouts.sr
 [ "$(grep -c '^C0 03 ' requests.log)" -eq 4 ] || fail "chunks_time_out: chunks asked after the third timeout"
+
+# --- Ctrl-C: the armed capture stops at once with exit 130 and one line; nothing is written ---
+: > requests.log
+timeout 20 "$emulator" --request-log requests.log --trigger-delay-ms 60000 -- sh -c \
+  "\"$cli\" capture --period 1us -o interrupted.sr & sleep 0.5; kill -INT \$!; wait \$!; echo \$? > int.rc" 2> int.all
+grep -v '^tavrel-emulator: ' int.all > int.err
+echo "--- ctrl_c: exit $(cat int.rc)"
+sed 's/^/    /' int.err
+[ "$(cat int.rc)" = 130 ] || fail "ctrl_c: exit $(cat int.rc), expected 130"
+grep -qx "tavrel-cli: interrupted while the analyzer was armed" int.err || fail "ctrl_c: $(cat int.err)"
+[ -e interrupted.sr ] && fail "ctrl_c: a file was written before the read-back"
 
 # --- no permission: a user who may read the node but not write it, as without the udev rule ---
 # libusb 0.1 then opens the node read-only; the analyzer is refused before anything is sent.

@@ -47,12 +47,13 @@ files)
     echo usr/share/icons/hicolor/scalable/apps/tavrel.svg
     for size in $icon_sizes; do echo "usr/share/icons/hicolor/${size}x${size}/apps/tavrel.png"; done
     echo usr/share/metainfo/org.tavrel.Tavrel.metainfo.xml
+    echo usr/share/mime/packages/tavrel.xml
     echo usr/share/tavrel/udev/61-tavrel-logic-analyzer-plugdev.rules
     # Each program's man page, where the source has it.
     for page in tavrel tavrel-cli; do
       [ -f "$(dirname "$0")/../../packaging/man/$page.1" ] && echo "usr/share/man/man1/$page.1.gz"
     done
-    if has_target tavrel-cli; then echo usr/bin/tavrel-cli; fi
+    if has_target tavrel-cli; then echo usr/bin/tavrel-cli; echo usr/share/bash-completion/completions/tavrel-cli; fi
     # The modules, in the program's private library folder: the sigrok session files' always, the
     # protocol decoders' where they are built.
     libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")

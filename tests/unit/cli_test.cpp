@@ -1,14 +1,25 @@
 // tavrel-cli's commands against the emulated analyzer on the in-process bus, and its parts.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "CliCommands.h"
+#include "CliOptions.h"
+#include "SafeText.h"
 #include "SamplingArgument.h"
+#include "CaptureFiles.h"
 #include "tests/support/AnalyzerOnBus.h"
 
 namespace {
@@ -37,6 +48,24 @@ TEST(CliSamplingArgument, SameArithmeticAndMessagesAsTheWindow)
         {SamplingMode::Frequency, "0.025khz", nullptr, 40000, {7, 234}},
         {SamplingMode::Frequency, "6.26MHz", MSG_OUT_OF_RANGE, 0, {}},
         {SamplingMode::Frequency, "0", MSG_OUT_OF_RANGE, 0, {}},
+        // As sigrok-cli users write them: k and M, an optional Hz, and periods in ns, us, ms, s.
+        {SamplingMode::Frequency, "1M", nullptr, 1, {1, 6}},
+        {SamplingMode::Frequency, "1MHz", nullptr, 1, {1, 6}},
+        {SamplingMode::Frequency, "1mhz", nullptr, 1, {1, 6}},
+        {SamplingMode::Frequency, "500k", nullptr, 2, {1, 12}},
+        {SamplingMode::Frequency, "500K", nullptr, 2, {1, 12}},
+        {SamplingMode::Frequency, "500000Hz", nullptr, 2, {1, 12}},
+        {SamplingMode::Frequency, "1.5e3 Hz", nullptr, 1e3 / 1.5, TimeBaseFor(1e3 / 1.5)},
+        {SamplingMode::Frequency, "1m", MSG_NOT_A_NUMBER, 0, {}},
+        {SamplingMode::Frequency, "1G", MSG_OUT_OF_RANGE, 0, {}},
+        {SamplingMode::Frequency, "22.97Hz", MSG_OUT_OF_RANGE, 0, {}},
+        {SamplingMode::Frequency, "22.98Hz", nullptr, 1e6 / 22.98, TimeBaseFor(1e6 / 22.98)},
+        {SamplingMode::Period, "2us", nullptr, 2, {1, 12}},
+        {SamplingMode::Period, "2000ns", nullptr, 2, {1, 12}},
+        {SamplingMode::Period, "10ms", nullptr, 10000, TimeBaseFor(10000)},
+        {SamplingMode::Period, "0.01s", nullptr, 10000, TimeBaseFor(10000)},
+        {SamplingMode::Period, "10m", MSG_NOT_A_NUMBER, 0, {}},
+        {SamplingMode::Period, "159ns", MSG_OUT_OF_RANGE, 0, {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -50,6 +79,59 @@ TEST(CliSamplingArgument, SameArithmeticAndMessagesAsTheWindow)
             EXPECT_NE(a.explanation.find(row.text), std::string::npos);
             EXPECT_EQ(a.explanation.find('\n'), std::string::npos);
         }
+    }
+}
+
+// Out of range, one line says the range that holds, with the window's message beside it.
+TEST(CliSamplingArgument, RefusedLineStatesTheRangeAcceptedAndTheWindowsMessage)
+{
+    const std::string line = RefusedSamplingLine(ParseSamplingArgument(SamplingMode::Frequency, "7MHz"));
+    for (const char* part : {"'7MHz'", "0.16 us to 43.52 ms", "22.98 Hz to 6.25 MHz", MSG_OUT_OF_RANGE})
+        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_NE(RefusedSamplingLine(ParseSamplingArgument(SamplingMode::Frequency, "1m")).find("milli"), std::string::npos);
+}
+
+TEST(CliSamplingArgument, SaysWhenTheAnalyzerSamplesAtAnotherRate)
+{
+    const struct {
+        SamplingMode mode;
+        const char* text;
+        const char* note;  // nullptr: the rate asked is the rate sampled
+    } rows[] = {
+        {SamplingMode::Frequency, "1M", "samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked"},
+        {SamplingMode::Frequency, "1.5MHz", nullptr},
+        {SamplingMode::Frequency, "500k", "samples at 461.538 kHz"},
+        {SamplingMode::Period, "0.66", "samples at 1.5 MHz (every 0.666667 us), not every 0.66 us as asked"},
+        {SamplingMode::Period, "43.52ms", "samples at 22.8882 Hz (every 43690.7 us)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::optional<std::string> note = OtherRateNote(ParseSamplingArgument(row.mode, row.text));
+        ASSERT_EQ(note.has_value(), row.note != nullptr) << note.value_or("");
+        if (row.note != nullptr) {
+            EXPECT_NE(note->find(row.note), std::string::npos) << *note;
+        }
+    }
+}
+
+TEST(CliSafeText, ControlSequencesAndBrokenUtf8NeverReachTheTerminalOrTheJson)
+{
+    const struct {
+        std::string in, printable, json;
+    } rows[] = {
+        {"SDA", "SDA", "\"SDA\""},
+        {"\xe6\x97\xb6\xe9\x92\x9f\tCLK", "\xe6\x97\xb6\xe9\x92\x9f\tCLK", "\"\xe6\x97\xb6\xe9\x92\x9f\\tCLK\""},
+        {"a\x1b[2Jb", "a\\x1b[2Jb", "\"a\\u001b[2Jb\""},
+        {"a\rb\nc\x7f", "a\\x0db\\x0ac\\x7f", "\"a\\u000db\\nc\\u007f\""},
+        {"\xc2\x9b" "31m", "\\x9b" "31m", "\"\\u009b" "31m\""},  // C1 CSI
+        {"x\xffy\xe6\x97", "x\\xffy\\xe6\\x97", "\"x\\ufffdy\\ufffd\\ufffd\""},
+        {"q\"b\\", "q\"b\\", "\"q\\\"b\\\\\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.in);
+        EXPECT_EQ(PrintableText(row.in), row.printable);
+        EXPECT_EQ(JsonString(row.in), row.json);
     }
 }
 
@@ -95,6 +177,33 @@ TEST(Cli, ExitCodesAndMessages)
          "", false, true},
         {"version", {"--version"}, 0, "", "tavrel-cli 0.1\n"},
         {"decode goes to its command", {"decode", "x.sr", "--quiet"}, 1, "tavrel-cli decode: unknown option '--quiet'", ""},
+        // Each refused before anything is sent (the table checks that nothing was).
+        {"timeout 0", {"capture", "--period", "1us", "--timeout", "0", "-o", "x.sr"}, 1, "--timeout needs", ""},
+        {"timeout -0", {"capture", "--period", "1us", "--timeout", "-0", "-o", "x.sr"}, 1, "--timeout needs", ""},
+        {"timeout inf", {"capture", "--period", "1us", "--timeout", "inf", "-o", "x.sr"}, 1, "--timeout needs", ""},
+        {"timeout 1e999", {"capture", "--period", "1us", "--timeout=1e999", "-o", "x.sr"}, 1, "--timeout needs", ""},
+        // Eight names pass the names' check: what stops this capture is the folder, found before anything is sent.
+        {"eight names", {"capture", "--period", "1us", "-o", "/nonexistent/x.sr", "--channel-names", "a,b,c,d,e,f,g,h"},
+         1, "cannot write /nonexistent/x.sr: the folder /nonexistent does not exist", ""},
+        {"option=value", {"capture", "--frequency=1M", "--output=/nonexistent/x.sr"}, 1,
+         "the folder /nonexistent does not exist", ""},
+        {"output is a folder", {"capture", "--period", "1us", "-o", "/tmp", "--format", "sr"}, 1, "cannot write /tmp: it is a folder", ""},
+        {"output is a device", {"capture", "--period", "1us", "-o", "/dev/null", "--format", "vcd"}, 1,
+         "cannot write /dev/null: it is a device", ""},
+        {"unknown format", {"capture", "--period", "1us", "-o", "-", "--format", "txt"}, 1,
+         "--format takes sr, vcd, csv or bin, not 'txt'", ""},
+        {"frequency in milli", {"capture", "--frequency", "1m", "-o", "x.vcd"}, 1, "m would be milli", ""},
+        {"out of range", {"capture", "--frequency", "7MHz", "-o", "x.vcd"}, 1, "22.98 Hz to 6.25 MHz (the window says: 所填参数超出范围", ""},
+        {"option of another command", {"status", "--period", "1us"}, 1, "status takes no option --period", ""},
+        {"json is not for capture", {"capture", "--json", "--period", "1us", "-o", "x.sr"}, 1,
+         "capture takes no option --json", ""},
+        {"flag with a value", {"status", "--json=yes"}, 1, "--json takes no value", ""},
+        {"status as json", {"status", "--json"}, 0, "", "{\"state\":\"idle\",\"code\":0}\n"},
+        {"scan as json", {"scan", "--json"}, 0, "",
+         "{\"analyzers\":[{\"bus\":\"001\",\"device\":\"002\",\"node\":\"/dev/bus/usb/001/002\",\"may_open\":true}]}\n"},
+        {"info of a device", {"info", "/dev/zero"}, 1, "cannot read /dev/zero: it is a device, not a capture file", ""},
+        {"info of a folder", {"info", "/tmp"}, 1, "cannot read /tmp: it is a folder", ""},
+        {"convert of a device", {"convert", "/dev/zero", "-o", "x.vcd"}, 1, "cannot read /dev/zero: it is a device", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -106,7 +215,7 @@ TEST(Cli, ExitCodesAndMessages)
         if (*row.err == '\0') {
             EXPECT_EQ(err, "");
         } else {
-            EXPECT_NE(err.find(row.err), std::string::npos) << err;
+            EXPECT_NE(err.find(row.err), std::string::npos) << row.name << ": " << err;
             // (The decode command adds its own usage.)
             if (std::string(row.name) != "decode goes to its command") {
                 EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -122,12 +231,144 @@ TEST(Cli, ExitCodesAndMessages)
     }
 }
 
+// A temporary folder for the tests' files, removed at the end.
+struct TempFolder {
+    std::filesystem::path path = [] {
+        std::string name = (std::filesystem::temp_directory_path() / "tavrel-cli-test.XXXXXX").string();
+        return std::filesystem::path(mkdtemp(name.data()));
+    }();
+    ~TempFolder() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+// A FIFO, a folder or a device gives one clear line at once (a blocked open would hang the test);
+// a raw capture of the wrong size is refused by its size, without reading it.
+TEST(Cli, OnlyRegularFilesOfTheRightSizeAreRead)
+{
+    TempFolder dir;
+    ASSERT_EQ(mkfifo((dir / "fifo.sr").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.bin");
+    {
+        std::ofstream sparse(dir / "sparse.bin");
+    }
+    std::filesystem::resize_file(dir / "sparse.bin", 3ull << 30);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{"info", dir / "fifo.sr"}, "it is a FIFO, not a capture file"},
+        {{"convert", dir / "fifo.sr", "-o", dir / "x.vcd"}, "it is a FIFO"},
+        {{"decode", dir / "fifo.sr", "-P", "uart"}, "it is a FIFO"},
+        {{"decode", "/dev/zero", "-P", "uart"}, "it is a device"},
+        {{"decode", dir / "folder.bin", "--samplerate", "1M", "-P", "uart"}, "it is a folder"},
+        {{"decode", dir / "sparse.bin", "--samplerate", "1M", "-P", "uart"}, "holds 3221225472 bytes, not the 32768"},
+        {{"decode", dir / "sparse.bin", "--samplerate", "inf", "-P", "uart"}, "--samplerate needs a rate of 1 Hz to 6 MHz"},
+        {{"decode", dir / "sparse.bin", "--samplerate=1e300", "-P", "uart"}, "not '1e300'"},
+        {{"decode", dir / "sparse.bin", "--samplerate", "0", "-P", "uart"}, "not '0'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+        CliRun run;
+        EXPECT_EQ(run.Run(row.args), 1);
+        EXPECT_NE(run.err.str().find(row.err), std::string::npos) << run.err.str();
+        EXPECT_EQ(run.out.str(), "");
+    }
+}
+
+// -o - writes the very bytes of the file to stdout; what is said goes to stderr.
+TEST(Cli, OutputToStdoutHoldsTheFilesBytes)
+{
+    TempFolder dir;
+    Capture capture;
+    capture.samples[5] = 0x81;
+    ASSERT_TRUE(SaveCapture(capture, dir / "in.vcd", CaptureFormat::Vcd).ok);
+    for (const char* format : {"vcd", "csv", "bin"}) {
+        SCOPED_TRACE(format);
+        const std::string file = dir / (std::string("out.") + format);
+        CliRun toFile, toStdout;
+        ASSERT_EQ(toFile.Run({"convert", dir / "in.vcd", "-o", file}), 0);
+        ASSERT_EQ(toStdout.Run({"convert", dir / "in.vcd", "-o", "-", "--format", format}), 0) << toStdout.err.str();
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(toStdout.out.str(), bytes);
+        EXPECT_EQ(toStdout.err.str(), "");
+    }
+    CliRun byDefault;
+    ASSERT_EQ(byDefault.Run({"convert", dir / "in.vcd", "-o", "-"}), 0);
+    EXPECT_TRUE(byDefault.out.str().starts_with("$")) << "VCD without --format";
+}
+
+// Names from a file reach the terminal without control sequences, and scripts get them in JSON.
+TEST(Cli, InfoPrintsNamesFromTheFileSafely)
+{
+    TempFolder dir;
+    Capture capture;
+    capture.channelNames[0] = "ok";
+    capture.channelNames[1] = "red\x1b[31m";
+    capture.channelNames[2] = "quote\"";
+    ASSERT_TRUE(SaveCapture(capture, dir / "names.sr", CaptureFormat::SigrokSession).ok);
+    CliRun text, json;
+    ASSERT_EQ(text.Run({"info", dir / "names.sr"}), 0) << text.err.str();
+    EXPECT_NE(text.out.str().find("channel names: ok,red\\x1b[31m,quote\",D4"), std::string::npos) << text.out.str();
+    EXPECT_EQ(text.out.str().find('\x1b'), std::string::npos);
+    ASSERT_EQ(json.Run({"info", "--json", dir / "names.sr"}), 0) << json.err.str();
+    const std::string o = json.out.str();
+    EXPECT_TRUE(o.starts_with("{\"file\":") && o.ends_with("}\n")) << o;
+    EXPECT_EQ(std::count(o.begin(), o.end(), '\n'), 1);
+    for (const char* part : {"\"samples\":32768", "\"sample_rate_hz\":", "\"time_base\":null",
+                             "\"channel_names\":[\"ok\",\"red\\u001b[31m\",\"quote\\\"\",\"D4\"",
+                             "\"failed_chunks\":[]", "\"warnings\":[]"})
+        EXPECT_NE(o.find(part), std::string::npos) << part << " in " << o;
+}
+
+// Every command answers --help with its own usage, wherever --help stands, and exits 0.
+TEST(Cli, EveryCommandHasItsOwnHelp)
+{
+    for (const std::string& command : CommandNames())
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"--help", command},
+              std::vector<std::string>{command, "--bogus", "-h"}}) {
+            SCOPED_TRACE(args[0] + " " + args[1]);
+            CliRun run;
+            EXPECT_EQ(run.Run(args), 0);
+            EXPECT_NE(run.out.str().find("tavrel-cli " + command), std::string::npos) << run.out.str();
+            EXPECT_EQ(run.out.str().find("Commands:"), std::string::npos) << "the program's usage, not the command's";
+            EXPECT_EQ(run.err.str(), "");
+            EXPECT_TRUE(run.analyzer.Requests().empty());
+        }
+}
+
+// Ctrl-C during a capture: the progress line gets its newline before the one line that says so,
+// and the exit code is 130; while the capture runs, Ctrl-C is the command's to answer.
+TEST(Cli, InterruptedCaptureEndsTheProgressLineAndExits130)
+{
+    TempFolder dir;
+    CliRun run;
+    std::atomic<bool> interrupted{false}, progressOpen{false}, stopsOnInterrupt{false};
+    run.env.stderrIsTerminal = true;
+    run.env.interrupted = &interrupted;
+    run.env.progressLineOpen = &progressOpen;
+    run.env.stopsOnInterrupt = &stopsOnInterrupt;
+    // The manual clock stands still: the analyzer stays armed until the Ctrl-C.
+    std::jthread ctrlC([&] {
+        while (!progressOpen.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(stopsOnInterrupt.load());
+        interrupted = true;
+    });
+    EXPECT_EQ(run.Run({"capture", "--period", "1us", "-o", dir / "x.sr"}), 130);
+    const std::string err = run.err.str();
+    EXPECT_NE(err.find("\x1b[K\ntavrel-cli: interrupted while the analyzer was"), std::string::npos) << err;
+    EXPECT_FALSE(progressOpen.load());
+    EXPECT_FALSE(stopsOnInterrupt.load());
+}
+
 TEST(Cli, HelpListsTheExitCodes)
 {
     CliRun run;
     EXPECT_EQ(run.Run({"--help"}), 0);
     for (const char* code : {"  0  done", "  1  bad usage", "  2  no analyzer", "  3  the analyzer did not answer",
-                             "  4  the capture is incomplete"})
+                             "  4  the capture is incomplete", "  130  interrupted by Ctrl-C"})
         EXPECT_NE(run.out.str().find(code), std::string::npos) << code;
 }
 

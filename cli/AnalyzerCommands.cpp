@@ -1,0 +1,297 @@
+#include "AnalyzerCommands.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include "FileChecks.h"
+#include "FileCommands.h"
+#include "JsonObject.h"
+#include "SamplingArgument.h"
+#include "AnalyzerSession.h"
+#include "LibUsbApi.h"
+
+namespace {
+
+constexpr int STATUS_POLL_MS = 20;
+constexpr std::int64_t STATUS_MIN_PAUSE_MICROS = 200;
+constexpr int STATUS_FAILURES_IN_ROW = 3;
+constexpr double DEFAULT_TIMEOUT_EXTRA_S = 10;
+constexpr int EXIT_INTERRUPTED = 130;
+
+std::string Hex(int value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", digits, value);
+    return text;
+}
+
+std::string StateText(std::uint8_t state)
+{
+    const char* name = DeviceStateName(state);
+    return name != nullptr ? name : "unknown state 0x" + Hex(state, 2);
+}
+
+// Opens the analyzer; on failure says why and returns the exit code.
+std::optional<int> OpenAnalyzer(CliContext& cli, AnalyzerSession& session)
+{
+    const ConnectResult r = session.Open();
+    if (r.outcome == OpenOutcome::Connected)
+        return std::nullopt;
+    cli.console.Error(OpenFailureText(r));
+    return EXIT_NO_ANALYZER;
+}
+
+int NoAnswer(CliContext& cli, const std::string& what, const RepeatOutcome& r, const RepeatBound& bound)
+{
+    if (r.end == RepeatEnd::Disconnected) {
+        cli.console.Error(DisconnectedText(what));
+        return EXIT_NO_ANALYZER;
+    }
+    cli.console.Error("the analyzer gave no valid answer to " + what + " (" + std::to_string(r.attempts) +
+                      " attempts, ended by " + RepeatEndText(r, bound) + "; last: " + TransferText(r.last) + ")");
+    return EXIT_NO_ANSWER;
+}
+
+// While set, Ctrl-C asks the command to stop (it keeps what arrived) instead of ending the program.
+class AnswersInterrupt {
+public:
+    explicit AnswersInterrupt(CliEnvironment& env) : flag_(env.stopsOnInterrupt) { Set(true); }
+    ~AnswersInterrupt() { Set(false); }
+    AnswersInterrupt(const AnswersInterrupt&) = delete;
+    AnswersInterrupt& operator=(const AnswersInterrupt&) = delete;
+
+private:
+    void Set(bool on)
+    {
+        if (flag_ != nullptr)
+            flag_->store(on);
+    }
+    std::atomic<bool>* flag_;
+};
+
+// Polls the state until the analyzer is idle again; nullopt when it is, else the exit code.
+std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, double realPeriodUs)
+{
+    const double samplingS = realPeriodUs * SAMPLE_COUNT / 1e6;
+    const double timeoutS = cli.options.timeoutS.value_or(DEFAULT_TIMEOUT_EXTRA_S + 2 * samplingS);
+    Clock& clock = cli.env.clock;
+    Console& console = cli.console;
+    const std::int64_t start = clock.NowMicros();
+    std::optional<std::int64_t> samplingSince;
+    int failedInRow = 0;
+    std::string lastState = "no answer";
+    for (;;) {
+        if (cli.Interrupted()) {
+            console.Error(InterruptedText("while the analyzer was " + lastState));
+            return EXIT_INTERRUPTED;
+        }
+        const StatusResult s = session.Status();
+        const double elapsedS = (clock.NowMicros() - start) / 1e6;
+        if (s.transfer.DeviceGone()) {
+            console.Error(DisconnectedText("the capture"));
+            return EXIT_NO_ANALYZER;
+        }
+        failedInRow = s.transfer.Failed() ? failedInRow + 1 : 0;
+        if (failedInRow >= STATUS_FAILURES_IN_ROW) {
+            console.Error("the analyzer stopped answering during the capture (" + TransferText(s.transfer) + ")");
+            return EXIT_NO_ANSWER;
+        }
+        if (!s.Busy() && s.state) {
+            const char* name = DeviceStateName(*s.state);
+            lastState = name != nullptr ? name : "in state 0x" + Hex(*s.state, 2);
+            if (*s.state == STATE_IDLE)
+                return std::nullopt;
+            if (*s.state == STATE_SAMPLING && !samplingSince)
+                samplingSince = clock.NowMicros();
+        }
+        if (samplingSince) {
+            const double sampledS = (clock.NowMicros() - *samplingSince) / 1e6;
+            console.Progress(samplingS > 0 ? sampledS / samplingS : 1,
+                             "sampling " + NumberText(sampledS, 3) + " s of " + NumberText(samplingS, 3) + " s");
+        } else {
+            console.Progress(0, lastState + " " + NumberText(elapsedS, 3) + " s (sampling will take " +
+                                    NumberText(samplingS, 3) + " s)");
+        }
+        if (elapsedS >= timeoutS) {
+            console.Error("the analyzer did not finish the capture within " + NumberText(timeoutS) +
+                          " s (last state: " + lastState + ")");
+            return EXIT_NO_ANSWER;
+        }
+        // While it samples, the end is known: ask again then, not a whole poll interval later.
+        std::int64_t pauseMicros = STATUS_POLL_MS * 1000;
+        if (samplingSince) {
+            const std::int64_t left =
+                static_cast<std::int64_t>(samplingS * 1e6) - (clock.NowMicros() - *samplingSince);
+            pauseMicros = std::clamp<std::int64_t>(left, STATUS_MIN_PAUSE_MICROS, pauseMicros);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros));
+    }
+}
+
+}  // namespace
+
+int RunScan(CliContext& cli)
+{
+    if (!cli.NoPositional())
+        return EXIT_USAGE;
+    const std::vector<FoundAnalyzer> found = FindAnalyzers(cli.env.usb);
+    const std::string id = Hex(ANALYZER_VID, 4) + ":" + Hex(ANALYZER_PID, 4);
+    std::vector<JsonObject> listed;
+    for (const FoundAnalyzer& a : found) {
+        if (cli.options.json)
+            listed.push_back(JsonObject()
+                                 .Add("bus", a.bus->dirname)
+                                 .Add("device", a.device->filename)
+                                 .Add("node", a.deviceNode)
+                                 .Add("may_open", a.mayOpen));
+        else
+            cli.console.Say(std::string(a.bus->dirname) + "/" + a.device->filename + " " + id + " " + a.deviceNode +
+                            " " + (a.mayOpen ? "may be opened" : std::string("no permission (udev rule ") + UDEV_RULE + ")"));
+    }
+    if (cli.options.json)
+        cli.env.out << JsonObject().Add("analyzers", listed).Text() << "\n" << std::flush;
+    if (found.empty()) {
+        cli.console.Error(NoAnalyzerText());
+        return EXIT_NO_ANALYZER;
+    }
+    return EXIT_DONE;
+}
+
+int RunStatus(CliContext& cli)
+{
+    if (!cli.NoPositional())
+        return EXIT_USAGE;
+    AnalyzerSession session(cli.env.usb, cli.env.clock);
+    if (auto code = OpenAnalyzer(cli, session))
+        return *code;
+    const StatusResult s = session.Status();
+    if (s.transfer.DeviceGone()) {
+        cli.console.Error(DisconnectedText("the status request"));
+        return EXIT_NO_ANALYZER;
+    }
+    if (s.transfer.Failed()) {
+        cli.console.Error("the analyzer did not answer the status request: " + TransferText(s.transfer));
+        return EXIT_NO_ANSWER;
+    }
+    if (cli.options.json) {
+        JsonObject o;
+        if (s.Busy())
+            o.Add("state", "busy").AddNull("code");
+        else
+            o.Add("state", DeviceStateName(*s.state) != nullptr ? DeviceStateName(*s.state) : "unknown")
+                .Add("code", int(*s.state));
+        cli.env.out << o.Text() << "\n" << std::flush;
+        return EXIT_DONE;
+    }
+    cli.console.Say(s.Busy() ? std::string("busy") : StateText(*s.state));
+    return EXIT_DONE;
+}
+
+int RunMemtest(CliContext& cli)
+{
+    if (!cli.NoPositional())
+        return EXIT_USAGE;
+    AnalyzerSession session(cli.env.usb, cli.env.clock);
+    if (auto code = OpenAnalyzer(cli, session))
+        return *code;
+    const MemtestResult r = session.Memtest();
+    if (!r.finished) {
+        if (r.repeat.end == RepeatEnd::Disconnected) {
+            cli.console.Error(DisconnectedText("the memory test"));
+            return EXIT_NO_ANALYZER;
+        }
+        cli.console.Error("the memory test did not finish (" + std::to_string(r.repeat.attempts) + " polls, ended by " +
+                          RepeatEndText(r.repeat, MEMTEST_BOUND) + "; last: " + TransferText(r.repeat.last) + ")");
+        return EXIT_NO_ANSWER;
+    }
+    cli.console.Say("memory test finished");
+    return EXIT_DONE;
+}
+
+int RunCapture(CliContext& cli)
+{
+    const CliOptions& o = cli.options;
+    if (!cli.NoPositional())
+        return EXIT_USAGE;
+    if (o.period.has_value() == o.frequency.has_value())
+        return cli.Usage("capture needs either --period or --frequency");
+    if (!o.output)
+        return cli.Usage("capture needs -o FILE");
+    const SamplingArgument setting = o.period ? ParseSamplingArgument(SamplingMode::Period, *o.period)
+                                              : ParseSamplingArgument(SamplingMode::Frequency, *o.frequency);
+    if (!setting.ok) {
+        cli.console.Error(RefusedSamplingLine(setting));
+        return EXIT_USAGE;
+    }
+    Capture capture;
+    if (auto code = ApplyChannelNames(cli, capture))
+        return *code;
+    // Whatever would keep the file from being written is found before the analyzer is asked.
+    const std::optional<CaptureFormat> format = CheckedOutput(cli);
+    if (!format)
+        return EXIT_USAGE;
+    if (const auto note = OtherRateNote(setting))
+        cli.console.Note(*note);
+
+    AnalyzerSession session(cli.env.usb, cli.env.clock);
+    if (auto code = OpenAnalyzer(cli, session))
+        return *code;
+    const TimeBaseResult tb = session.SetTimeBase(setting.timeBase);
+    if (tb.reply == TimeBaseReply::NoValidAnswer)
+        return NoAnswer(cli, "the time base", tb.repeat, TIMEBASE_BOUND);
+    if (tb.reply != TimeBaseReply::Accepted) {
+        cli.console.Error("the analyzer refused the time base (prescaler code " +
+                          std::to_string(setting.timeBase.prescalerCode) + ", timer count " +
+                          std::to_string(setting.timeBase.timerCount) + "; it answered 0x" + Hex(tb.byte, 2) + ")");
+        return EXIT_NO_ANSWER;
+    }
+    capture.sampling = SamplingSetting{setting.periodUs, setting.timeBase};
+
+    AnswersInterrupt answersInterrupt(cli.env);
+    const Transfer start = session.Start();
+    if (start.DeviceGone()) {
+        cli.console.Error(DisconnectedText("the start"));
+        return EXIT_NO_ANALYZER;
+    }
+    // The file's libraries load while the analyzer samples, not after the read-back. The
+    // read-back runs alone: a load beside it slows its transfers as much as it saves.
+    std::jthread preparing([f = *format] { PrepareFormat(f); });
+    if (auto code = WaitUntilIdle(cli, session, capture.RealPeriodUs()))
+        return *code;
+    preparing.join();
+
+    ReadBackHooks hooks;
+    hooks.beforeChunk = [&cli](int bytesRead) {
+        const int chunk = (bytesRead + READ_CHUNK_SIZE - 1) / READ_CHUNK_SIZE;
+        cli.console.Progress(static_cast<double>(bytesRead) / SAMPLE_COUNT,
+                             "reading back chunk " + std::to_string(chunk) + " of " + std::to_string(READ_CHUNK_COUNT));
+    };
+    hooks.stopRequested = [&cli] { return cli.Interrupted(); };
+    const ReadBackResult rb = session.ReadBack(capture.samples.data(), hooks);
+    cli.console.EndProgress();
+    capture.failedChunks = rb.failedChunks;
+    capture.readBackAt = std::chrono::system_clock::now();
+
+    if (!WriteOutput(cli, capture, *format))
+        return EXIT_USAGE;
+    const std::string where = *o.output == STDOUT_NAME ? std::string("standard output") : *o.output;
+    if (rb.end == ReadBackEnd::Disconnected)
+        cli.console.Error("the analyzer was disconnected during the read-back");
+    else if (rb.end == ReadBackEnd::TimedOut)
+        cli.console.Error("the analyzer stopped answering during the read-back (" +
+                          std::to_string(READBACK_TIMEOUTS_IN_ROW) + " chunk timeouts in a row)");
+    else if (rb.end == ReadBackEnd::Stopped)
+        cli.console.Error("the read-back was interrupted");
+    if (!capture.failedChunks.empty()) {
+        cli.console.Error("incomplete capture written to " + where + ": " + std::to_string(capture.failedChunks.size()) +
+                          " of " + std::to_string(READ_CHUNK_COUNT) +
+                          " chunks failed: " + DescribeFailedChunks(capture.failedChunks));
+        return rb.end == ReadBackEnd::Stopped ? EXIT_INTERRUPTED : EXIT_INCOMPLETE;
+    }
+    cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
+                    " into " + where);
+    return EXIT_DONE;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// tavrel-cli's command line: the command, its options (--option value, --option=value) and its
+// arguments. Which command takes which option is written once, in CliOptions.cpp.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CliOptions {
+    std::string command;
+    std::vector<std::string> positional;
+    std::optional<std::string> period, frequency, output, format, channelNames;
+    std::optional<double> timeoutS;
+    bool quiet = false;
+    bool json = false;
+};
+
+enum class CommandLineEnd {
+    Run,      // options holds the command to run
+    Help,     // print the usage of options.command (the program's when empty), exit 0
+    Version,  // print the version, exit 0
+    Refused,  // error holds the one line, exit 1
+};
+
+struct ParsedCommandLine {
+    CommandLineEnd end = CommandLineEnd::Run;
+    CliOptions options;
+    std::string error;
+    // The words after "decode": that command reads them itself.
+    std::vector<std::string> decodeArgs;
+};
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The commands, in the order --help lists them.
+const std::vector<std::string>& CommandNames();

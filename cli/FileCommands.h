@@ -1,0 +1,19 @@
+#pragma once
+// tavrel-cli's commands on capture files: info and convert, and the writing of an output that
+// capture shares with them.
+#include <optional>
+#include <string>
+
+#include "Capture.h"
+#include "CliContext.h"
+#include "CaptureFiles.h"
+
+int RunInfo(CliContext& cli);
+int RunConvert(CliContext& cli);
+
+// The output of -o and --format, checked before any work: its format, or nullopt after saying why.
+std::optional<CaptureFormat> CheckedOutput(CliContext& cli);
+// --channel-names on a capture; nullopt when they fit, else the exit code after saying why.
+std::optional<int> ApplyChannelNames(CliContext& cli, Capture& capture);
+// Writes the capture to -o's file or, for "-", to stdout; false after saying why.
+bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format);
