@@ -369,12 +369,8 @@ private:
         const Transfer start = session_.Start();
         if (start.DeviceGone())
             return Disconnected("the start");
-        // The file's libraries load while the analyzer samples, not after the read-back. The
-        // read-back runs alone: a load beside it slows its transfers as much as it saves.
-        std::jthread preparing([f = *format] { PrepareFormat(f); });
         if (auto code = WaitUntilIdle(capture.RealPeriodUs()))
             return *code;
-        preparing.join();
 
         ReadBackHooks hooks;
         hooks.beforeChunk = [this](int bytesRead) {

@@ -49,12 +49,6 @@ std::optional<CaptureFormat> FormatFromPath(std::string_view path)
 
 const char* FormatExtension(CaptureFormat format) { return FormatOf(format).extension; }
 
-void PrepareFormat(CaptureFormat format)
-{
-    if (format == CaptureFormat::SigrokSession)
-        PrepareSigrokSessions();
-}
-
 SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format)
 {
     return SaveCapture(capture, path, format, SaveOptions{});

@@ -30,11 +30,6 @@ SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureF
 // ".sr", ".vcd", ".csv", ".bin".
 const char* FormatExtension(CaptureFormat format);
 
-// Loads ahead what the first save or open of a format needs (the .sr files' libraries are loaded
-// on first use), for a caller that can do it while it waits on something else. From any thread,
-// any number of times; a failure to load is told by the save or open itself.
-void PrepareFormat(CaptureFormat format);
-
 struct OpenResult {
     std::optional<Capture> capture;
     // Why nothing could be read, when capture is empty (one line, English, without the file name).

@@ -11,7 +11,6 @@
 
 #include "storage/CaptureKeys.h"
 #include "storage/FileFormat.h"
-#include "storage/module/SigrokSessionFile.h"
 #include "storage/SampleTimes.h"
 
 namespace {
@@ -289,7 +288,7 @@ OpenResult ReadFromSource(zip_source_t* source)
 
 }  // namespace
 
-EncodeResult sigrok_session::Encode(const Capture& capture)
+EncodeResult EncodeSigrokSession(const Capture& capture)
 {
     const std::string version = "2";
     const std::string metadata = Metadata(capture);
@@ -344,7 +343,7 @@ EncodeResult sigrok_session::Encode(const Capture& capture)
     return result;
 }
 
-OpenResult sigrok_session::Open(const std::string& path)
+OpenResult OpenSigrokSession(const std::string& path)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -358,7 +357,7 @@ OpenResult sigrok_session::Open(const std::string& path)
     return ReadFromSource(source);
 }
 
-OpenResult sigrok_session::Decode(std::string_view bytes)
+OpenResult DecodeSigrokSession(std::string_view bytes)
 {
     zip_error_t error;
     zip_error_init(&error);
