@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "acquisition/CaptureCommands.h"
 #include "device/DeviceLink.h"
@@ -57,6 +58,11 @@ void CaptureFileCommands::KeepReadBack()
                     [](const ChunkFailure& f) { return f.received == 0; });
     if (nothingArrived)
         return;
+    if (!history_.Enabled()) {
+        if (!std::exchange(historyOffTold_, true))
+            window_.AppendLog(LOG_HISTORY_OFF);
+        return;
+    }
     // The write works on its own copy: the next read-back may replace the capture meanwhile.
     runInBackground([this, copy = std::make_shared<const Capture>(capture)] {
         std::string why;

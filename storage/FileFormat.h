@@ -27,6 +27,8 @@ struct CaptureFileFormat {
 EncodeResult EncodeSigrokSession(const Capture& capture);
 OpenResult OpenSigrokSession(const std::string& path);
 OpenResult DecodeSigrokSession(std::string_view bytes);
+// Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
+bool IsOwnSigrokSession(const std::string& path);
 
 EncodeResult EncodeVcd(const Capture& capture);
 OpenResult OpenVcd(const std::string& path);

@@ -2,7 +2,11 @@
 // window driven with the recording window and the emulated analyzer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 
 #include "files/CaptureFileCommands.h"
 #include "tests/TestRig.h"
@@ -36,6 +40,12 @@ TEST(CaptureHistory, DefaultFolderFollowsXdg)
     EXPECT_EQ(CaptureHistory::DefaultFolder(), "/home/op/.local/share/tavrel/captures");
     ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as XDG says
     EXPECT_EQ(CaptureHistory::DefaultFolder(), "/home/op/.local/share/tavrel/captures");
+    // Neither: no history, rather than a folder in /tmp that every user shares.
+    const std::string home = std::getenv("HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(CaptureHistory::DefaultFolder(), "");
+    EXPECT_FALSE(CaptureHistory(CaptureHistory::DefaultFolder()).Enabled());
+    ::setenv("HOME", home.c_str(), 1);
     if (!saved.empty())
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
@@ -86,6 +96,80 @@ TEST(CaptureHistory, KeepsOneHundredByDefault)
     const auto names = FileNames(dir.path / "h");
     ASSERT_EQ(names.size(), 100u);
     EXPECT_EQ(names.front(), HistoryFileStem(At(3)) + ".sr");
+}
+
+void SetWritten(const std::string& path, int secondsAgo)
+{
+    const timespec now = {std::time(nullptr) - secondsAgo, 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Files named in the future (a clock that was wrong) are not newer for it: what was written last
+// stays, and the capture just kept is never the one removed.
+TEST(CaptureHistory, KeepsTheNewestByWhenTheyWereWritten)
+{
+    TempFolder dir;
+    const std::string folder = dir / "h";
+    CaptureHistory history(folder, 3);
+    Capture c = EmulatorCapture();
+    const auto future = system_clock::now() + std::chrono::hours(24 * 365 * 50);
+    std::vector<std::string> old;
+    for (int n = 0; n < 3; ++n) {
+        c.readBackAt = future + std::chrono::seconds(n);
+        ASSERT_TRUE(history.Keep(c).ok);
+        old.push_back(folder + "/" + HistoryFileStem(*c.readBackAt) + ".sr");
+        SetWritten(old.back(), 3600 - n);
+    }
+    std::vector<std::string> now;
+    for (int n = 0; n < 2; ++n) {
+        c.readBackAt = At(n);
+        ASSERT_TRUE(history.Keep(c).ok);
+        now.push_back(folder + "/" + HistoryFileStem(*c.readBackAt) + ".sr");
+        SetWritten(now.back(), 60 - n);
+    }
+    EXPECT_TRUE(std::filesystem::exists(now[0]));
+    EXPECT_TRUE(std::filesystem::exists(now[1]));
+    EXPECT_TRUE(std::filesystem::exists(old[2]));
+    EXPECT_FALSE(std::filesystem::exists(old[0]));
+    EXPECT_FALSE(std::filesystem::exists(old[1]));
+    const std::vector<HistoryEntry> list = history.List();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].path, now[1]);
+    EXPECT_EQ(list[2].path, old[2]);
+}
+
+// What looks like a history file by its name but is not one this program wrote, a symbolic link
+// or a folder, is never removed, however old.
+TEST(CaptureHistory, RemovesOnlyItsOwnRegularFiles)
+{
+    TempFolder dir;
+    const std::string folder = dir / "h";
+    std::filesystem::create_directories(folder);
+    Capture c = EmulatorCapture();
+    const std::string outside = dir / "outside.sr";
+    ASSERT_TRUE(SaveCapture(c, outside, CaptureFormat::SigrokSession).ok);
+    const std::string stem = HistoryFileStem(At(-100));
+    const std::string link = folder + "/" + stem + "-2.sr", foreign = folder + "/" + stem + "-3.sr",
+                      sub = folder + "/" + stem + "-4.sr", notZip = folder + "/" + stem + "-5.sr";
+    std::filesystem::create_symlink(outside, link);
+    WriteAll(foreign, MakeZip({{"version", "2"},
+                               {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n")},
+                               {"logic-1-1", std::string(100, '\1')}}));
+    std::filesystem::create_directories(sub);
+    WriteAll(notZip, "notes");
+    for (const std::string& path : {link, foreign, sub, notZip})
+        SetWritten(path, 7200);
+
+    CaptureHistory history(folder, 2);
+    for (int s = 0; s < 4; ++s) {
+        c.readBackAt = At(s);
+        ASSERT_TRUE(history.Keep(c).ok);
+    }
+    for (const std::string& path : {link, foreign, sub, notZip})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_EQ(FileNames(folder).size(), 4u + 2u);
 }
 
 // --- the window's file commands ---
@@ -170,6 +254,22 @@ TEST(CaptureFileCommands, HistoryFailureIsOneLogLineOnly)
     EXPECT_TRUE(rig.window.log[0].starts_with(LOG_HISTORY_FAILED)) << rig.window.log[0];
     EXPECT_TRUE(rig.window.messages.empty());
     EXPECT_EQ(rig.logic.state.Current, before);
+}
+
+TEST(CaptureFileCommands, WithoutHistoryFolderOneLineSaysSo)
+{
+    TestRig rig;
+    CaptureFileCommands files(rig.window, rig.logic.state, rig.logic.view, CaptureHistory(""));
+    ASSERT_TRUE(rig.Connect());
+    for (int n = 0; n < 2; ++n) {
+        rig.logic.capture.Button1Click();
+        rig.clock.Advance(1'000'000);
+        rig.logic.capture.Button3Click();
+        files.KeepReadBack();
+    }
+    EXPECT_EQ(std::count(rig.window.log.begin(), rig.window.log.end(), std::string(LOG_HISTORY_OFF)), 1);
+    EXPECT_TRUE(files.Recent().empty());
+    EXPECT_TRUE(rig.window.messages.empty());
 }
 
 TEST(CaptureFileCommands, SaveAndOpen)
