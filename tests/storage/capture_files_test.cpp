@@ -2,7 +2,11 @@
 // every kind of bad file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <future>
 
 #include "storage/AtomicFile.h"
 #include "storage/CaptureFiles.h"
@@ -179,10 +183,21 @@ std::string Session(const std::string& metadata, const std::string& logic, const
 }
 
 // Bad or foreign .sr files: refused with a reason, or cut with a warning that says what was kept.
+// The samples stored as they are, with one bit flipped after the zip took their CRC: only the CRC
+// tells, and only once the entry is read to its end.
+std::string WithFlippedSample(const std::string& metadata, const std::string& logic, std::size_t at)
+{
+    std::string bytes = MakeZip({{"version", "2"}, {"metadata", metadata}, {"logic-1-1", logic}}, true);
+    const std::size_t start = bytes.find(logic);
+    bytes[start + at] ^= 0x04;
+    return bytes;
+}
+
 TEST(CaptureFiles, HostileSessions)
 {
     const std::string full(SAMPLE_COUNT, '\x55');
     const std::string good = Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), full);
+    const std::string foreign = ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n");
     std::string unit2(2 * SAMPLE_COUNT, '\x0F');
     std::string bomb(16 * 1024 * 1024, '\0');
     struct Row {
@@ -240,6 +255,12 @@ TEST(CaptureFiles, HostileSessions)
          "kept the first 32768 of 16777216 samples"},
         {"metadata bomb", Session(std::string(1024 * 1024, ' '), full), "'metadata' is larger than 65536 bytes",
          nullptr},
+        {"bad CRC in the first sample", WithFlippedSample(foreign, full, 0), "damaged entry 'logic-1-1': CRC error",
+         nullptr},
+        {"bad CRC in the last sample", WithFlippedSample(foreign, full, SAMPLE_COUNT - 1),
+         "damaged entry 'logic-1-1': CRC error", nullptr},
+        {"bad CRC beyond the samples kept", WithFlippedSample(foreign, full + full, SAMPLE_COUNT + 5),
+         "damaged entry 'logic-1-1': CRC error", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -364,6 +385,37 @@ TEST(CaptureFiles, OpenNamesWhatIsWrong)
     EXPECT_TRUE(OpenCapture(dir / "capture.zip").capture);
 }
 
+// A named pipe, a device or a folder is refused at once, whatever its name: nothing waits for a
+// writer that may never come.
+TEST(CaptureFiles, OnlyRegularFilesAreOpened)
+{
+    TempFolder dir;
+    for (const char* name : {"pipe.sr", "pipe.vcd", "pipe"})
+        ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path / "folder.sr");
+    struct Row {
+        std::string path;
+        std::string error;
+    } rows[] = {
+        {dir / "pipe.sr", "not a regular file: a named pipe"},
+        {dir / "pipe.vcd", "not a regular file: a named pipe"},
+        {dir / "pipe", "not a regular file: a named pipe"},
+        {"/dev/null", "not a regular file: a device"},
+        {dir / "folder.sr", "not a regular file: a folder"},
+    };
+    for (const Row& row : rows) {
+        auto opening = std::async(std::launch::async, [&] { return OpenCapture(row.path); });
+        if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << row.path << " waits for a writer";
+            const int writer = ::open(row.path.c_str(), O_WRONLY);  // lets the reader go
+            opening.wait();
+            ::close(writer);
+            continue;
+        }
+        EXPECT_EQ(opening.get().error, row.error) << row.path;
+    }
+}
+
 // --- atomic writes ---
 
 std::size_t writeCalls = 0;
@@ -410,6 +462,34 @@ TEST(AtomicWrite, ReplacesWholeAndKeepsPermissionsOfANewFile)
     ::umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// An overwritten file keeps its permission bits: a private capture stays private.
+TEST(AtomicWrite, OverwriteKeepsThePermissionBits)
+{
+    TempFolder dir;
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        const std::string path = dir / ("c" + std::to_string(mode) + ".sr");
+        ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession).ok);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}), path, CaptureFormat::SigrokSession).ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << path;
+    }
+}
+
+// Any name the file system takes can be saved under, up to its limit of 255 bytes.
+TEST(AtomicWrite, NamesUpToTheFileSystemsLimit)
+{
+    TempFolder dir;
+    for (const std::size_t length : {247u, 248u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".vcd";
+        const SaveResult r = SaveCapture(EmulatorCapture(), dir / name, CaptureFormat::Vcd);
+        EXPECT_TRUE(r.ok) << length << ": " << r.error;
+        EXPECT_TRUE(OpenCapture(dir / name).capture) << length;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 3);
 }
 
 TEST(AtomicWrite, UnwritableFolders)

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "files/CaptureFileCommands.h"
+#include "storage/AtomicFile.h"
 #include "tests/TestRig.h"
 #include "tests/storage/StorageFixtures.h"
 
@@ -294,6 +295,42 @@ TEST(CaptureFileCommands, SaveAndOpen)
     EXPECT_FALSE(rig.window.canvas.ops.empty());  // redrawn as after "刷新"
     EXPECT_EQ(rig.window.log.back(), LOG_OPENED + path);
     EXPECT_TRUE(rig.window.messages.empty());
+}
+
+// What the sync hook saw of each call: the bytes in the file then, and whether the target had
+// its name yet.
+struct SyncSeen {
+    long long size;
+    bool targetThere;
+};
+std::vector<SyncSeen> syncs;
+std::string syncTarget;
+int RecordingSync(int fd)
+{
+    struct stat st {};
+    ::fstat(fd, &st);
+    syncs.push_back({static_cast<long long>(st.st_size), std::filesystem::exists(syncTarget)});
+    return ::fsync(fd);
+}
+
+// A user's save is on the disk before it takes its name: a crash leaves the old file or the
+// whole new one.
+TEST(CaptureFileCommands, SaveIsSyncedBeforeItTakesItsName)
+{
+    FilesRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.ReadBack();
+    for (const CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd, CaptureFormat::Csv}) {
+        syncTarget = rig.dir / (std::string("synced") + FormatExtension(format));
+        syncs.clear();
+        SetSyncCallForTests(&RecordingSync);
+        const bool saved = rig.files.Save(syncTarget, format);
+        SetSyncCallForTests(nullptr);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(syncs.size(), 1u) << syncTarget;
+        EXPECT_EQ(syncs[0].size, static_cast<long long>(std::filesystem::file_size(syncTarget)));
+        EXPECT_FALSE(syncs[0].targetThere);
+    }
 }
 
 TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
