@@ -68,6 +68,27 @@ struct Change {
     bool changed;        // whether any kept channel changed at this time
 };
 
+// Six significant digits, in any locale.
+std::string ShortNumber(double value)
+{
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// Whether every timestamp, counted from the first, is the time of a sample on the grid.
+bool OnGrid(const std::vector<Change>& changes, std::int64_t first, const VcdGrid& grid)
+{
+    const double periodUnits = static_cast<double>(grid.Time(SAMPLE_COUNT)) / SAMPLE_COUNT;
+    for (const Change& c : changes) {
+        const std::int64_t t = c.time - first;
+        const auto index = static_cast<std::int64_t>(std::llround(static_cast<double>(t) / periodUnits));
+        if (grid.Time(index) != t)
+            return false;
+    }
+    return true;
+}
+
 OpenResult Read(std::string_view text)
 {
     OpenResult result;
@@ -178,8 +199,10 @@ OpenResult Read(std::string_view text)
     // A last timestamp without changes marks where the last sample ends.
     const std::int64_t end = changes.back().changed ? changes.back().time + 1 : changes.back().time;
     std::int64_t step = 0;
-    VcdGrid grid = VcdGrid::Of(capture.sampling);
-    const bool ownGrid = own && static_cast<double>(grid.unitNs) == unitNs && first == 0;
+    const VcdGrid grid = VcdGrid::Of(capture.sampling);
+    // An own file is read on its own period's grid only where every timestamp lies on it; one that
+    // was edited or rewritten since is read by its timestamps, as another tool's file is.
+    const bool ownGrid = own && static_cast<double>(grid.unitNs) == unitNs && OnGrid(changes, first, grid);
     if (!ownGrid) {
         for (std::size_t k = 1; k < changes.size(); ++k)
             step = std::gcd(step, changes[k].time - changes[k - 1].time);
@@ -188,10 +211,13 @@ OpenResult Read(std::string_view text)
         const double periodUs = static_cast<double>(step) * unitNs / 1000.0;
         if (!PeriodFitsFiles(periodUs))
             Refuse("sample period out of range (1 ns to one day)");
-        if (!own)
-            capture.sampling = SamplingSetting{periodUs, std::nullopt};
+        if (own)
+            result.warnings.push_back("the timestamps disagree with the file's own sample period of " +
+                                      ShortNumber(capture.RealPeriodUs()) + " us; read by the timestamps at " +
+                                      ShortNumber(periodUs) + " us");
+        capture.sampling = SamplingSetting{periodUs, std::nullopt};
     }
-    const auto timeOf = [&](std::int64_t i) { return ownGrid ? grid.Time(i) : first + i * step; };
+    const auto timeOf = [&](std::int64_t i) { return first + (ownGrid ? grid.Time(i) : i * step); };
 
     std::size_t next = 0;
     std::uint8_t level = 0;

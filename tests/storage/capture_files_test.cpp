@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <functional>
 #include <future>
 
 #include "storage/AtomicFile.h"
 #include "storage/CaptureFiles.h"
+#include "storage/FileFormat.h"
 #include "storage/SampleTimes.h"
 #include "tests/storage/StorageFixtures.h"
 
@@ -300,6 +303,59 @@ TEST(CaptureFiles, CutSessionsKeepWhatTheySay)
     EXPECT_EQ(few.capture->samples[0], 1);
     EXPECT_EQ(few.capture->samples[1], 2);
     EXPECT_EQ(few.capture->samples[32767], 2);
+}
+
+// Every timestamp of a VCD passed through `change`.
+std::string RetimedVcd(const std::string& vcd, const std::function<std::int64_t(std::int64_t)>& change)
+{
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < vcd.size()) {
+        const std::size_t eol = vcd.find('\n', pos);
+        const std::string line = vcd.substr(pos, eol - pos);
+        out += line[0] == '#' ? "#" + std::to_string(change(std::stoll(line.substr(1)))) : line;
+        out += '\n';
+        pos = eol + 1;
+    }
+    return out;
+}
+
+int Transitions(const SampleArray& samples)
+{
+    int count = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        count += std::popcount(static_cast<unsigned>(samples[i] ^ samples[i - 1]));
+    return count;
+}
+
+// An own VCD whose timestamps were moved or stretched since: read by its timestamps, never by a
+// period that they contradict.
+TEST(CaptureFiles, OwnVcdIsReadByItsTimestamps)
+{
+    for (const TimeBase tb : {TimeBase{1, 3}, TimeBase{1, 5}}) {
+        SCOPED_TRACE(int{tb.timerCount});
+        const Capture c = EmulatorCapture(tb, 0.66);
+        const std::string vcd = EncodeVcd(c).bytes;
+
+        // All shifted: the same samples on the same period, from the first timestamp.
+        const OpenResult shifted =
+            DecodeCapture(RetimedVcd(vcd, [](std::int64_t t) { return t + 1000; }), CaptureFormat::Vcd);
+        ASSERT_TRUE(shifted.capture) << shifted.error;
+        EXPECT_EQ(Transitions(shifted.capture->samples), Transitions(c.samples));
+        EXPECT_EQ(shifted.capture->samples, c.samples);
+        EXPECT_EQ(shifted.capture->sampling, c.sampling);
+        EXPECT_TRUE(shifted.warnings.empty());
+    }
+    // Stretched to twice the time, off the grid of 4/6 µs: read by the timestamps, with a warning.
+    const Capture c = EmulatorCapture({1, 3}, 0.66);
+    const OpenResult stretched =
+        DecodeCapture(RetimedVcd(EncodeVcd(c).bytes, [](std::int64_t t) { return 2 * t; }), CaptureFormat::Vcd);
+    ASSERT_TRUE(stretched.capture) << stretched.error;
+    EXPECT_EQ(stretched.capture->sampling, (SamplingSetting{0.002, std::nullopt}));
+    ASSERT_FALSE(stretched.warnings.empty());
+    EXPECT_EQ(stretched.warnings[0],
+              "the timestamps disagree with the file's own sample period of 0.666667 us; read by the timestamps at "
+              "0.002 us");
 }
 
 const char* VCD_HEAD = "$timescale 10 ns $end\n$scope module top $end\n$var wire 1 a clk $end\n"
