@@ -13,6 +13,7 @@
 
 #include "storage/AtomicFile.h"
 #include "storage/CaptureKeys.h"
+#include "storage/ChannelNameRules.h"
 #include "storage/FileFormat.h"
 #include "storage/SampleTimes.h"
 
@@ -44,7 +45,7 @@ std::string SampleRateText(double hz)
     return std::to_string(rate) + " " + units[unit];
 }
 
-std::string Metadata(const Capture& capture)
+std::string Metadata(const Capture& capture, const ChannelNames& names)
 {
     GKeyFile* kf = g_key_file_new();
     g_key_file_set_string(kf, DEVICE_GROUP, "capturefile", CAPTURE_FILE);
@@ -53,7 +54,7 @@ std::string Metadata(const Capture& capture)
     g_key_file_set_integer(kf, DEVICE_GROUP, "total analog", 0);
     for (int n = 0; n < CHANNEL_COUNT; ++n)
         g_key_file_set_string(kf, DEVICE_GROUP, ("probe" + std::to_string(n + 1)).c_str(),
-                              capture.channelNames[n].c_str());
+                              names[n].c_str());
     g_key_file_set_integer(kf, DEVICE_GROUP, "unitsize", 1);
     for (const auto& [key, value] : CaptureKeys(capture))
         g_key_file_set_string(kf, OWN_GROUP, key.c_str(), value.c_str());
@@ -261,8 +262,18 @@ OpenResult ReadSession(zip_t* za)
         result.warnings.push_back("left out " + std::to_string(otherDevices) + " other device(s); kept device 1");
 
     for (int n = 0; n < CHANNEL_COUNT && n < probes; ++n) {
-        const auto name = GetString(kf.get(), DEVICE_GROUP, ("probe" + std::to_string(n + 1)).c_str());
-        if (name && !name->empty())
+        const std::string key = "probe" + std::to_string(n + 1);
+        // glib refuses to give a value that is not UTF-8: its raw form says why it is not used.
+        gchar* raw = g_key_file_get_value(kf.get(), DEVICE_GROUP, key.c_str(), nullptr);
+        if (!raw)
+            continue;
+        const auto name = GetString(kf.get(), DEVICE_GROUP, key.c_str());
+        const auto problem =
+            ChannelNameProblem(n, name ? std::string_view(*name) : std::string_view(raw), CaptureFormat::SigrokSession);
+        g_free(raw);
+        if (problem)
+            result.warnings.push_back(*problem + "; read as " + DefaultChannelName(n + 1));
+        else if (name && !name->empty())
             capture.channelNames[n] = *name;
     }
 
@@ -371,8 +382,11 @@ OpenResult ReadFromSource(zip_source_t* source)
 
 EncodeResult EncodeSigrokSession(const Capture& capture)
 {
+    const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::SigrokSession);
+    if (!names.error.empty())
+        return {{}, names.error};
     const std::string version = "2";
-    const std::string metadata = Metadata(capture);
+    const std::string metadata = Metadata(capture, names.names);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);

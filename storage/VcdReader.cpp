@@ -10,6 +10,7 @@
 
 #include "storage/AtomicFile.h"
 #include "storage/CaptureKeys.h"
+#include "storage/ChannelNameRules.h"
 #include "storage/FileFormat.h"
 #include "storage/SampleTimes.h"
 #include "storage/VcdGrid.h"
@@ -129,7 +130,10 @@ OpenResult Read(std::string_view text)
             if (oneBitSignals <= CHANNEL_COUNT && !channelOf.count(id)) {
                 const int channel = static_cast<int>(channelOf.size());
                 channelOf[id] = channel;
-                capture.channelNames[channel] = std::string(words[3].substr(0, 256));
+                if (const auto problem = ChannelNameProblem(channel, words[3], CaptureFormat::Vcd))
+                    result.warnings.push_back(*problem + "; read as " + DefaultChannelName(channel + 1));
+                else
+                    capture.channelNames[channel] = std::string(words[3]);
             }
         } else if (w == "$comment") {
             const auto words = tokens.UntilEnd(w);

@@ -71,7 +71,8 @@ inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>
     zip_source_keep(out);
     zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
     for (const auto& [name, content] : entries) {
-        const zip_int64_t index = zip_file_add(za, name.c_str(), zip_source_buffer(za, content.data(), content.size(), 0), 0);
+        zip_source_t* source = zip_source_buffer(za, content.data(), content.size(), 0);
+        const zip_int64_t index = zip_file_add(za, name.c_str(), source, 0);
         if (store)
             zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }

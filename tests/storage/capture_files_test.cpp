@@ -144,11 +144,15 @@ TEST(CaptureFiles, CsvAndRaw)
 {
     TempFolder dir;
     Capture c = EmulatorCapture({1, 3});
+    // A comma is refused: sigrok splits the header at every comma, quoted or not.
     c.channelNames[1] = "a,\"b\"";
+    EXPECT_EQ(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).error,
+              "channel D2's name holds ',' or ';', which other tools read as a column separator or a comment in a CSV");
+    c.channelNames[1] = "\"b\"";
     ASSERT_TRUE(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).ok);
     ASSERT_TRUE(SaveCapture(c, dir / "c.bin", CaptureFormat::Raw).ok);
     const std::string csv = ReadAll(dir / "c.csv");
-    EXPECT_TRUE(csv.starts_with("time_us,CLK,\"a,\"\"b\"\"\",RX,PWM,C0,C1,C2,slow line\n0.000,"));
+    EXPECT_TRUE(csv.starts_with("time_us,CLK,\"\"\"b\"\"\",RX,PWM,C0,C1,C2,slow line\n0.000,"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), SAMPLE_COUNT + 1);
     // Sample 3 at 2 µs, sample 32767 at 21844.667 µs.
     EXPECT_NE(csv.find("\n2.000,"), std::string::npos);
@@ -258,6 +262,10 @@ TEST(CaptureFiles, HostileSessions)
          "kept the first 32768 of 16777216 samples"},
         {"metadata bomb", Session(std::string(1024 * 1024, ' '), full), "'metadata' is larger than 65536 bytes",
          nullptr},
+        {"name not UTF-8", Session(foreign + "probe2=\xff\n", full), nullptr,
+         "channel D2's name is not valid UTF-8; read as D2"},
+        {"name with a line break", Session(foreign + "probe2=a\\nb\n", full), nullptr,
+         "channel D2's name holds a control character; read as D2"},
         {"bad CRC in the first sample", WithFlippedSample(foreign, full, 0), "damaged entry 'logic-1-1': CRC error",
          nullptr},
         {"bad CRC in the last sample", WithFlippedSample(foreign, full, SAMPLE_COUNT - 1),
@@ -400,6 +408,12 @@ TEST(CaptureFiles, HostileAndForeignVcd)
         {"undefined", std::string(VCD_HEAD) + "#0\nxa\n#10\n1a\n#327680\n", nullptr, "undefined levels (x, z) read as 0"},
         {"too long", std::string(VCD_HEAD) + "#0\n1a\n#1\n0a\n#1000000\n", nullptr,
          "kept the first 32768 of 1000000 samples"},
+        {"name with $end",
+         "$timescale 1 us $end\n$var wire 1 a x$endy $end\n$enddefinitions $end\n#0\n1a\n#1\n0a\n#32768\n",
+         nullptr, "channel D1's name holds \"$end\", which ends a definition in a VCD; read as D1"},
+        {"name too long", "$timescale 1 us $end\n$var wire 1 a " + std::string(300, 'n') +
+                              " $end\n$enddefinitions $end\n#0\n1a\n#1\n0a\n#32768\n",
+         nullptr, "channel D1's name is longer than 256 bytes; read as D1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
