@@ -414,8 +414,8 @@ private:
             console_.Error("cannot read " + path + ": " + opened.error);
             return std::nullopt;
         }
-        for (const std::string& w : opened.warnings)
-            console_.Error(path + ": " + w);
+        for (const FileWarning& w : opened.warnings)
+            console_.Error(path + ": " + w.Text());
         return opened.capture;
     }
 

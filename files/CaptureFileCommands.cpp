@@ -7,11 +7,69 @@
 #include "acquisition/CaptureCommands.h"
 #include "device/DeviceLink.h"
 #include "shared/ChannelNotes.h"
+#include "storage/ChannelNameRules.h"
 
 namespace {
 // "：" joins a message to its reason, as the window's other messages do.
 constexpr const char* REASON_SEPARATOR = "：";
+// Joins the notes of an opened file, which follow its log line in "（…）".
+constexpr const char* NOTE_SEPARATOR = "；";
+
+std::string NameProblemNote(const FileWarning& w)
+{
+    const std::string channel = "通道 " + DefaultChannelName(w.channel + 1) + " 的名称";
+    std::string why;
+    switch (w.problem) {
+    case NameProblem::TooLong:
+        why = "超过 " + std::to_string(MAX_CHANNEL_NAME_BYTES) + " 字节";
+        break;
+    case NameProblem::NotUtf8:
+        why = "不是有效的 UTF-8";
+        break;
+    case NameProblem::ControlCharacter:
+        why = "含控制字符";
+        break;
+    case NameProblem::HoldsVcdEnd:
+        why = "含“$end”";
+        break;
+    case NameProblem::HoldsCsvSeparator:
+        why = "含“,”或“;”";
+        break;
+    }
+    return channel + why + "，改用 " + DefaultChannelName(w.channel + 1);
+}
+
 }  // namespace
+
+std::string FileWarningText(const FileWarning& w)
+{
+    const std::string n = std::to_string(w.count);
+    const std::string all = std::to_string(SAMPLE_COUNT);
+    switch (w.kind) {
+    case FileWarning::Kind::KeptChannels:
+        return "保留了 " + n + " 个逻辑通道中的通道 1-8";
+    case FileWarning::Kind::LeftOutAnalog:
+        return "略去了 " + n + " 个模拟通道";
+    case FileWarning::Kind::LeftOutDevices:
+        return "略去了其他 " + n + " 个设备，保留设备 1";
+    case FileWarning::Kind::KeptSignals:
+        return "保留了 " + n + " 个 1 位信号中的前 8 个";
+    case FileWarning::Kind::LeftOutWideSignals:
+        return "略去了 " + n + " 个多于 1 位的信号";
+    case FileWarning::Kind::UndefinedLevels:
+        return "未定电平（x、z）按 0 读取";
+    case FileWarning::Kind::KeptSamples:
+        return w.count > 0 ? "保留了 " + n + " 个采样中的前 " + all + " 个" : "保留了文件的前 " + all + " 个采样";
+    case FileWarning::Kind::FewSamples:
+        return "文件只有 " + n + " 个采样，最后一个重复至第 " + all + " 个";
+    case FileWarning::Kind::TimestampsDisagree:
+        return "时间戳与文件自带的采样周期 " + ShortPeriodText(w.ownPeriodUs) + "us 不符，按时间戳以 " +
+               ShortPeriodText(w.readPeriodUs) + "us 读取";
+    case FileWarning::Kind::UnusableName:
+        return NameProblemNote(w);
+    }
+    return {};
+}
 
 CaptureFileCommands::CaptureFileCommands(WindowOps& window, CaptureState& state, WaveformView& view,
                                          CaptureHistory history)
@@ -44,7 +102,8 @@ bool CaptureFileCommands::Open(const std::string& path)
     view_.ShowData();
     std::string line = LOG_OPENED + path;
     for (std::size_t i = 0; i < opened.warnings.size(); ++i)
-        line += (i == 0 ? "（" : "; ") + opened.warnings[i] + (i + 1 == opened.warnings.size() ? "）" : "");
+        line += (i == 0 ? "（" : NOTE_SEPARATOR) + FileWarningText(opened.warnings[i]) +
+                (i + 1 == opened.warnings.size() ? "）" : "");
     window_.AppendLog(line);
     return true;
 }

@@ -18,6 +18,9 @@ inline constexpr const char* LOG_OPENED = "已打开采集文件 ";
 inline constexpr const char* LOG_HISTORY_FAILED = "采集未能存入历史：";
 inline constexpr const char* LOG_HISTORY_OFF = "采集历史已关闭：未设置 XDG_DATA_HOME 或 HOME";
 
+// What an opened file's reader cut, left out or renamed, as the run log says it.
+std::string FileWarningText(const FileWarning& warning);
+
 class CaptureFileCommands {
 public:
     CaptureFileCommands(WindowOps& window, CaptureState& state, WaveformView& view, CaptureHistory history);

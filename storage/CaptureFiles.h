@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/Capture.h"
+#include "storage/FileWarning.h"
 
 enum class CaptureFormat { SigrokSession, Vcd, Csv, Raw };
 
@@ -34,8 +35,8 @@ struct OpenResult {
     std::optional<Capture> capture;
     // Why nothing could be read, when capture is empty (one line, English, without the file name).
     std::string error;
-    // What was cut or left out on the way in (one line each); empty when the file was read whole.
-    std::vector<std::string> warnings;
+    // What was cut, left out or renamed on the way in; empty when the file was read whole.
+    std::vector<FileWarning> warnings;
 };
 // Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name).
 OpenResult OpenCapture(const std::string& path);

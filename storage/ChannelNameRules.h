@@ -7,20 +7,20 @@
 #include <string_view>
 
 #include "storage/CaptureFiles.h"
+#include "storage/FileWarning.h"
 
 // The longest name a file holds, in bytes.
 inline constexpr std::size_t MAX_CHANNEL_NAME_BYTES = 256;
 
-// Why a file of `format` cannot hold `name` as the name of `channel` (0-based), in one line;
-// nullopt when it can. Any format: valid UTF-8 without control characters, at most
+// Why a file of `format` cannot hold `name`; nullopt when it can. Any format: valid UTF-8 without control characters, at most
 // MAX_CHANNEL_NAME_BYTES. A VCD name never holds "$end", which ends its definition for sigrok; a
 // CSV name never holds ',' or ';', which sigrok reads as a column separator and a comment.
-std::optional<std::string> ChannelNameProblem(int channel, std::string_view name, CaptureFormat format);
+std::optional<NameProblem> ChannelNameProblem(std::string_view name, CaptureFormat format);
 
 struct FileChannelNames {
     // The names as the file writes them: an empty name is the channel's default ("D1" .. "D8").
     ChannelNames names;
-    // The first name the file cannot hold; empty when it holds them all.
+    // The first name the file cannot hold, in one line; empty when it holds them all.
     std::string error;
 };
 FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format);

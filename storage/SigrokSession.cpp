@@ -249,9 +249,9 @@ OpenResult ReadSession(zip_t* za)
         Refuse("unitsize " + (unitSize ? std::to_string(*unitSize) : std::string("missing")) + " does not fit " +
                std::to_string(probes) + " logic channels");
     if (probes > CHANNEL_COUNT)
-        result.warnings.push_back("kept channels 1-8 of " + std::to_string(probes) + " logic channels");
+        result.warnings.push_back({.kind = FileWarning::Kind::KeptChannels, .count = probes});
     if (const long long analog = GetInteger(kf.get(), DEVICE_GROUP, "total analog").value_or(0); analog > 0)
-        result.warnings.push_back("left out " + std::to_string(analog) + " analog channel(s)");
+        result.warnings.push_back({.kind = FileWarning::Kind::LeftOutAnalog, .count = analog});
     gsize groupCount = 0;
     gchar** groups = g_key_file_get_groups(kf.get(), &groupCount);
     int otherDevices = 0;
@@ -259,7 +259,7 @@ OpenResult ReadSession(zip_t* za)
         otherDevices += g_str_has_prefix(groups[g], "device ") && std::string(groups[g]) != DEVICE_GROUP;
     g_strfreev(groups);
     if (otherDevices > 0)
-        result.warnings.push_back("left out " + std::to_string(otherDevices) + " other device(s); kept device 1");
+        result.warnings.push_back({.kind = FileWarning::Kind::LeftOutDevices, .count = otherDevices});
 
     for (int n = 0; n < CHANNEL_COUNT && n < probes; ++n) {
         const std::string key = "probe" + std::to_string(n + 1);
@@ -269,10 +269,10 @@ OpenResult ReadSession(zip_t* za)
             continue;
         const auto name = GetString(kf.get(), DEVICE_GROUP, key.c_str());
         const auto problem =
-            ChannelNameProblem(n, name ? std::string_view(*name) : std::string_view(raw), CaptureFormat::SigrokSession);
+            ChannelNameProblem(name ? std::string_view(*name) : std::string_view(raw), CaptureFormat::SigrokSession);
         g_free(raw);
         if (problem)
-            result.warnings.push_back(*problem + "; read as " + DefaultChannelName(n + 1));
+            result.warnings.push_back({.kind = FileWarning::Kind::UnusableName, .channel = n, .problem = *problem});
         else if (name && !name->empty())
             capture.channelNames[n] = *name;
     }
@@ -315,13 +315,12 @@ OpenResult ReadSession(zip_t* za)
         Refuse("no samples in the file");
     const std::uint64_t declaredSamples = declared / unit;
     if (declaredSamples > SAMPLE_COUNT)
-        result.warnings.push_back("kept the first " + std::to_string(SAMPLE_COUNT) + " of " +
-                                  std::to_string(declaredSamples) + " samples");
+        result.warnings.push_back(
+            {.kind = FileWarning::Kind::KeptSamples, .count = static_cast<std::int64_t>(declaredSamples)});
     for (std::size_t i = 0; i < SAMPLE_COUNT; ++i)
         capture.samples[i] = static_cast<std::uint8_t>(data[std::min(i, samples - 1) * unit]);
     if (samples < SAMPLE_COUNT)
-        result.warnings.push_back("the file holds " + std::to_string(samples) + " samples; the last one is repeated up to " +
-                                  std::to_string(SAMPLE_COUNT));
+        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = static_cast<std::int64_t>(samples)});
     result.capture = std::move(capture);
     return result;
 }

@@ -69,14 +69,6 @@ struct Change {
     bool changed;        // whether any kept channel changed at this time
 };
 
-// Six significant digits, in any locale.
-std::string ShortNumber(double value)
-{
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return ec == std::errc() ? std::string(text, end) : std::string("?");
-}
-
 // Whether every timestamp, counted from the first, is the time of a sample on the grid.
 bool OnGrid(const std::vector<Change>& changes, std::int64_t first, const VcdGrid& grid)
 {
@@ -130,8 +122,9 @@ OpenResult Read(std::string_view text)
             if (oneBitSignals <= CHANNEL_COUNT && !channelOf.count(id)) {
                 const int channel = static_cast<int>(channelOf.size());
                 channelOf[id] = channel;
-                if (const auto problem = ChannelNameProblem(channel, words[3], CaptureFormat::Vcd))
-                    result.warnings.push_back(*problem + "; read as " + DefaultChannelName(channel + 1));
+                if (const auto problem = ChannelNameProblem(words[3], CaptureFormat::Vcd))
+                    result.warnings.push_back(
+                        {.kind = FileWarning::Kind::UnusableName, .channel = channel, .problem = *problem});
                 else
                     capture.channelNames[channel] = std::string(words[3]);
             }
@@ -155,9 +148,9 @@ OpenResult Read(std::string_view text)
     if (channelOf.empty())
         Refuse("no 1-bit signals in the file");
     if (oneBitSignals > CHANNEL_COUNT)
-        result.warnings.push_back("kept the first 8 of " + std::to_string(oneBitSignals) + " 1-bit signals");
+        result.warnings.push_back({.kind = FileWarning::Kind::KeptSignals, .count = oneBitSignals});
     if (otherSignals > 0)
-        result.warnings.push_back("left out " + std::to_string(otherSignals) + " signal(s) wider than 1 bit");
+        result.warnings.push_back({.kind = FileWarning::Kind::LeftOutWideSignals, .count = otherSignals});
 
     // The value changes.
     std::vector<Change> changes;
@@ -195,7 +188,7 @@ OpenResult Read(std::string_view text)
     if (changes.empty())
         Refuse("no timestamps in the file");
     if (undefinedSeen)
-        result.warnings.push_back("undefined levels (x, z) read as 0");
+        result.warnings.push_back({.kind = FileWarning::Kind::UndefinedLevels});
 
     // The sample grid: this program's own, or the greatest common step of the file.
     const bool own = ApplyCaptureKeys(ownKeys, capture);
@@ -216,9 +209,9 @@ OpenResult Read(std::string_view text)
         if (!PeriodFitsFiles(periodUs))
             Refuse("sample period out of range (1 ns to one day)");
         if (own)
-            result.warnings.push_back("the timestamps disagree with the file's own sample period of " +
-                                      ShortNumber(capture.RealPeriodUs()) + " us; read by the timestamps at " +
-                                      ShortNumber(periodUs) + " us");
+            result.warnings.push_back({.kind = FileWarning::Kind::TimestampsDisagree,
+                                       .ownPeriodUs = capture.RealPeriodUs(),
+                                       .readPeriodUs = periodUs});
         capture.sampling = SamplingSetting{periodUs, std::nullopt};
     }
     const auto timeOf = [&](std::int64_t i) { return first + (ownGrid ? grid.Time(i) : i * step); };
@@ -236,14 +229,12 @@ OpenResult Read(std::string_view text)
         Refuse("no samples in the file");
     if (samples == SAMPLE_COUNT && timeOf(SAMPLE_COUNT) < end) {
         const std::int64_t total = ownGrid ? 0 : (end - first + step - 1) / step;
-        result.warnings.push_back("kept the first " + std::to_string(SAMPLE_COUNT) + " of " +
-                                  (total > 0 ? std::to_string(total) : std::string("more")) + " samples");
+        result.warnings.push_back({.kind = FileWarning::Kind::KeptSamples, .count = total});
     }
     for (std::int64_t i = samples; i < SAMPLE_COUNT; ++i)
         capture.samples[i] = capture.samples[samples - 1];
     if (samples < SAMPLE_COUNT)
-        result.warnings.push_back("the file holds " + std::to_string(samples) +
-                                  " samples; the last one is repeated up to " + std::to_string(SAMPLE_COUNT));
+        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = samples});
     result.capture = std::move(capture);
     return result;
 }

@@ -285,7 +285,7 @@ TEST(CaptureFiles, HostileSessions)
         ASSERT_TRUE(r.capture) << r.error;
         if (row.warning) {
             ASSERT_EQ(r.warnings.size(), 1u);
-            EXPECT_EQ(r.warnings[0], row.warning);
+            EXPECT_EQ(r.warnings[0].Text(), row.warning);
         } else {
             EXPECT_TRUE(r.warnings.empty());
         }
@@ -361,7 +361,7 @@ TEST(CaptureFiles, OwnVcdIsReadByItsTimestamps)
     ASSERT_TRUE(stretched.capture) << stretched.error;
     EXPECT_EQ(stretched.capture->sampling, (SamplingSetting{0.002, std::nullopt}));
     ASSERT_FALSE(stretched.warnings.empty());
-    EXPECT_EQ(stretched.warnings[0],
+    EXPECT_EQ(stretched.warnings[0].Text(),
               "the timestamps disagree with the file's own sample period of 0.666667 us; read by the timestamps at "
               "0.002 us");
 }
@@ -426,9 +426,9 @@ TEST(CaptureFiles, HostileAndForeignVcd)
         ASSERT_TRUE(r.capture) << r.error;
         if (row.warning) {
             ASSERT_EQ(r.warnings.size(), 1u);
-            EXPECT_EQ(r.warnings[0], row.warning);
+            EXPECT_EQ(r.warnings[0].Text(), row.warning);
         } else {
-            EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings[0].Text();
         }
     }
     // The foreign file: steps of 10 units of 10 ns, so a period of 0.1 µs; the levels at each step.

@@ -361,6 +361,7 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
     }
 }
 
+// In the window's language, whatever the reader noted.
 TEST(CaptureFileCommands, OpenSaysWhatWasCut)
 {
     FilesRig rig;
@@ -370,7 +371,14 @@ TEST(CaptureFileCommands, OpenSaysWhatWasCut)
                             {"logic-1-1", std::string(40000, '\1')}}));
     ASSERT_TRUE(rig.files.Open(path));
     EXPECT_EQ(rig.window.log.back(),
-              LOG_OPENED + path + "（left out 1 analog channel(s); kept the first 32768 of 40000 samples）");
+              LOG_OPENED + path + "（略去了 1 个模拟通道；保留了 40000 个采样中的前 32768 个）");
+
+    const std::string vcd = rig.dir / "odd.vcd";
+    WriteAll(vcd, "$timescale 1 us $end\n$var wire 1 a x$endy $end\n$enddefinitions $end\n#0\nxa\n#1\n1a\n#2\n");
+    ASSERT_TRUE(rig.files.Open(vcd));
+    EXPECT_EQ(rig.window.log.back(), LOG_OPENED + vcd +
+                                         "（通道 D1 的名称含“$end”，改用 D1；未定电平（x、z）按 0 读取；"
+                                         "文件只有 2 个采样，最后一个重复至第 32768 个）");
 }
 
 }  // namespace
