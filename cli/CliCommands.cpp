@@ -16,6 +16,7 @@
 #include "device/AnalyzerSession.h"
 #include "device/LibUsbApi.h"
 #include "storage/CaptureFiles.h"
+#include "storage/ChannelNameRules.h"
 #include "TavrelVersion.h"
 
 
@@ -352,6 +353,9 @@ private:
         ::Capture capture;
         if (auto code = ApplyChannelNames(capture))
             return *code;
+        // A name the file cannot hold is refused before anything is sent.
+        if (const FileChannelNames names = NamesForFile(capture.channelNames, *format); !names.error.empty())
+            return Usage(names.error);
         if (auto code = OpenAnalyzer())
             return *code;
 

@@ -100,8 +100,7 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
     }
     if (::fchmod(fd, TargetMode(path)) != 0)
         return fail("cannot set the file's permissions");
-    const SyncCall sync = syncForTests ? syncForTests : &::fsync;
-    if (options.sync && sync(fd) != 0)
+    if (options.sync && (syncForTests ? syncForTests : &::fsync)(fd) != 0)
         return fail("cannot flush to disk");
     if (::close(fd) != 0) {
         const int error = errno;

@@ -88,6 +88,8 @@ TEST(Cli, ExitCodesAndMessages)
         {"bad timeout", {"capture", "--period", "1us", "--timeout", "soon", "-o", "x.sr"}, 1, "--timeout needs", ""},
         {"too many names", {"capture", "--period", "1us", "-o", "x.sr", "--channel-names", "a,b,c,d,e,f,g,h,i"}, 1,
          "at most 8 names", ""},
+        {"name the file cannot hold", {"capture", "--period", "1us", "-o", "x.vcd", "--channel-names", "a,$end"}, 1,
+         "channel D2's name holds \"$end\"", ""},
         {"status", {"status"}, 0, "", "idle\n"},
         {"status, quiet", {"--quiet", "status"}, 0, "", ""},
         {"no permission", {"status"}, 2,
