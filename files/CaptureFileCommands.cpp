@@ -15,11 +15,11 @@ constexpr const char* REASON_SEPARATOR = "：";
 // Joins the notes of an opened file, which follow its log line in "（…）".
 constexpr const char* NOTE_SEPARATOR = "；";
 
-std::string NameProblemNote(const FileWarning& w)
+// "通道 D2 的名称含“$end”".
+std::string NameProblemWords(int channel, NameProblem problem)
 {
-    const std::string channel = "通道 " + DefaultChannelName(w.channel + 1) + " 的名称";
     std::string why;
-    switch (w.problem) {
+    switch (problem) {
     case NameProblem::TooLong:
         why = "超过 " + std::to_string(MAX_CHANNEL_NAME_BYTES) + " 字节";
         break;
@@ -36,7 +36,7 @@ std::string NameProblemNote(const FileWarning& w)
         why = "含“,”或“;”";
         break;
     }
-    return channel + why + "，改用 " + DefaultChannelName(w.channel + 1);
+    return "通道 " + DefaultChannelName(channel + 1) + " 的名称" + why;
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ std::string FileWarningText(const FileWarning& w)
         return "时间戳与文件自带的采样周期 " + ShortPeriodText(w.ownPeriodUs) + "us 不符，按时间戳以 " +
                ShortPeriodText(w.readPeriodUs) + "us 读取";
     case FileWarning::Kind::UnusableName:
-        return NameProblemNote(w);
+        return NameProblemWords(w.channel, w.problem) + "，改用 " + DefaultChannelName(w.channel + 1);
     }
     return {};
 }
@@ -81,6 +81,11 @@ bool CaptureFileCommands::Save(const std::string& path, CaptureFormat format)
 {
     Capture capture = state_.Current;
     capture.channelNames = ChannelNamesFromNotes(window_);
+    if (const FileChannelNames names = NamesForFile(capture.channelNames, format); names.badChannel >= 0) {
+        const std::string why = NameProblemWords(names.badChannel, names.problem);
+        window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
+        return false;
+    }
     const SaveResult saved = SaveCapture(capture, path, format);
     if (!saved.ok) {
         window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + saved.error, CAPTION_ERROR);

@@ -24,8 +24,11 @@ FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format)
     for (int n = 0; n < CHANNEL_COUNT; ++n) {
         if (file.names[n].empty())
             file.names[n] = DefaultChannelName(n + 1);
-        if (const auto problem = ChannelNameProblem(file.names[n], format); problem && file.error.empty())
+        if (const auto problem = ChannelNameProblem(file.names[n], format); problem && file.badChannel < 0) {
             file.error = NameProblemText(n, *problem);
+            file.badChannel = n;
+            file.problem = *problem;
+        }
     }
     return file;
 }

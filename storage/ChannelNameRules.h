@@ -22,5 +22,8 @@ struct FileChannelNames {
     ChannelNames names;
     // The first name the file cannot hold, in one line; empty when it holds them all.
     std::string error;
+    // That name's channel (0-based; -1 when there is none) and why.
+    int badChannel = -1;
+    NameProblem problem = NameProblem::TooLong;
 };
 FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format);

@@ -349,6 +349,13 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
         {[&] { return rig.files.Save(rig.dir / "no/such/folder.sr", CaptureFormat::SigrokSession); },
          MSG_SAVE_FAILED + (rig.dir / "no/such/folder.sr") +
              "：cannot create a file in its folder: No such file or directory"},
+        {[&] {
+             rig.window.notes[1] = "a$end";
+             const bool saved = rig.files.Save(rig.dir / "names.vcd", CaptureFormat::Vcd);
+             rig.window.notes[1] = "";
+             return saved;
+         },
+         MSG_SAVE_FAILED + (rig.dir / "names.vcd") + "：通道 D2 的名称含“$end”"},
     };
     for (const Row& row : rows) {
         rig.window.messages.clear();
