@@ -138,6 +138,14 @@ TEST(CaptureHistory, KeepsTheNewestByWhenTheyWereWritten)
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0].path, now[1]);
     EXPECT_EQ(list[2].path, old[2]);
+
+    // The clock was set back: every file seems written after the next one, which still stays.
+    for (const std::string& path : {now[0], now[1], old[2]})
+        SetWritten(path, -3600);
+    c.readBackAt = At(10);
+    ASSERT_TRUE(history.Keep(c).ok);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + HistoryFileStem(At(10)) + ".sr"));
+    EXPECT_EQ(FileNames(folder).size(), 3u);
 }
 
 // What looks like a history file by its name but is not one this program wrote, a symbolic link
