@@ -149,6 +149,7 @@ TEST_F(PeerTools, AwkwardChannelNamesReadBackTheSameOrAreRefused)
         {"$end", "$end", {"$end", nullptr, "$end"}},
         {"$end inside", "a$endb", {"a$endb", nullptr, "a$endb"}},
         {"separators", "a,b;c", {"a,b;c", "a,b;c", nullptr}},
+        {"marks of key files and VCD", "#x [y] =z", {"#x [y] =z", "#x_[y]_=z", "#x [y] =z"}},
         {"backslashes", "a\\nb\\", {"a\\nb\\", "a\\nb\\", "a\\nb\\"}},
         {"non-ASCII", "通道 café", {"通道 café", "通道_café", "通道 café"}},
         {"empty", "", {"D3", "D3", "D3"}},
