@@ -12,6 +12,7 @@
 #include "SamplingArgument.h"
 #include "AnalyzerSession.h"
 #include "LibUsbApi.h"
+#include "ChannelNameRules.h"
 
 namespace {
 
@@ -233,6 +234,9 @@ int RunCapture(CliContext& cli)
     const std::optional<CaptureFormat> format = CheckedOutput(cli);
     if (!format)
         return EXIT_USAGE;
+    // A name the file cannot hold is refused before anything is sent.
+    if (const FileChannelNames names = NamesForFile(capture.channelNames, *format); !names.error.empty())
+        return cli.Usage(names.error);
     if (const auto note = OtherRateNote(setting))
         cli.console.Note(*note);
 
@@ -256,12 +260,8 @@ int RunCapture(CliContext& cli)
         cli.console.Error(DisconnectedText("the start"));
         return EXIT_NO_ANALYZER;
     }
-    // The file's libraries load while the analyzer samples, not after the read-back. The
-    // read-back runs alone: a load beside it slows its transfers as much as it saves.
-    std::jthread preparing([f = *format] { PrepareFormat(f); });
     if (auto code = WaitUntilIdle(cli, session, capture.RealPeriodUs()))
         return *code;
-    preparing.join();
 
     ReadBackHooks hooks;
     hooks.beforeChunk = [&cli](int bytesRead) {

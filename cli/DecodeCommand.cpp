@@ -173,8 +173,8 @@ std::optional<Capture> OpenFile(const DecodeArgs& args, std::ostream& err, std::
     if (FormatFromPath(args.file) == CaptureFormat::Raw)
         return OpenRaw(args.file, args.sampleRateHz, error);
     OpenResult opened = OpenCapture(args.file);
-    for (const std::string& warning : opened.warnings)
-        err << "tavrel-cli decode: " << PrintableText(args.file + ": " + warning) << "\n";
+    for (const FileWarning& warning : opened.warnings)
+        err << "tavrel-cli decode: " << PrintableText(args.file + ": " + warning.Text()) << "\n";
     if (!opened.capture)
         error = args.file + ": " + opened.error;
     return std::move(opened.capture);

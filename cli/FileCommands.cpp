@@ -39,9 +39,12 @@ ReadFile Read(CliContext& cli, const std::string& path)
         return {};
     }
     if (!cli.options.json)
-        for (const std::string& w : opened.warnings)
-            cli.console.Error(path + ": " + w);
-    return {std::move(opened.capture), std::move(opened.warnings)};
+        for (const FileWarning& w : opened.warnings)
+            cli.console.Error(path + ": " + w.Text());
+    std::vector<std::string> warnings;
+    for (const FileWarning& w : opened.warnings)
+        warnings.push_back(w.Text());
+    return {std::move(opened.capture), std::move(warnings)};
 }
 
 std::optional<std::string> ReadBackTime(const Capture& c)

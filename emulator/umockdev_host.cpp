@@ -244,7 +244,8 @@ struct Host {
     std::FILE* log = nullptr;
     unsigned timeoutDelayMs = 5000;
     // The connection that holds interface 0, as the kernel's claim would: every open of the node
-    // is its own connection to this handler, so two programs (or two opens) are told apart.
+    // is its own connection to this handler, so two programs (or two opens) are told apart. A
+    // reference is held, so that it can still be asked whether it is connected.
     UMockdevIoctlClient* claimedBy = nullptr;
 };
 
@@ -328,6 +329,22 @@ void HandleControl(Host& host, UMockdevIoctlClient* client)
     g_object_unref(ctrlData);
 }
 
+void DropClaim(Host& host)
+{
+    if (host.claimedBy != nullptr)
+        g_object_unref(host.claimedBy);
+    host.claimedBy = nullptr;
+}
+
+// The kernel drops a claim when its file is closed, also when the program was killed. umockdev
+// does not always say so (its client-vanished signal is not sent by every version), so a claim
+// whose connection has closed meanwhile is dropped when another program asks.
+void DropClaimOfClosedFile(Host& host)
+{
+    if (host.claimedBy != nullptr && !umockdev_ioctl_client_get_connected(host.claimedBy))
+        DropClaim(host);
+}
+
 // USBDEVFS_CLAIMINTERFACE / USBDEVFS_RELEASEINTERFACE of interface 0: nothing on the wire.
 void HandleClaim(Host& host, UMockdevIoctlClient* client, bool claim)
 {
@@ -346,18 +363,20 @@ void HandleClaim(Host& host, UMockdevIoctlClient* client, bool claim)
         umockdev_ioctl_client_complete(client, -1, claim ? ENOENT : EINVAL);
         return;
     }
+    DropClaimOfClosedFile(host);
     if (claim) {
         if (host.claimedBy != nullptr && host.claimedBy != client) {
             umockdev_ioctl_client_complete(client, -1, EBUSY);
             return;
         }
-        host.claimedBy = client;
+        if (host.claimedBy == nullptr)
+            host.claimedBy = static_cast<UMockdevIoctlClient*>(g_object_ref(client));
     } else {
         if (host.claimedBy != client) {
             umockdev_ioctl_client_complete(client, -1, EINVAL);
             return;
         }
-        host.claimedBy = nullptr;
+        DropClaim(host);
     }
     umockdev_ioctl_client_complete(client, 0, 0);
 }
@@ -367,7 +386,7 @@ void OnClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer 
 {
     Host& host = *static_cast<Host*>(userData);
     if (host.claimedBy == client)
-        host.claimedBy = nullptr;
+        DropClaim(host);
 }
 
 gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer userData)
@@ -497,6 +516,7 @@ int main(int argc, char** argv)
 
     // Releasing the testbed removes its directory.
     umockdev_testbed_detach_ioctl(testbed, DEVICE_NODE, nullptr);
+    DropClaim(*host);
     g_object_unref(handler);
     g_object_unref(testbed);
     if (host->log != nullptr)

@@ -11,15 +11,60 @@ namespace {
 
 std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-// The mode a new file gets from open(2) with 0666 under the process's umask.
-mode_t NewFileMode()
+// The temporary file's name: "." + the target's name + ".XXXXXX", with the target's name cut so that
+// the whole stays far below any file system's limit of 255 bytes.
+constexpr std::size_t MAX_TEMP_STEM_BYTES = 200;
+
+SyncCall syncForTests = nullptr;
+
+// The mode the file gets: an existing file's own bits, or what open(2) gives a new one (0666
+// under the process's umask).
+mode_t TargetMode(const std::string& path)
 {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
 }  // namespace
+
+void SetSyncCallForTests(SyncCall sync) { syncForTests = sync; }
+
+OpenedFile OpenRegularFile(const std::string& path)
+{
+    // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {-1, Reason("cannot open", errno)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return {-1, Reason("cannot open", error)};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {-1, std::string("not a regular file: ") + KindOf(info.st_mode)};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return {fd, {}};
+}
 
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
 {
@@ -28,9 +73,7 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
     if (target.filename().empty())
         return {false, "no file name given"};
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string tempName = target.filename().string();
-    tempName.insert(tempName.begin(), '.');
-    tempName += ".XXXXXX";
+    const std::string tempName = "." + target.filename().string().substr(0, MAX_TEMP_STEM_BYTES) + ".XXXXXX";
     std::string temp = (folder / tempName).string();
 
     const int fd = ::mkstemp(temp.data());
@@ -55,9 +98,9 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fchmod(fd, NewFileMode()) != 0)
+    if (::fchmod(fd, TargetMode(path)) != 0)
         return fail("cannot set the file's permissions");
-    if (options.sync && ::fsync(fd) != 0)
+    if (options.sync && (syncForTests ? syncForTests : &::fsync)(fd) != 0)
         return fail("cannot flush to disk");
     if (::close(fd) != 0) {
         const int error = errno;
@@ -74,13 +117,15 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
 
 ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {false, {}, Reason("cannot open", errno)};
+    const OpenedFile opened = OpenRegularFile(path);
+    if (opened.fd < 0)
+        return {false, {}, opened.error};
+    const int fd = opened.fd;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
         ::close(fd);
-        return {false, {}, "not a regular file"};
+        return {false, {}, Reason("cannot read", error)};
     }
     if (static_cast<std::size_t>(info.st_size) > maxBytes) {
         ::close(fd);

@@ -11,6 +11,8 @@
 
 // write(2) as the atomic writer calls it; tests put a failing one in its place.
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
+// fsync(2) as the atomic writer calls it before the rename of a synced write.
+using SyncCall = int (*)(int fd);
 
 struct AtomicWriteOptions {
     // Flush the data to the disk before the rename (an explicit save); the history skips it.
@@ -18,7 +20,21 @@ struct AtomicWriteOptions {
     WriteCall write = nullptr;  // nullptr: ::write
 };
 
+// An existing file keeps its permission bits; a new one gets 0666 under the umask. Any name the
+// file system takes can be written: the temporary file's name is bounded on its own.
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options = {});
+
+// Tests only: every synced write of the process calls `sync` instead of fsync(2) (nullptr: fsync
+// again), so that a test sees that a save is flushed before it takes its name.
+void SetSyncCallForTests(SyncCall sync);
+
+// Opens a file for reading only if it is a regular file: a FIFO, a device or a folder is refused
+// at once, without waiting for a writer. fd is -1 and error one line when it is refused.
+struct OpenedFile {
+    int fd = -1;
+    std::string error;
+};
+OpenedFile OpenRegularFile(const std::string& path);
 
 // Reads a whole file of at most maxBytes; a larger file is refused without reading it.
 struct ReadResult {

@@ -1,6 +1,6 @@
 #include "CaptureFiles.h"
 
-#include <fstream>
+#include <unistd.h>
 
 #include "AtomicFile.h"
 #include "FileFormat.h"
@@ -23,14 +23,13 @@ const CaptureFileFormat& FormatOf(CaptureFormat format)
 }
 
 // The format a file's first bytes show, for a name without a known extension.
-std::optional<CaptureFormat> SniffFormat(const std::string& path)
+std::optional<CaptureFormat> SniffFormat(int fd)
 {
-    std::ifstream in(path, std::ios::binary);
     char head[4] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
+    const ssize_t n = ::read(fd, head, sizeof head);
+    if (n == 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
         return CaptureFormat::SigrokSession;
-    if (in.gcount() > 0 && head[0] == '$')
+    if (n > 0 && head[0] == '$')
         return CaptureFormat::Vcd;
     return std::nullopt;
 }
@@ -48,12 +47,6 @@ std::optional<CaptureFormat> FormatFromPath(std::string_view path)
 }
 
 const char* FormatExtension(CaptureFormat format) { return FormatOf(format).extension; }
-
-void PrepareFormat(CaptureFormat format)
-{
-    if (format == CaptureFormat::SigrokSession)
-        PrepareSigrokSessions();
-}
 
 SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format)
 {
@@ -83,12 +76,14 @@ SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, Captu
 OpenResult OpenCapture(const std::string& path)
 {
     std::optional<CaptureFormat> format = FormatFromPath(path);
-    if (!format || !FormatOf(*format).open)
-        format = SniffFormat(path);
-    if (!format) {
-        if (!std::ifstream(path))
-            return {std::nullopt, "cannot open: no such file or no permission", {}};
-        return {std::nullopt, "not a sigrok session (.sr) or VCD file", {}};
+    if (!format || !FormatOf(*format).open) {
+        const OpenedFile file = OpenRegularFile(path);
+        if (file.fd < 0)
+            return {std::nullopt, file.error, {}};
+        format = SniffFormat(file.fd);
+        ::close(file.fd);
+        if (!format)
+            return {std::nullopt, "not a sigrok session (.sr) or VCD file", {}};
     }
     return FormatOf(*format).open(path);
 }

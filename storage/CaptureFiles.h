@@ -2,12 +2,13 @@
 // Captures as files that the field's tools read: the sigrok session (.sr), VCD, CSV and raw
 // bytes. Every front end saves and opens through these two calls.
 #include <optional>
-#include <ostream>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Capture.h"
+#include "FileWarning.h"
 
 enum class CaptureFormat { SigrokSession, Vcd, Csv, Raw };
 
@@ -35,17 +36,12 @@ SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, Captu
 // ".sr", ".vcd", ".csv", ".bin".
 const char* FormatExtension(CaptureFormat format);
 
-// Loads ahead what the first save or open of a format needs (the .sr files' libraries are loaded
-// on first use), for a caller that can do it while it waits on something else. From any thread,
-// any number of times; a failure to load is told by the save or open itself.
-void PrepareFormat(CaptureFormat format);
-
 struct OpenResult {
     std::optional<Capture> capture;
     // Why nothing could be read, when capture is empty (one line, English, without the file name).
     std::string error;
-    // What was cut or left out on the way in (one line each); empty when the file was read whole.
-    std::vector<std::string> warnings;
+    // What was cut, left out or renamed on the way in; empty when the file was read whole.
+    std::vector<FileWarning> warnings;
 };
 // Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name).
 OpenResult OpenCapture(const std::string& path);

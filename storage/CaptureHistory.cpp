@@ -7,8 +7,10 @@
 #include <cctype>
 #include <string_view>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "CaptureKeys.h"
+#include "FileFormat.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +52,9 @@ std::string CaptureHistory::DefaultFolder()
         base = data;
     } else {
         const char* home = std::getenv("HOME");
-        base = fs::path(home && *home ? home : "/tmp") / ".local" / "share";
+        if (!home || *home != '/')
+            return {};
+        base = fs::path(home) / ".local" / "share";
     }
     return (base / "tavrel" / "captures").string();
 }
@@ -87,37 +91,61 @@ std::string HistoryEntryText(const HistoryEntry& entry)
 
 SaveResult CaptureHistory::Keep(const Capture& capture)
 {
+    if (!Enabled())
+        return {false, "the history is off: neither XDG_DATA_HOME nor HOME is set"};
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec)
         return {false, "cannot create " + folder_ + ": " + ec.message()};
     const std::string stem = HistoryFileStem(capture.readBackAt.value_or(std::chrono::system_clock::now()));
     fs::path path = fs::path(folder_) / (stem + ".sr");
-    for (int n = 2; fs::exists(path, ec); ++n)
+    for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n)
         path = fs::path(folder_) / (stem + "-" + std::to_string(n) + ".sr");
     const SaveResult saved = SaveCapture(capture, path.string(), CaptureFormat::SigrokSession, SaveOptions{false});
     if (!saved.ok)
         return saved;
-
-    const std::vector<std::string> files = OwnFilesOldestFirst();
-    for (std::size_t i = 0; i + keep_ < files.size(); ++i)
-        fs::remove(files[i], ec);
+    // The newest by when they were written stay, the one just written always; only files that
+    // carry this program's own keys are ever removed.
+    std::vector<std::string> files = OwnFilesOldestFirst();
+    std::erase(files, path.string());
+    int kept = 1;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (!IsOwnSigrokSession(*it))
+            continue;
+        if (kept < keep_)
+            ++kept;
+        else
+            fs::remove(*it, ec);
+    }
     return saved;
 }
 
 std::vector<std::string> CaptureHistory::OwnFilesOldestFirst() const
 {
-    std::vector<std::pair<std::string, std::string>> files;  // stem, path
+    struct File {
+        timespec written;
+        std::string path;
+    };
+    std::vector<File> files;
     std::error_code ec;
     for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file(ec) && IsOwnName(name))
-            files.emplace_back(it->path().stem().string(), it->path().string());
+        struct stat info {};
+        // lstat: a symbolic link is never one of ours, whatever it points to.
+        if (!IsOwnName(it->path().filename().string()) || ::lstat(it->path().c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        files.push_back({info.st_mtim, it->path().string()});
     }
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) {
+        if (a.written.tv_sec != b.written.tv_sec)
+            return a.written.tv_sec < b.written.tv_sec;
+        if (a.written.tv_nsec != b.written.tv_nsec)
+            return a.written.tv_nsec < b.written.tv_nsec;
+        return a.path < b.path;
+    });
     std::vector<std::string> paths;
-    for (auto& f : files)
-        paths.push_back(std::move(f.second));
+    for (File& f : files)
+        paths.push_back(std::move(f.path));
     return paths;
 }
 

@@ -21,15 +21,19 @@ class CaptureHistory {
 public:
     static constexpr int KEEP = 100;
 
+    // An empty folder: the history is off.
     explicit CaptureHistory(std::string folder, int keep = KEEP);
-    // $XDG_DATA_HOME/tavrel/captures, or ~/.local/share/tavrel/captures.
+    // $XDG_DATA_HOME/tavrel/captures, or ~/.local/share/tavrel/captures; empty (no history) when
+    // neither is set.
     static std::string DefaultFolder();
 
     const std::string& Folder() const { return folder_; }
-    // Writes the capture as a new file named by its read-back time, then removes the oldest
-    // files beyond the number kept. Files in the folder that it did not name are left alone.
+    bool Enabled() const { return !folder_.empty(); }
+    // Writes the capture as a new file named by its read-back time, then removes the files
+    // written longest ago beyond the number kept, never the one just written. Only regular files
+    // that it named and that carry this program's keys are ever removed.
     SaveResult Keep(const Capture& capture);
-    // Newest first; a file that cannot be read is left out.
+    // Newest written first; a file that cannot be read is left out.
     std::vector<HistoryEntry> List() const;
 
 private:

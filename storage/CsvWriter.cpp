@@ -2,6 +2,7 @@
 // sample with its time in microseconds (to the nanosecond) and the eight levels.
 #include <charconv>
 
+#include "ChannelNameRules.h"
 #include "FileFormat.h"
 #include "SampleTimes.h"
 
@@ -37,8 +38,11 @@ void AppendMicros(std::string& out, std::int64_t ns)
 
 EncodeResult EncodeCsv(const Capture& capture)
 {
+    const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::Csv);
+    if (!names.error.empty())
+        return {{}, names.error};
     std::string out = "time_us";
-    for (const std::string& name : capture.channelNames) {
+    for (const std::string& name : names.names) {
         out += ',';
         out += CsvField(name);
     }

@@ -23,12 +23,12 @@ struct CaptureFileFormat {
     OpenResult (*decode)(std::string_view bytes);
 };
 
-// The formats, one per file. The sigrok session's come from its module, loaded on first use
-// (SigrokSessionModule.cpp); PrepareSigrokSessions loads it ahead.
+// The formats, one per file.
 EncodeResult EncodeSigrokSession(const Capture& capture);
 OpenResult OpenSigrokSession(const std::string& path);
 OpenResult DecodeSigrokSession(std::string_view bytes);
-void PrepareSigrokSessions();
+// Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
+bool IsOwnSigrokSession(const std::string& path);
 
 EncodeResult EncodeVcd(const Capture& capture);
 OpenResult OpenVcd(const std::string& path);

@@ -10,6 +10,7 @@
 
 #include "AtomicFile.h"
 #include "CaptureKeys.h"
+#include "ChannelNameRules.h"
 #include "FileFormat.h"
 #include "SampleTimes.h"
 #include "VcdGrid.h"
@@ -68,6 +69,19 @@ struct Change {
     bool changed;        // whether any kept channel changed at this time
 };
 
+// Whether every timestamp, counted from the first, is the time of a sample on the grid.
+bool OnGrid(const std::vector<Change>& changes, std::int64_t first, const VcdGrid& grid)
+{
+    const double periodUnits = static_cast<double>(grid.Time(SAMPLE_COUNT)) / SAMPLE_COUNT;
+    for (const Change& c : changes) {
+        const std::int64_t t = c.time - first;
+        const auto index = static_cast<std::int64_t>(std::llround(static_cast<double>(t) / periodUnits));
+        if (grid.Time(index) != t)
+            return false;
+    }
+    return true;
+}
+
 OpenResult Read(std::string_view text)
 {
     OpenResult result;
@@ -108,7 +122,11 @@ OpenResult Read(std::string_view text)
             if (oneBitSignals <= CHANNEL_COUNT && !channelOf.count(id)) {
                 const int channel = static_cast<int>(channelOf.size());
                 channelOf[id] = channel;
-                capture.channelNames[channel] = std::string(words[3].substr(0, 256));
+                if (const auto problem = ChannelNameProblem(words[3], CaptureFormat::Vcd))
+                    result.warnings.push_back(
+                        {.kind = FileWarning::Kind::UnusableName, .channel = channel, .problem = *problem});
+                else
+                    capture.channelNames[channel] = std::string(words[3]);
             }
         } else if (w == "$comment") {
             const auto words = tokens.UntilEnd(w);
@@ -130,9 +148,9 @@ OpenResult Read(std::string_view text)
     if (channelOf.empty())
         Refuse("no 1-bit signals in the file");
     if (oneBitSignals > CHANNEL_COUNT)
-        result.warnings.push_back("kept the first 8 of " + std::to_string(oneBitSignals) + " 1-bit signals");
+        result.warnings.push_back({.kind = FileWarning::Kind::KeptSignals, .count = oneBitSignals});
     if (otherSignals > 0)
-        result.warnings.push_back("left out " + std::to_string(otherSignals) + " signal(s) wider than 1 bit");
+        result.warnings.push_back({.kind = FileWarning::Kind::LeftOutWideSignals, .count = otherSignals});
 
     // The value changes.
     std::vector<Change> changes;
@@ -170,7 +188,7 @@ OpenResult Read(std::string_view text)
     if (changes.empty())
         Refuse("no timestamps in the file");
     if (undefinedSeen)
-        result.warnings.push_back("undefined levels (x, z) read as 0");
+        result.warnings.push_back({.kind = FileWarning::Kind::UndefinedLevels});
 
     // The sample grid: this program's own, or the greatest common step of the file.
     const bool own = ApplyCaptureKeys(ownKeys, capture);
@@ -178,8 +196,10 @@ OpenResult Read(std::string_view text)
     // A last timestamp without changes marks where the last sample ends.
     const std::int64_t end = changes.back().changed ? changes.back().time + 1 : changes.back().time;
     std::int64_t step = 0;
-    VcdGrid grid = VcdGrid::Of(capture.sampling);
-    const bool ownGrid = own && static_cast<double>(grid.unitNs) == unitNs && first == 0;
+    const VcdGrid grid = VcdGrid::Of(capture.sampling);
+    // An own file is read on its own period's grid only where every timestamp lies on it; one that
+    // was edited or rewritten since is read by its timestamps, as another tool's file is.
+    const bool ownGrid = own && static_cast<double>(grid.unitNs) == unitNs && OnGrid(changes, first, grid);
     if (!ownGrid) {
         for (std::size_t k = 1; k < changes.size(); ++k)
             step = std::gcd(step, changes[k].time - changes[k - 1].time);
@@ -188,10 +208,13 @@ OpenResult Read(std::string_view text)
         const double periodUs = static_cast<double>(step) * unitNs / 1000.0;
         if (!PeriodFitsFiles(periodUs))
             Refuse("sample period out of range (1 ns to one day)");
-        if (!own)
-            capture.sampling = SamplingSetting{periodUs, std::nullopt};
+        if (own)
+            result.warnings.push_back({.kind = FileWarning::Kind::TimestampsDisagree,
+                                       .ownPeriodUs = capture.RealPeriodUs(),
+                                       .readPeriodUs = periodUs});
+        capture.sampling = SamplingSetting{periodUs, std::nullopt};
     }
-    const auto timeOf = [&](std::int64_t i) { return ownGrid ? grid.Time(i) : first + i * step; };
+    const auto timeOf = [&](std::int64_t i) { return first + (ownGrid ? grid.Time(i) : i * step); };
 
     std::size_t next = 0;
     std::uint8_t level = 0;
@@ -206,14 +229,12 @@ OpenResult Read(std::string_view text)
         Refuse("no samples in the file");
     if (samples == SAMPLE_COUNT && timeOf(SAMPLE_COUNT) < end) {
         const std::int64_t total = ownGrid ? 0 : (end - first + step - 1) / step;
-        result.warnings.push_back("kept the first " + std::to_string(SAMPLE_COUNT) + " of " +
-                                  (total > 0 ? std::to_string(total) : std::string("more")) + " samples");
+        result.warnings.push_back({.kind = FileWarning::Kind::KeptSamples, .count = total});
     }
     for (std::int64_t i = samples; i < SAMPLE_COUNT; ++i)
         capture.samples[i] = capture.samples[samples - 1];
     if (samples < SAMPLE_COUNT)
-        result.warnings.push_back("the file holds " + std::to_string(samples) +
-                                  " samples; the last one is repeated up to " + std::to_string(SAMPLE_COUNT));
+        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = samples});
     result.capture = std::move(capture);
     return result;
 }

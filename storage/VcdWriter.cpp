@@ -4,12 +4,13 @@
 #include <charconv>
 
 #include "CaptureKeys.h"
+#include "ChannelNameRules.h"
 #include "FileFormat.h"
 #include "VcdGrid.h"
 
 namespace {
 
-// VCD names are single words: white space becomes '_'.
+// VCD names are single words: white space becomes '_', and every reader reads it so.
 std::string VcdName(const std::string& name)
 {
     std::string out = name;
@@ -35,6 +36,9 @@ void AppendValue(std::string& out, int channel, std::uint8_t sample)
 
 EncodeResult EncodeVcd(const Capture& capture)
 {
+    const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::Vcd);
+    if (!names.error.empty())
+        return {{}, names.error};
     const VcdGrid grid = VcdGrid::Of(capture.sampling);
     std::string out;
     out.reserve(64 * 1024);
@@ -43,7 +47,7 @@ EncodeResult EncodeVcd(const Capture& capture)
         out += " " + key + "=" + value;
     out += " $end\n$timescale " + grid.TimescaleText() + " $end\n$scope module tavrel $end\n";
     for (int n = 0; n < CHANNEL_COUNT; ++n)
-        out += std::string("$var wire 1 ") + Identifier(n) + " " + VcdName(capture.channelNames[n]) + " $end\n";
+        out += std::string("$var wire 1 ") + Identifier(n) + " " + VcdName(names.names[n]) + " $end\n";
     out += "$upscope $end\n$enddefinitions $end\n#0\n";
     for (int n = 0; n < CHANNEL_COUNT; ++n)
         AppendValue(out, n, capture.samples[0]);

@@ -2,15 +2,74 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "CaptureCommands.h"
 #include "DeviceLink.h"
 #include "ChannelNotes.h"
+#include "ChannelNameRules.h"
 
 namespace {
 // "：" joins a message to its reason, as the window's other messages do.
 constexpr const char* REASON_SEPARATOR = "：";
+// Joins the notes of an opened file, which follow its log line in "（…）".
+constexpr const char* NOTE_SEPARATOR = "；";
+
+// "通道 D2 的名称含“$end”".
+std::string NameProblemWords(int channel, NameProblem problem)
+{
+    std::string why;
+    switch (problem) {
+    case NameProblem::TooLong:
+        why = "超过 " + std::to_string(MAX_CHANNEL_NAME_BYTES) + " 字节";
+        break;
+    case NameProblem::NotUtf8:
+        why = "不是有效的 UTF-8";
+        break;
+    case NameProblem::ControlCharacter:
+        why = "含控制字符";
+        break;
+    case NameProblem::HoldsVcdEnd:
+        why = "含“$end”";
+        break;
+    case NameProblem::HoldsCsvSeparator:
+        why = "含“,”或“;”";
+        break;
+    }
+    return "通道 " + DefaultChannelName(channel + 1) + " 的名称" + why;
+}
+
 }  // namespace
+
+std::string FileWarningText(const FileWarning& w)
+{
+    const std::string n = std::to_string(w.count);
+    const std::string all = std::to_string(SAMPLE_COUNT);
+    switch (w.kind) {
+    case FileWarning::Kind::KeptChannels:
+        return "保留了 " + n + " 个逻辑通道中的通道 1-8";
+    case FileWarning::Kind::LeftOutAnalog:
+        return "略去了 " + n + " 个模拟通道";
+    case FileWarning::Kind::LeftOutDevices:
+        return "略去了其他 " + n + " 个设备，保留设备 1";
+    case FileWarning::Kind::KeptSignals:
+        return "保留了 " + n + " 个 1 位信号中的前 8 个";
+    case FileWarning::Kind::LeftOutWideSignals:
+        return "略去了 " + n + " 个多于 1 位的信号";
+    case FileWarning::Kind::UndefinedLevels:
+        return "未定电平（x、z）按 0 读取";
+    case FileWarning::Kind::KeptSamples:
+        return w.count > 0 ? "保留了 " + n + " 个采样中的前 " + all + " 个" : "保留了文件的前 " + all + " 个采样";
+    case FileWarning::Kind::FewSamples:
+        return "文件只有 " + n + " 个采样，最后一个重复至第 " + all + " 个";
+    case FileWarning::Kind::TimestampsDisagree:
+        return "时间戳与文件自带的采样周期 " + ShortPeriodText(w.ownPeriodUs) + "us 不符，按时间戳以 " +
+               ShortPeriodText(w.readPeriodUs) + "us 读取";
+    case FileWarning::Kind::UnusableName:
+        return NameProblemWords(w.channel, w.problem) + "，改用 " + DefaultChannelName(w.channel + 1);
+    }
+    return {};
+}
 
 CaptureFileCommands::CaptureFileCommands(WindowOps& window, ScreenCapture& state, WaveformView& view,
                                          CaptureHistory history)
@@ -22,6 +81,11 @@ bool CaptureFileCommands::Save(const std::string& path, CaptureFormat format)
 {
     Capture capture = state_.Current;
     capture.channelNames = ChannelNamesFromNotes(window_);
+    if (const FileChannelNames names = NamesForFile(capture.channelNames, format); names.badChannel >= 0) {
+        const std::string why = NameProblemWords(names.badChannel, names.problem);
+        window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
+        return false;
+    }
     const SaveResult saved = SaveCapture(capture, path, format);
     if (!saved.ok) {
         window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + saved.error, CAPTION_ERROR);
@@ -44,7 +108,8 @@ bool CaptureFileCommands::Open(const std::string& path)
     view_.Redraw();
     std::string line = LOG_OPENED + path;
     for (std::size_t i = 0; i < opened.warnings.size(); ++i)
-        line += (i == 0 ? "（" : "; ") + opened.warnings[i] + (i + 1 == opened.warnings.size() ? "）" : "");
+        line += (i == 0 ? "（" : NOTE_SEPARATOR) + FileWarningText(opened.warnings[i]) +
+                (i + 1 == opened.warnings.size() ? "）" : "");
     window_.AppendLog(line);
     return true;
 }
@@ -58,6 +123,11 @@ void CaptureFileCommands::KeepReadBack()
                     [](const ChunkFailure& f) { return f.received == 0; });
     if (nothingArrived)
         return;
+    if (!history_.Enabled()) {
+        if (!std::exchange(historyOffTold_, true))
+            window_.AppendLog(LOG_HISTORY_OFF);
+        return;
+    }
     // The write works on its own copy: the next read-back may replace the capture meanwhile.
     runInBackground([this, copy = std::make_shared<const Capture>(capture)] {
         std::string why;

@@ -16,6 +16,10 @@ inline constexpr const char* MSG_OPEN_FAILED = "无法打开采集文件 ";
 inline constexpr const char* LOG_SAVED = "已保存采集文件 ";
 inline constexpr const char* LOG_OPENED = "已打开采集文件 ";
 inline constexpr const char* LOG_HISTORY_FAILED = "采集未能存入历史：";
+inline constexpr const char* LOG_HISTORY_OFF = "采集历史已关闭：未设置 XDG_DATA_HOME 或 HOME";
+
+// What an opened file's reader cut, left out or renamed, as the run log says it.
+std::string FileWarningText(const FileWarning& warning);
 
 class CaptureFileCommands {
 public:
@@ -28,7 +32,8 @@ public:
     // redraws as "刷新" does. A failure shows the error box; the capture on screen stays.
     bool Open(const std::string& path);
     // After a read-back: keeps the capture in the history. A failure adds one run-log line
-    // and nothing else. A read-back in which not one chunk arrived is not kept.
+    // and nothing else. A read-back in which not one chunk arrived is not kept. Without a
+    // history folder the first read-back says so in one line.
     void KeepReadBack();
 
     // Where the history write runs, and where its outcome is reported. By default both run
@@ -46,4 +51,5 @@ private:
     ScreenCapture& state_;
     WaveformView& view_;
     CaptureHistory history_;
+    bool historyOffTold_ = false;
 };

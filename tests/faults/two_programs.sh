@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two programs on one emulated analyzer, under one tavrel-emulator: whichever comes second,
-# window or tavrel-cli, is refused ("in use by another program") and sends nothing.
+# window or tavrel-cli, is refused ("in use by another program") and sends nothing; once the
+# first is gone, even killed, the next one gets the analyzer.
 #   two_programs.sh EMULATOR DRIVER CLI
 set -uo pipefail
 emulator=$1
@@ -40,6 +41,13 @@ timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 1500 -- sh -c \
 # The wire holds the first program's capture alone: one time base, one start, one read-back.
 [ "$(grep -c '^C0 04 ' "$log")" = 1 ] && [ "$(grep -c '^C0 01 ' "$log")" = 1 ] && [ "$(grep -c '^C0 03 ' "$log")" = 164 ] \
   || fail "the wire holds more than tavrel-cli's capture"
+
+echo "--- tavrel-cli holds the analyzer and is killed, the next tavrel-cli comes"
+: > "$log"
+timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 20000 -- sh -c \
+  "\"$cli\" --quiet capture --period 1us -o \"$log.csv\" & holder=\$!; sleep 1; kill -9 \$holder; wait \$holder;
+   \"$cli\" status > \"$log.out\" 2> \"$log.err\"; echo \$? > \"$log.rc\"" 2> /dev/null
+[ "$(cat "$log.rc")" = 0 ] || fail "tavrel-cli after a killed one: exit $(cat "$log.rc"), said: $(cat "$log.err")"
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]

@@ -54,10 +54,8 @@ files)
       [ -f "$(dirname "$0")/../../packaging/man/$page.1" ] && echo "usr/share/man/man1/$page.1.gz"
     done
     if has_target tavrel-cli; then echo usr/bin/tavrel-cli; echo usr/share/bash-completion/completions/tavrel-cli; fi
-    # The modules, in the program's private library folder: the sigrok session files' always, the
-    # protocol decoders' where they are built.
+    # The protocol decoders' module, in the program's private library folder, where it is built.
     libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
-    echo "usr/${libdir:-lib}/tavrel/tavrel-sigrok-session.so"
     if has_target tavrel-decoders; then
       echo "usr/${libdir:-lib}/tavrel/tavrel-decoders.so"
     fi
@@ -83,13 +81,6 @@ run)
       fail "the packaged tavrel-cli does not decode: $(grep -v '^ *[0-9]*:' "$work/decode.err")"
     grep -q "file=$root/$module .*dynamically loaded" "$work/decode.err" || fail "the packaged tavrel-cli did not load $module"
     echo "ok: the packaged tavrel-cli decodes with its own module"
-    # Writing a sigrok session loads the packaged module too.
-    module=$(cd "$root" && find . -name tavrel-sigrok-session.so | sed 's|^\./||')
-    printf '$timescale 1 us $end\n$var wire 1 ! D0 $end\n$enddefinitions $end\n#0\n0!\n#10\n1!\n' >"$work/two.vcd"
-    LD_DEBUG=files "$root/usr/bin/tavrel-cli" --quiet convert "$work/two.vcd" -o "$work/two.sr" 2>"$work/convert.err" ||
-      fail "the packaged tavrel-cli does not write .sr: $(grep -v '^ *[0-9]*:' "$work/convert.err")"
-    grep -q "file=$root/$module .*dynamically loaded" "$work/convert.err" || fail "the packaged tavrel-cli did not load $module"
-    echo "ok: the packaged tavrel-cli writes sigrok sessions with its own module"
   fi
   ;;
 lintian)

@@ -62,16 +62,20 @@ inline Capture WorstCaseCapture()
     return c;
 }
 
-// A zip archive in memory from (name, content) pairs.
-inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries)
+// A zip archive in memory from (name, content) pairs; `store` keeps the contents uncompressed.
+inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& entries, bool store = false)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_source_keep(out);
     zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
-    for (const auto& [name, content] : entries)
-        zip_file_add(za, name.c_str(), zip_source_buffer(za, content.data(), content.size(), 0), 0);
+    for (const auto& [name, content] : entries) {
+        zip_source_t* source = zip_source_buffer(za, content.data(), content.size(), 0);
+        const zip_int64_t index = zip_file_add(za, name.c_str(), source, 0);
+        if (store)
+            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
     zip_close(za);
     zip_stat_t st;
     zip_source_stat(out, &st);

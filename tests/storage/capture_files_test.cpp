@@ -2,10 +2,17 @@
 // every kind of bad file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <functional>
+#include <future>
 
 #include "AtomicFile.h"
 #include "CaptureFiles.h"
+#include "FileFormat.h"
 #include "SampleTimes.h"
 #include "tests/storage/StorageFixtures.h"
 
@@ -137,11 +144,15 @@ TEST(CaptureFiles, CsvAndRaw)
 {
     TempFolder dir;
     Capture c = EmulatorCapture({1, 3});
+    // A comma is refused: sigrok splits the header at every comma, quoted or not.
     c.channelNames[1] = "a,\"b\"";
+    EXPECT_EQ(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).error,
+              "channel D2's name holds ',' or ';', which other tools read as a column separator or a comment in a CSV");
+    c.channelNames[1] = "\"b\"";
     ASSERT_TRUE(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).ok);
     ASSERT_TRUE(SaveCapture(c, dir / "c.bin", CaptureFormat::Raw).ok);
     const std::string csv = ReadAll(dir / "c.csv");
-    EXPECT_TRUE(csv.starts_with("time_us,CLK,\"a,\"\"b\"\"\",RX,PWM,C0,C1,C2,slow line\n0.000,"));
+    EXPECT_TRUE(csv.starts_with("time_us,CLK,\"\"\"b\"\"\",RX,PWM,C0,C1,C2,slow line\n0.000,"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), SAMPLE_COUNT + 1);
     // Sample 3 at 2 µs, sample 32767 at 21844.667 µs.
     EXPECT_NE(csv.find("\n2.000,"), std::string::npos);
@@ -179,10 +190,21 @@ std::string Session(const std::string& metadata, const std::string& logic, const
 }
 
 // Bad or foreign .sr files: refused with a reason, or cut with a warning that says what was kept.
+// The samples stored as they are, with one bit flipped after the zip took their CRC: only the CRC
+// tells, and only once the entry is read to its end.
+std::string WithFlippedSample(const std::string& metadata, const std::string& logic, std::size_t at)
+{
+    std::string bytes = MakeZip({{"version", "2"}, {"metadata", metadata}, {"logic-1-1", logic}}, true);
+    const std::size_t start = bytes.find(logic);
+    bytes[start + at] ^= 0x04;
+    return bytes;
+}
+
 TEST(CaptureFiles, HostileSessions)
 {
     const std::string full(SAMPLE_COUNT, '\x55');
     const std::string good = Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), full);
+    const std::string foreign = ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n");
     std::string unit2(2 * SAMPLE_COUNT, '\x0F');
     std::string bomb(16 * 1024 * 1024, '\0');
     struct Row {
@@ -240,6 +262,16 @@ TEST(CaptureFiles, HostileSessions)
          "kept the first 32768 of 16777216 samples"},
         {"metadata bomb", Session(std::string(1024 * 1024, ' '), full), "'metadata' is larger than 65536 bytes",
          nullptr},
+        {"name not UTF-8", Session(foreign + "probe2=\xff\n", full), nullptr,
+         "channel D2's name is not valid UTF-8; read as D2"},
+        {"name with a line break", Session(foreign + "probe2=a\\nb\n", full), nullptr,
+         "channel D2's name holds a control character; read as D2"},
+        {"bad CRC in the first sample", WithFlippedSample(foreign, full, 0), "damaged entry 'logic-1-1': CRC error",
+         nullptr},
+        {"bad CRC in the last sample", WithFlippedSample(foreign, full, SAMPLE_COUNT - 1),
+         "damaged entry 'logic-1-1': CRC error", nullptr},
+        {"bad CRC beyond the samples kept", WithFlippedSample(foreign, full + full, SAMPLE_COUNT + 5),
+         "damaged entry 'logic-1-1': CRC error", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -253,7 +285,7 @@ TEST(CaptureFiles, HostileSessions)
         ASSERT_TRUE(r.capture) << r.error;
         if (row.warning) {
             ASSERT_EQ(r.warnings.size(), 1u);
-            EXPECT_EQ(r.warnings[0], row.warning);
+            EXPECT_EQ(r.warnings[0].Text(), row.warning);
         } else {
             EXPECT_TRUE(r.warnings.empty());
         }
@@ -279,6 +311,59 @@ TEST(CaptureFiles, CutSessionsKeepWhatTheySay)
     EXPECT_EQ(few.capture->samples[0], 1);
     EXPECT_EQ(few.capture->samples[1], 2);
     EXPECT_EQ(few.capture->samples[32767], 2);
+}
+
+// Every timestamp of a VCD passed through `change`.
+std::string RetimedVcd(const std::string& vcd, const std::function<std::int64_t(std::int64_t)>& change)
+{
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < vcd.size()) {
+        const std::size_t eol = vcd.find('\n', pos);
+        const std::string line = vcd.substr(pos, eol - pos);
+        out += line[0] == '#' ? "#" + std::to_string(change(std::stoll(line.substr(1)))) : line;
+        out += '\n';
+        pos = eol + 1;
+    }
+    return out;
+}
+
+int Transitions(const SampleArray& samples)
+{
+    int count = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        count += std::popcount(static_cast<unsigned>(samples[i] ^ samples[i - 1]));
+    return count;
+}
+
+// An own VCD whose timestamps were moved or stretched since: read by its timestamps, never by a
+// period that they contradict.
+TEST(CaptureFiles, OwnVcdIsReadByItsTimestamps)
+{
+    for (const TimeBase tb : {TimeBase{1, 3}, TimeBase{1, 5}}) {
+        SCOPED_TRACE(int{tb.timerCount});
+        const Capture c = EmulatorCapture(tb, 0.66);
+        const std::string vcd = EncodeVcd(c).bytes;
+
+        // All shifted: the same samples on the same period, from the first timestamp.
+        const OpenResult shifted =
+            DecodeCapture(RetimedVcd(vcd, [](std::int64_t t) { return t + 1000; }), CaptureFormat::Vcd);
+        ASSERT_TRUE(shifted.capture) << shifted.error;
+        EXPECT_EQ(Transitions(shifted.capture->samples), Transitions(c.samples));
+        EXPECT_EQ(shifted.capture->samples, c.samples);
+        EXPECT_EQ(shifted.capture->sampling, c.sampling);
+        EXPECT_TRUE(shifted.warnings.empty());
+    }
+    // Stretched to twice the time, off the grid of 4/6 µs: read by the timestamps, with a warning.
+    const Capture c = EmulatorCapture({1, 3}, 0.66);
+    const OpenResult stretched =
+        DecodeCapture(RetimedVcd(EncodeVcd(c).bytes, [](std::int64_t t) { return 2 * t; }), CaptureFormat::Vcd);
+    ASSERT_TRUE(stretched.capture) << stretched.error;
+    EXPECT_EQ(stretched.capture->sampling, (SamplingSetting{0.002, std::nullopt}));
+    ASSERT_FALSE(stretched.warnings.empty());
+    EXPECT_EQ(stretched.warnings[0].Text(),
+              "the timestamps disagree with the file's own sample period of 0.666667 us; read by the timestamps at "
+              "0.002 us");
 }
 
 const char* VCD_HEAD = "$timescale 10 ns $end\n$scope module top $end\n$var wire 1 a clk $end\n"
@@ -323,6 +408,12 @@ TEST(CaptureFiles, HostileAndForeignVcd)
         {"undefined", std::string(VCD_HEAD) + "#0\nxa\n#10\n1a\n#327680\n", nullptr, "undefined levels (x, z) read as 0"},
         {"too long", std::string(VCD_HEAD) + "#0\n1a\n#1\n0a\n#1000000\n", nullptr,
          "kept the first 32768 of 1000000 samples"},
+        {"name with $end",
+         "$timescale 1 us $end\n$var wire 1 a x$endy $end\n$enddefinitions $end\n#0\n1a\n#1\n0a\n#32768\n",
+         nullptr, "channel D1's name holds \"$end\", which ends a definition in a VCD; read as D1"},
+        {"name too long", "$timescale 1 us $end\n$var wire 1 a " + std::string(300, 'n') +
+                              " $end\n$enddefinitions $end\n#0\n1a\n#1\n0a\n#32768\n",
+         nullptr, "channel D1's name is longer than 256 bytes; read as D1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -335,9 +426,9 @@ TEST(CaptureFiles, HostileAndForeignVcd)
         ASSERT_TRUE(r.capture) << r.error;
         if (row.warning) {
             ASSERT_EQ(r.warnings.size(), 1u);
-            EXPECT_EQ(r.warnings[0], row.warning);
+            EXPECT_EQ(r.warnings[0].Text(), row.warning);
         } else {
-            EXPECT_TRUE(r.warnings.empty()) << r.warnings[0];
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings[0].Text();
         }
     }
     // The foreign file: steps of 10 units of 10 ns, so a period of 0.1 µs; the levels at each step.
@@ -362,6 +453,37 @@ TEST(CaptureFiles, OpenNamesWhatIsWrong)
     ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / "c.sr", CaptureFormat::SigrokSession).ok);
     std::filesystem::rename(dir / "c.sr", dir / "capture.zip");
     EXPECT_TRUE(OpenCapture(dir / "capture.zip").capture);
+}
+
+// A named pipe, a device or a folder is refused at once, whatever its name: nothing waits for a
+// writer that may never come.
+TEST(CaptureFiles, OnlyRegularFilesAreOpened)
+{
+    TempFolder dir;
+    for (const char* name : {"pipe.sr", "pipe.vcd", "pipe"})
+        ASSERT_EQ(::mkfifo((dir / name).c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path / "folder.sr");
+    struct Row {
+        std::string path;
+        std::string error;
+    } rows[] = {
+        {dir / "pipe.sr", "not a regular file: a named pipe"},
+        {dir / "pipe.vcd", "not a regular file: a named pipe"},
+        {dir / "pipe", "not a regular file: a named pipe"},
+        {"/dev/null", "not a regular file: a device"},
+        {dir / "folder.sr", "not a regular file: a folder"},
+    };
+    for (const Row& row : rows) {
+        auto opening = std::async(std::launch::async, [&] { return OpenCapture(row.path); });
+        if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << row.path << " waits for a writer";
+            const int writer = ::open(row.path.c_str(), O_WRONLY);  // lets the reader go
+            opening.wait();
+            ::close(writer);
+            continue;
+        }
+        EXPECT_EQ(opening.get().error, row.error) << row.path;
+    }
 }
 
 // --- atomic writes ---
@@ -410,6 +532,34 @@ TEST(AtomicWrite, ReplacesWholeAndKeepsPermissionsOfANewFile)
     ::umask(mask);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+}
+
+// An overwritten file keeps its permission bits: a private capture stays private.
+TEST(AtomicWrite, OverwriteKeepsThePermissionBits)
+{
+    TempFolder dir;
+    for (const mode_t mode : {0600, 0640, 0755}) {
+        const std::string path = dir / ("c" + std::to_string(mode) + ".sr");
+        ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession).ok);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}), path, CaptureFormat::SigrokSession).ok);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << path;
+    }
+}
+
+// Any name the file system takes can be saved under, up to its limit of 255 bytes.
+TEST(AtomicWrite, NamesUpToTheFileSystemsLimit)
+{
+    TempFolder dir;
+    for (const std::size_t length : {247u, 248u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".vcd";
+        const SaveResult r = SaveCapture(EmulatorCapture(), dir / name, CaptureFormat::Vcd);
+        EXPECT_TRUE(r.ok) << length << ": " << r.error;
+        EXPECT_TRUE(OpenCapture(dir / name).capture) << length;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 3);
 }
 
 TEST(AtomicWrite, UnwritableFolders)

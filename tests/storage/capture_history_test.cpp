@@ -2,9 +2,14 @@
 // window driven with the recording window and the emulated analyzer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <ctime>
 
 #include "CaptureFileCommands.h"
+#include "AtomicFile.h"
 #include "tests/TestRig.h"
 #include "tests/storage/StorageFixtures.h"
 
@@ -36,6 +41,12 @@ TEST(CaptureHistory, DefaultFolderFollowsXdg)
     EXPECT_EQ(CaptureHistory::DefaultFolder(), "/home/op/.local/share/tavrel/captures");
     ::setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as XDG says
     EXPECT_EQ(CaptureHistory::DefaultFolder(), "/home/op/.local/share/tavrel/captures");
+    // Neither: no history, rather than a folder in /tmp that every user shares.
+    const std::string home = std::getenv("HOME");
+    ::unsetenv("HOME");
+    EXPECT_EQ(CaptureHistory::DefaultFolder(), "");
+    EXPECT_FALSE(CaptureHistory(CaptureHistory::DefaultFolder()).Enabled());
+    ::setenv("HOME", home.c_str(), 1);
     if (!saved.empty())
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
@@ -86,6 +97,88 @@ TEST(CaptureHistory, KeepsOneHundredByDefault)
     const auto names = FileNames(dir.path / "h");
     ASSERT_EQ(names.size(), 100u);
     EXPECT_EQ(names.front(), HistoryFileStem(At(3)) + ".sr");
+}
+
+void SetWritten(const std::string& path, int secondsAgo)
+{
+    const timespec now = {std::time(nullptr) - secondsAgo, 0};
+    const timespec times[2] = {now, now};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Files named in the future (a clock that was wrong) are not newer for it: what was written last
+// stays, and the capture just kept is never the one removed.
+TEST(CaptureHistory, KeepsTheNewestByWhenTheyWereWritten)
+{
+    TempFolder dir;
+    const std::string folder = dir / "h";
+    CaptureHistory history(folder, 3);
+    Capture c = EmulatorCapture();
+    const auto future = system_clock::now() + std::chrono::hours(24 * 365 * 50);
+    std::vector<std::string> old;
+    for (int n = 0; n < 3; ++n) {
+        c.readBackAt = future + std::chrono::seconds(n);
+        ASSERT_TRUE(history.Keep(c).ok);
+        old.push_back(folder + "/" + HistoryFileStem(*c.readBackAt) + ".sr");
+        SetWritten(old.back(), 3600 - n);
+    }
+    std::vector<std::string> now;
+    for (int n = 0; n < 2; ++n) {
+        c.readBackAt = At(n);
+        ASSERT_TRUE(history.Keep(c).ok);
+        now.push_back(folder + "/" + HistoryFileStem(*c.readBackAt) + ".sr");
+        SetWritten(now.back(), 60 - n);
+    }
+    EXPECT_TRUE(std::filesystem::exists(now[0]));
+    EXPECT_TRUE(std::filesystem::exists(now[1]));
+    EXPECT_TRUE(std::filesystem::exists(old[2]));
+    EXPECT_FALSE(std::filesystem::exists(old[0]));
+    EXPECT_FALSE(std::filesystem::exists(old[1]));
+    const std::vector<HistoryEntry> list = history.List();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].path, now[1]);
+    EXPECT_EQ(list[2].path, old[2]);
+
+    // The clock was set back: every file seems written after the next one, which still stays.
+    for (const std::string& path : {now[0], now[1], old[2]})
+        SetWritten(path, -3600);
+    c.readBackAt = At(10);
+    ASSERT_TRUE(history.Keep(c).ok);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + HistoryFileStem(At(10)) + ".sr"));
+    EXPECT_EQ(FileNames(folder).size(), 3u);
+}
+
+// What looks like a history file by its name but is not one this program wrote, a symbolic link
+// or a folder, is never removed, however old.
+TEST(CaptureHistory, RemovesOnlyItsOwnRegularFiles)
+{
+    TempFolder dir;
+    const std::string folder = dir / "h";
+    std::filesystem::create_directories(folder);
+    Capture c = EmulatorCapture();
+    const std::string outside = dir / "outside.sr";
+    ASSERT_TRUE(SaveCapture(c, outside, CaptureFormat::SigrokSession).ok);
+    const std::string stem = HistoryFileStem(At(-100));
+    const std::string link = folder + "/" + stem + "-2.sr", foreign = folder + "/" + stem + "-3.sr",
+                      sub = folder + "/" + stem + "-4.sr", notZip = folder + "/" + stem + "-5.sr";
+    std::filesystem::create_symlink(outside, link);
+    WriteAll(foreign, MakeZip({{"version", "2"},
+                               {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n")},
+                               {"logic-1-1", std::string(100, '\1')}}));
+    std::filesystem::create_directories(sub);
+    WriteAll(notZip, "notes");
+    for (const std::string& path : {link, foreign, sub, notZip})
+        SetWritten(path, 7200);
+
+    CaptureHistory history(folder, 2);
+    for (int s = 0; s < 4; ++s) {
+        c.readBackAt = At(s);
+        ASSERT_TRUE(history.Keep(c).ok);
+    }
+    for (const std::string& path : {link, foreign, sub, notZip})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    EXPECT_EQ(FileNames(folder).size(), 4u + 2u);
 }
 
 // --- the window's file commands ---
@@ -172,6 +265,22 @@ TEST(CaptureFileCommands, HistoryFailureIsOneLogLineOnly)
     EXPECT_EQ(rig.logic.screen.Current, before);
 }
 
+TEST(CaptureFileCommands, WithoutHistoryFolderOneLineSaysSo)
+{
+    TestRig rig;
+    CaptureFileCommands files(rig.window, rig.logic.screen, rig.logic.view, CaptureHistory(""));
+    ASSERT_TRUE(rig.Connect());
+    for (int n = 0; n < 2; ++n) {
+        rig.logic.capture.Start();
+        rig.clock.Advance(1'000'000);
+        rig.logic.capture.ReadBack();
+        files.KeepReadBack();
+    }
+    EXPECT_EQ(std::count(rig.window.log.begin(), rig.window.log.end(), std::string(LOG_HISTORY_OFF)), 1);
+    EXPECT_TRUE(files.Recent().empty());
+    EXPECT_TRUE(rig.window.messages.empty());
+}
+
 TEST(CaptureFileCommands, SaveAndOpen)
 {
     FilesRig rig;
@@ -196,6 +305,42 @@ TEST(CaptureFileCommands, SaveAndOpen)
     EXPECT_TRUE(rig.window.messages.empty());
 }
 
+// What the sync hook saw of each call: the bytes in the file then, and whether the target had
+// its name yet.
+struct SyncSeen {
+    long long size;
+    bool targetThere;
+};
+std::vector<SyncSeen> syncs;
+std::string syncTarget;
+int RecordingSync(int fd)
+{
+    struct stat st {};
+    ::fstat(fd, &st);
+    syncs.push_back({static_cast<long long>(st.st_size), std::filesystem::exists(syncTarget)});
+    return ::fsync(fd);
+}
+
+// A user's save is on the disk before it takes its name: a crash leaves the old file or the
+// whole new one.
+TEST(CaptureFileCommands, SaveIsSyncedBeforeItTakesItsName)
+{
+    FilesRig rig;
+    ASSERT_TRUE(rig.Connect());
+    rig.ReadBack();
+    for (const CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd, CaptureFormat::Csv}) {
+        syncTarget = rig.dir / (std::string("synced") + FormatExtension(format));
+        syncs.clear();
+        SetSyncCallForTests(&RecordingSync);
+        const bool saved = rig.files.Save(syncTarget, format);
+        SetSyncCallForTests(nullptr);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(syncs.size(), 1u) << syncTarget;
+        EXPECT_EQ(syncs[0].size, static_cast<long long>(std::filesystem::file_size(syncTarget)));
+        EXPECT_FALSE(syncs[0].targetThere);
+    }
+}
+
 TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
 {
     FilesRig rig;
@@ -212,6 +357,13 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
         {[&] { return rig.files.Save(rig.dir / "no/such/folder.sr", CaptureFormat::SigrokSession); },
          MSG_SAVE_FAILED + (rig.dir / "no/such/folder.sr") +
              "：cannot create a file in its folder: No such file or directory"},
+        {[&] {
+             rig.window.notes[1] = "a$end";
+             const bool saved = rig.files.Save(rig.dir / "names.vcd", CaptureFormat::Vcd);
+             rig.window.notes[1] = "";
+             return saved;
+         },
+         MSG_SAVE_FAILED + (rig.dir / "names.vcd") + "：通道 D2 的名称含“$end”"},
     };
     for (const Row& row : rows) {
         rig.window.messages.clear();
@@ -224,6 +376,7 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
     }
 }
 
+// In the window's language, whatever the reader noted.
 TEST(CaptureFileCommands, OpenSaysWhatWasCut)
 {
     FilesRig rig;
@@ -233,7 +386,14 @@ TEST(CaptureFileCommands, OpenSaysWhatWasCut)
                             {"logic-1-1", std::string(40000, '\1')}}));
     ASSERT_TRUE(rig.files.Open(path));
     EXPECT_EQ(rig.window.log.back(),
-              LOG_OPENED + path + "（left out 1 analog channel(s); kept the first 32768 of 40000 samples）");
+              LOG_OPENED + path + "（略去了 1 个模拟通道；保留了 40000 个采样中的前 32768 个）");
+
+    const std::string vcd = rig.dir / "odd.vcd";
+    WriteAll(vcd, "$timescale 1 us $end\n$var wire 1 a x$endy $end\n$enddefinitions $end\n#0\nxa\n#1\n1a\n#2\n");
+    ASSERT_TRUE(rig.files.Open(vcd));
+    EXPECT_EQ(rig.window.log.back(), LOG_OPENED + vcd +
+                                         "（通道 D1 的名称含“$end”，改用 D1；未定电平（x、z）按 0 读取；"
+                                         "文件只有 2 个采样，最后一个重复至第 32768 个）");
 }
 
 }  // namespace

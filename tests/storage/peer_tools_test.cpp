@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <vector>
 #include <memory>
 
 #include "CaptureFiles.h"
@@ -109,6 +112,97 @@ TEST_F(PeerTools, SigrokReadsTheVcdExportExactly)
         EXPECT_EQ(fst.status, 0) << fst.out;
         const std::string fstBytes = ReadAll(dir / "capture.fst");
         EXPECT_GT(fstBytes.size(), 0u);
+    }
+}
+
+// The channel names of "sigrok-cli --show", in order ("- NAME: logic").
+std::vector<std::string> ShownNames(const std::string& out)
+{
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+        std::size_t eol = out.find('\n', pos);
+        if (eol == std::string::npos)
+            eol = out.size();
+        const std::string line = out.substr(pos, eol - pos);
+        if (line.starts_with("- ") && line.ends_with(": logic"))
+            names.push_back(line.substr(2, line.size() - 2 - 7));
+        pos = eol + 1;
+    }
+    return names;
+}
+
+// Awkward channel names through every format that holds names: this program and sigrok-cli read
+// back the same names and samples, or the save is refused with one line and writes nothing.
+TEST_F(PeerTools, AwkwardChannelNamesReadBackTheSameOrAreRefused)
+{
+    const std::string longest(256, 'n');
+    struct Row {
+        const char* what;
+        std::string name;
+        // The name each format gives back, in the order .sr, VCD, CSV; nullptr: refused.
+        std::array<const char*, 3> back;
+    } rows[] = {
+        {"quotes", "say \"hi\"", {"say \"hi\"", "say_\"hi\"", "say \"hi\""}},
+        {"spaces", "slow line", {"slow line", "slow_line", "slow line"}},
+        {"spaces at the ends", " pad ", {" pad ", "_pad_", " pad "}},
+        {"$end", "$end", {"$end", nullptr, "$end"}},
+        {"$end inside", "a$endb", {"a$endb", nullptr, "a$endb"}},
+        {"separators", "a,b;c", {"a,b;c", "a,b;c", nullptr}},
+        {"marks of key files and VCD", "#x [y] =z", {"#x [y] =z", "#x_[y]_=z", "#x [y] =z"}},
+        {"backslashes", "a\\nb\\", {"a\\nb\\", "a\\nb\\", "a\\nb\\"}},
+        {"non-ASCII", "通道 café", {"通道 café", "通道_café", "通道 café"}},
+        {"empty", "", {"D3", "D3", "D3"}},
+        {"longest", longest, {longest.c_str(), longest.c_str(), longest.c_str()}},
+        {"very long", std::string(100000, 'n'), {nullptr, nullptr, nullptr}},
+        {"tab", "a\tb", {nullptr, nullptr, nullptr}},
+        {"line break", "a\nb", {nullptr, nullptr, nullptr}},
+        {"control character", "\x01x", {nullptr, nullptr, nullptr}},
+        {"delete", "x\x7f", {nullptr, nullptr, nullptr}},
+        {"not UTF-8", "\xff\xfe", {nullptr, nullptr, nullptr}},
+    };
+    struct Format {
+        CaptureFormat format;
+        const char* sigrokInput;
+        bool tavrelReads;
+    } formats[] = {
+        {CaptureFormat::SigrokSession, "", true},
+        {CaptureFormat::Vcd, " -I vcd", true},
+        {CaptureFormat::Csv, " -I csv:column_formats=-,8l", false},
+    };
+    for (const Row& row : rows) {
+        for (std::size_t f = 0; f < std::size(formats); ++f) {
+            const Format& format = formats[f];
+            const std::string file = dir / (std::string("names") + FormatExtension(format.format));
+            SCOPED_TRACE(std::string(row.what) + " in " + file);
+            std::filesystem::remove(file);
+            Capture named = capture;
+            named.channelNames[2] = row.name;
+            const SaveResult saved = SaveCapture(named, file, format.format);
+            if (!row.back[f]) {
+                EXPECT_FALSE(saved.ok);
+                EXPECT_TRUE(saved.error.starts_with("channel D3's name ")) << saved.error;
+                EXPECT_EQ(saved.error.find('\n'), std::string::npos);
+                EXPECT_FALSE(std::filesystem::exists(file));
+                continue;
+            }
+            ASSERT_TRUE(saved.ok) << saved.error;
+            ChannelNames expected = capture.channelNames;
+            expected[2] = row.back[f];
+            if (format.format == CaptureFormat::Vcd)
+                expected[7] = "slow_line";
+            if (format.tavrelReads) {
+                const OpenResult opened = OpenCapture(file);
+                ASSERT_TRUE(opened.capture) << opened.error;
+                EXPECT_EQ(opened.capture->channelNames, expected);
+                EXPECT_EQ(opened.capture->samples, capture.samples);
+                EXPECT_TRUE(opened.warnings.empty());
+            }
+            const ToolRun shown = Shell("sigrok-cli -i " + Quoted(file) + format.sigrokInput + " --show");
+            EXPECT_EQ(ShownNames(shown.out), std::vector<std::string>(expected.begin(), expected.end())) << shown.out;
+            const ToolRun bytes = Shell("sigrok-cli -i " + Quoted(file) + format.sigrokInput + " -O binary");
+            EXPECT_EQ(BinaryOutput(bytes.out), samples);
+        }
     }
 }
 

@@ -170,6 +170,8 @@ TEST(Cli, ExitCodesAndMessages)
         {"bad timeout", {"capture", "--period", "1us", "--timeout", "soon", "-o", "x.sr"}, 1, "--timeout needs", ""},
         {"too many names", {"capture", "--period", "1us", "-o", "x.sr", "--channel-names", "a,b,c,d,e,f,g,h,i"}, 1,
          "at most 8 names", ""},
+        {"name the file cannot hold", {"capture", "--period", "1us", "-o", "x.vcd", "--channel-names", "a,$end"}, 1,
+         "channel D2's name holds \"$end\"", ""},
         {"status", {"status"}, 0, "", "idle\n"},
         {"status, quiet", {"--quiet", "status"}, 0, "", ""},
         {"no permission", {"status"}, 2,
@@ -298,26 +300,28 @@ TEST(Cli, OutputToStdoutHoldsTheFilesBytes)
     EXPECT_TRUE(byDefault.out.str().starts_with("$")) << "VCD without --format";
 }
 
-// Names from a file reach the terminal without control sequences, and scripts get them in JSON.
+// Names from another tool's file reach the terminal without control sequences, and scripts get
+// them in JSON. Tavrel's own writers refuse such names, so the file is written by hand.
 TEST(Cli, InfoPrintsNamesFromTheFileSafely)
 {
     TempFolder dir;
-    Capture capture;
-    capture.channelNames[0] = "ok";
-    capture.channelNames[1] = "red\x1b[31m";
-    capture.channelNames[2] = "quote\"";
-    ASSERT_TRUE(SaveCapture(capture, dir / "names.sr", CaptureFormat::SigrokSession).ok);
+    {
+        std::ofstream vcd(dir / "names.vcd", std::ios::binary);
+        vcd << "$timescale 1 us $end\n$scope module top $end\n"
+               "$var wire 1 ! ok $end\n$var wire 1 \" red\x1b[31m $end\n$var wire 1 # quote\" $end\n"
+               "$upscope $end\n$enddefinitions $end\n#0\n0!\n0\"\n0#\n#10\n1!\n#20\n";
+    }
     CliRun text, json;
-    ASSERT_EQ(text.Run({"info", dir / "names.sr"}), 0) << text.err.str();
-    EXPECT_NE(text.out.str().find("channel names: ok,red\\x1b[31m,quote\",D4"), std::string::npos) << text.out.str();
+    ASSERT_EQ(text.Run({"info", dir / "names.vcd"}), 0) << text.err.str();
+    EXPECT_NE(text.out.str().find("channel names: ok,"), std::string::npos) << text.out.str();
     EXPECT_EQ(text.out.str().find('\x1b'), std::string::npos);
-    ASSERT_EQ(json.Run({"info", "--json", dir / "names.sr"}), 0) << json.err.str();
+    EXPECT_EQ(text.err.str().find('\x1b'), std::string::npos);
+    ASSERT_EQ(json.Run({"info", "--json", dir / "names.vcd"}), 0) << json.err.str();
     const std::string o = json.out.str();
     EXPECT_TRUE(o.starts_with("{\"file\":") && o.ends_with("}\n")) << o;
     EXPECT_EQ(std::count(o.begin(), o.end(), '\n'), 1);
-    for (const char* part : {"\"samples\":32768", "\"sample_rate_hz\":", "\"time_base\":null",
-                             "\"channel_names\":[\"ok\",\"red\\u001b[31m\",\"quote\\\"\",\"D4\"",
-                             "\"failed_chunks\":[]", "\"warnings\":[]"})
+    EXPECT_EQ(o.find('\x1b'), std::string::npos) << o;
+    for (const char* part : {"\"sample_rate_hz\":", "\"channel_names\":[\"ok\",", "\"quote\\\"\""})
         EXPECT_NE(o.find(part), std::string::npos) << part << " in " << o;
 }
 

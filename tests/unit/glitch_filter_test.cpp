@@ -42,6 +42,9 @@ TEST(GlitchFilter, ReplacesOnlyLoneDeviations)
         {"last sample never changes", 0x00, {{LAST, 0x42}}, {{LAST, 0x42}}},
         {"pulse of two at the start", 0x00, {{0, 0x42}, {1, 0x42}}, {{0, 0x42}, {1, 0x42}}},
         {"all zero", 0x00, {}, {}},
+        // A replaced sample at the end of a 64-sample block, a flat block, then a glitch: the
+        // replacement is not carried past the flat block.
+        {"sparse glitches at 64 and 129", 0x00, {{64, 0x01}, {129, 0x01}}, {}},
     };
     for (const Case& c : cases) {
         SampleArray samples = Buffer(c.base, c.before);

@@ -4,14 +4,17 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 #include <cinttypes>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
+#include "AtomicFile.h"
 #include "CaptureKeys.h"
+#include "ChannelNameRules.h"
 #include "FileFormat.h"
-#include "SigrokSessionFile.h"
 #include "SampleTimes.h"
 
 namespace {
@@ -19,10 +22,12 @@ namespace {
 constexpr const char* DEVICE_GROUP = "device 1";
 constexpr const char* OWN_GROUP = "tavrel";
 constexpr const char* CAPTURE_FILE = "logic-1";
-// What is read of the small entries at most; the samples are read only as far as needed,
-// so a zip bomb costs no more than a good file.
+// What is read of the small entries at most.
 constexpr zip_uint64_t MAX_VERSION_BYTES = 16;
 constexpr zip_uint64_t MAX_METADATA_BYTES = 64 * 1024;
+// The samples are read to their end, so that libzip checks their CRC; a file that declares more
+// than this is refused rather than inflated.
+constexpr std::uint64_t MAX_SAMPLE_BYTES = std::uint64_t{1} << 30;
 constexpr int MAX_UNIT_SIZE = 8;  // sigrok's 64 logic channels
 
 // --- writing ---
@@ -40,7 +45,7 @@ std::string SampleRateText(double hz)
     return std::to_string(rate) + " " + units[unit];
 }
 
-std::string Metadata(const Capture& capture)
+std::string Metadata(const Capture& capture, const ChannelNames& names)
 {
     GKeyFile* kf = g_key_file_new();
     g_key_file_set_string(kf, DEVICE_GROUP, "capturefile", CAPTURE_FILE);
@@ -49,7 +54,7 @@ std::string Metadata(const Capture& capture)
     g_key_file_set_integer(kf, DEVICE_GROUP, "total analog", 0);
     for (int n = 0; n < CHANNEL_COUNT; ++n)
         g_key_file_set_string(kf, DEVICE_GROUP, ("probe" + std::to_string(n + 1)).c_str(),
-                              capture.channelNames[n].c_str());
+                              names[n].c_str());
     g_key_file_set_integer(kf, DEVICE_GROUP, "unitsize", 1);
     for (const auto& [key, value] : CaptureKeys(capture))
         g_key_file_set_string(kf, OWN_GROUP, key.c_str(), value.c_str());
@@ -95,6 +100,30 @@ std::string ReadEntry(zip_t* za, zip_int64_t index, zip_uint64_t limit, const ch
     }
     bytes.resize(done);
     return bytes;
+}
+
+// Reads an entry of `size` bytes to its end, so that a bad CRC is reported, keeping its bytes in
+// `kept` up to `keep` bytes in all. More bytes than the entry declares is a damaged file.
+void ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const char* name, std::string& kept,
+                    std::size_t keep)
+{
+    zip_uint64_t total = 0;
+    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0));
+    if (!file)
+        Refuse(std::string("cannot read '") + name + "': " + zip_strerror(za));
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0)
+            Refuse(std::string("damaged entry '") + name + "': " + zip_file_strerror(file.get()));
+        if (n == 0)
+            return;
+        total += static_cast<zip_uint64_t>(n);
+        if (total > size)
+            Refuse(std::string("damaged entry '") + name + "': more data than its size");
+        const std::size_t room = keep - std::min(keep, kept.size());
+        kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+    }
 }
 
 std::string ReadSmallEntry(zip_t* za, const char* name, zip_uint64_t limit)
@@ -169,6 +198,32 @@ std::vector<std::pair<std::string, zip_int64_t>> LogicEntries(zip_t* za, const s
     return entries;
 }
 
+std::unique_ptr<GKeyFile, KeyFileFree> LoadMetadata(zip_t* za)
+{
+    const std::string metadata = ReadSmallEntry(za, "metadata", MAX_METADATA_BYTES);
+    std::unique_ptr<GKeyFile, KeyFileFree> kf(g_key_file_new());
+    GError* parseError = nullptr;
+    if (!g_key_file_load_from_data(kf.get(), metadata.data(), metadata.size(), G_KEY_FILE_NONE, &parseError)) {
+        const std::string why = parseError ? parseError->message : "unreadable";
+        g_clear_error(&parseError);
+        Refuse("malformed metadata: " + why);
+    }
+    return kf;
+}
+
+// This program's own keys, from its group of the metadata.
+std::map<std::string, std::string> OwnKeys(GKeyFile* kf)
+{
+    std::map<std::string, std::string> own;
+    gsize keyCount = 0;
+    if (gchar** keys = g_key_file_get_keys(kf, OWN_GROUP, &keyCount, nullptr)) {
+        for (gsize k = 0; k < keyCount; ++k)
+            own[keys[k]] = GetString(kf, OWN_GROUP, keys[k]).value_or("");
+        g_strfreev(keys);
+    }
+    return own;
+}
+
 OpenResult ReadSession(zip_t* za)
 {
     OpenResult result;
@@ -179,14 +234,7 @@ OpenResult ReadSession(zip_t* za)
     if (version != "1" && version != "2")
         Refuse("unsupported session version '" + version.substr(0, 8) + "'");
 
-    const std::string metadata = ReadSmallEntry(za, "metadata", MAX_METADATA_BYTES);
-    std::unique_ptr<GKeyFile, KeyFileFree> kf(g_key_file_new());
-    GError* parseError = nullptr;
-    if (!g_key_file_load_from_data(kf.get(), metadata.data(), metadata.size(), G_KEY_FILE_NONE, &parseError)) {
-        const std::string why = parseError ? parseError->message : "unreadable";
-        g_clear_error(&parseError);
-        Refuse("malformed metadata: " + why);
-    }
+    const auto kf = LoadMetadata(za);
     if (!g_key_file_has_group(kf.get(), DEVICE_GROUP))
         Refuse("metadata has no [device 1]");
 
@@ -201,9 +249,9 @@ OpenResult ReadSession(zip_t* za)
         Refuse("unitsize " + (unitSize ? std::to_string(*unitSize) : std::string("missing")) + " does not fit " +
                std::to_string(probes) + " logic channels");
     if (probes > CHANNEL_COUNT)
-        result.warnings.push_back("kept channels 1-8 of " + std::to_string(probes) + " logic channels");
+        result.warnings.push_back({.kind = FileWarning::Kind::KeptChannels, .count = probes});
     if (const long long analog = GetInteger(kf.get(), DEVICE_GROUP, "total analog").value_or(0); analog > 0)
-        result.warnings.push_back("left out " + std::to_string(analog) + " analog channel(s)");
+        result.warnings.push_back({.kind = FileWarning::Kind::LeftOutAnalog, .count = analog});
     gsize groupCount = 0;
     gchar** groups = g_key_file_get_groups(kf.get(), &groupCount);
     int otherDevices = 0;
@@ -211,23 +259,26 @@ OpenResult ReadSession(zip_t* za)
         otherDevices += g_str_has_prefix(groups[g], "device ") && std::string(groups[g]) != DEVICE_GROUP;
     g_strfreev(groups);
     if (otherDevices > 0)
-        result.warnings.push_back("left out " + std::to_string(otherDevices) + " other device(s); kept device 1");
+        result.warnings.push_back({.kind = FileWarning::Kind::LeftOutDevices, .count = otherDevices});
 
     for (int n = 0; n < CHANNEL_COUNT && n < probes; ++n) {
-        const auto name = GetString(kf.get(), DEVICE_GROUP, ("probe" + std::to_string(n + 1)).c_str());
-        if (name && !name->empty())
+        const std::string key = "probe" + std::to_string(n + 1);
+        // glib refuses to give a value that is not UTF-8: its raw form says why it is not used.
+        gchar* raw = g_key_file_get_value(kf.get(), DEVICE_GROUP, key.c_str(), nullptr);
+        if (!raw)
+            continue;
+        const auto name = GetString(kf.get(), DEVICE_GROUP, key.c_str());
+        const auto problem =
+            ChannelNameProblem(name ? std::string_view(*name) : std::string_view(raw), CaptureFormat::SigrokSession);
+        g_free(raw);
+        if (problem)
+            result.warnings.push_back({.kind = FileWarning::Kind::UnusableName, .channel = n, .problem = *problem});
+        else if (name && !name->empty())
             capture.channelNames[n] = *name;
     }
 
     // This program's own keys give the period exactly; other tools' files give a rate.
-    std::map<std::string, std::string> own;
-    gsize keyCount = 0;
-    if (gchar** keys = g_key_file_get_keys(kf.get(), OWN_GROUP, &keyCount, nullptr)) {
-        for (gsize k = 0; k < keyCount; ++k)
-            own[keys[k]] = GetString(kf.get(), OWN_GROUP, keys[k]).value_or("");
-        g_strfreev(keys);
-    }
-    if (!ApplyCaptureKeys(own, capture)) {
+    if (!ApplyCaptureKeys(OwnKeys(kf.get()), capture)) {
         const double rate = ParseSampleRate(GetString(kf.get(), DEVICE_GROUP, "samplerate").value_or(""));
         if (rate <= 0)
             Refuse("metadata has no valid samplerate");
@@ -236,50 +287,89 @@ OpenResult ReadSession(zip_t* za)
         capture.sampling = SamplingSetting{1e6 / rate, std::nullopt};
     }
 
-    // The samples: only as many bytes as the capture holds are decompressed.
+    // The samples: every entry is read to its end, where libzip checks its CRC; the first
+    // SAMPLE_COUNT samples are kept.
     const auto unit = static_cast<std::size_t>(*unitSize);
     const auto entries = LogicEntries(za, *captureFile);
     if (entries.empty())
         Refuse("no logic data '" + *captureFile + "' in the file");
-    std::string data;
     std::uint64_t declared = 0;
-    const std::size_t wanted = SAMPLE_COUNT * unit;
-    for (const auto& [name, index] : entries) {
+    std::vector<zip_uint64_t> sizes;
+    for (const auto& entry : entries) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
-            declared += st.size;
-        if (data.size() < wanted)
-            data += ReadEntry(za, index, wanted - data.size(), name.c_str());
+        if (zip_stat_index(za, static_cast<zip_uint64_t>(entry.second), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            Refuse("damaged entry '" + entry.first + "': no size");
+        sizes.push_back(st.size);
+        declared += st.size;
     }
+    if (declared > MAX_SAMPLE_BYTES)
+        Refuse("the samples take " + std::to_string(declared) + " bytes, more than " +
+               std::to_string(MAX_SAMPLE_BYTES >> 20) + " MiB");
+    std::string data;
+    const std::size_t wanted = SAMPLE_COUNT * unit;
+    for (std::size_t e = 0; e < entries.size(); ++e)
+        ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first.c_str(), data, wanted);
     const std::size_t samples = data.size() / unit;
     if (samples == 0)
         Refuse("no samples in the file");
-    const std::uint64_t declaredSamples = std::max<std::uint64_t>(declared / unit, samples);
+    const std::uint64_t declaredSamples = declared / unit;
     if (declaredSamples > SAMPLE_COUNT)
-        result.warnings.push_back("kept the first " + std::to_string(SAMPLE_COUNT) + " of " +
-                                  std::to_string(declaredSamples) + " samples");
+        result.warnings.push_back(
+            {.kind = FileWarning::Kind::KeptSamples, .count = static_cast<std::int64_t>(declaredSamples)});
     for (std::size_t i = 0; i < SAMPLE_COUNT; ++i)
         capture.samples[i] = static_cast<std::uint8_t>(data[std::min(i, samples - 1) * unit]);
     if (samples < SAMPLE_COUNT)
-        result.warnings.push_back("the file holds " + std::to_string(samples) + " samples; the last one is repeated up to " +
-                                  std::to_string(SAMPLE_COUNT));
+        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = static_cast<std::int64_t>(samples)});
     result.capture = std::move(capture);
     return result;
 }
 
-OpenResult ReadFromSource(zip_source_t* source)
+// The archive of a source, which it takes over; nullptr with `why` set when it is not a zip.
+std::unique_ptr<zip_t, ZipCloser> OpenArchive(zip_source_t* source, std::string& why)
 {
     zip_error_t error;
     zip_error_init(&error);
     std::unique_ptr<zip_t, ZipCloser> za(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!za) {
         zip_source_free(source);
-        const std::string why = ZipError(&error);
-        zip_error_fini(&error);
-        return {std::nullopt, "not a readable zip archive: " + why, {}};
+        why = "not a readable zip archive: " + ZipError(&error);
     }
     zip_error_fini(&error);
+    return za;
+}
+
+// A regular file as a source; nullptr with `why` set otherwise.
+zip_source_t* FileSource(const std::string& path, std::string& why)
+{
+    const OpenedFile file = OpenRegularFile(path);
+    if (file.fd < 0) {
+        why = file.error;
+        return nullptr;
+    }
+    FILE* stream = ::fdopen(file.fd, "rb");
+    if (!stream) {
+        ::close(file.fd);
+        why = "cannot open: out of memory";
+        return nullptr;
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    if (!source) {
+        std::fclose(stream);
+        why = "cannot open: " + ZipError(&error);
+    }
+    zip_error_fini(&error);
+    return source;
+}
+
+OpenResult ReadFromSource(zip_source_t* source)
+{
+    std::string why;
+    const auto za = OpenArchive(source, why);
+    if (!za)
+        return {std::nullopt, why, {}};
     try {
         return ReadSession(za.get());
     } catch (const std::runtime_error& e) {
@@ -289,10 +379,13 @@ OpenResult ReadFromSource(zip_source_t* source)
 
 }  // namespace
 
-EncodeResult sigrok_session::Encode(const Capture& capture)
+EncodeResult EncodeSigrokSession(const Capture& capture)
 {
+    const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::SigrokSession);
+    if (!names.error.empty())
+        return {{}, names.error};
     const std::string version = "2";
-    const std::string metadata = Metadata(capture);
+    const std::string metadata = Metadata(capture, names.names);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -344,21 +437,33 @@ EncodeResult sigrok_session::Encode(const Capture& capture)
     return result;
 }
 
-OpenResult sigrok_session::Open(const std::string& path)
+OpenResult OpenSigrokSession(const std::string& path)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
-    if (!source) {
-        const std::string why = ZipError(&error);
-        zip_error_fini(&error);
-        return {std::nullopt, "cannot open: " + why, {}};
-    }
-    zip_error_fini(&error);
+    std::string why;
+    zip_source_t* source = FileSource(path, why);
+    if (!source)
+        return {std::nullopt, why, {}};
     return ReadFromSource(source);
 }
 
-OpenResult sigrok_session::Decode(std::string_view bytes)
+bool IsOwnSigrokSession(const std::string& path)
+{
+    std::string why;
+    zip_source_t* source = FileSource(path, why);
+    if (!source)
+        return false;
+    const auto za = OpenArchive(source, why);
+    if (!za)
+        return false;
+    try {
+        Capture scratch;
+        return ApplyCaptureKeys(OwnKeys(LoadMetadata(za.get()).get()), scratch);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+OpenResult DecodeSigrokSession(std::string_view bytes)
 {
     zip_error_t error;
     zip_error_init(&error);

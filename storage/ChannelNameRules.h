@@ -1,0 +1,29 @@
+#pragma once
+// Which channel names a file may hold, so that this program and the field's tools read back the
+// same names: every writer refuses, before it writes, a name it cannot hold, and every reader
+// renames such a name to the channel's default with a warning.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "CaptureFiles.h"
+#include "FileWarning.h"
+
+// The longest name a file holds, in bytes.
+inline constexpr std::size_t MAX_CHANNEL_NAME_BYTES = 256;
+
+// Why a file of `format` cannot hold `name`; nullopt when it can. Any format: valid UTF-8 without control characters, at most
+// MAX_CHANNEL_NAME_BYTES. A VCD name never holds "$end", which ends its definition for sigrok; a
+// CSV name never holds ',' or ';', which sigrok reads as a column separator and a comment.
+std::optional<NameProblem> ChannelNameProblem(std::string_view name, CaptureFormat format);
+
+struct FileChannelNames {
+    // The names as the file writes them: an empty name is the channel's default ("D1" .. "D8").
+    ChannelNames names;
+    // The first name the file cannot hold, in one line; empty when it holds them all.
+    std::string error;
+    // That name's channel (0-based; -1 when there is none) and why.
+    int badChannel = -1;
+    NameProblem problem = NameProblem::TooLong;
+};
+FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format);
