@@ -108,6 +108,11 @@ int main(int argc, char** argv)
         ForeignCloseWatch closedByOthers(form);
         IconAfterFirstFrame icon(form);
         form.show();
+        if (!answer.fileToOpen.empty()) {
+            // Once the window shows: a file that cannot be read is said in the usual box.
+            const QString path = QString::fromStdString(answer.fileToOpen);
+            QTimer::singleShot(0, &form, [&form, path] { form.OpenCaptureFile(path); });
+        }
         app.exec();
     } catch (...) {
         app.setWindowIcon(ProgramIcon());

@@ -2,6 +2,8 @@
 // shortcuts and names; saving and opening through replaced dialogs; the error box; and the
 // history that outlives the program.
 #include <QAction>
+#include <QMimeData>
+#include <QUrl>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "CaptureFiles.h"
 #include "CaptureFilesMenu.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
@@ -116,6 +119,41 @@ private slots:
         files.askOpenFile = [](const QString&, const QString&, const QString&) { return QString(); };
         files.openAction->trigger();
         QCOMPARE(replaced.count(), 1);
+    }
+
+    // A file dropped on the window opens as "打开采集…" opens it; anything else is not taken.
+    void droppedFileOpens()
+    {
+        AnalyzerOnBus rig;
+        ScreenModel screen;
+        TForm1 form(screen, &rig.usb, &rig.clock);
+        form.show();
+        QTemporaryDir dir;
+        Capture capture;
+        capture.samples[7] = 0x5A;
+        capture.channelNames[2] = "RX";
+        const QString path = dir.filePath(QStringLiteral("dropped.sr"));
+        QVERIFY(SaveCapture(capture, path.toStdString(), CaptureFormat::SigrokSession).ok);
+
+        const auto drop = [&](const QList<QUrl>& urls) {
+            QMimeData data;
+            data.setUrls(urls);
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&form, &enter);
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&form, &dropped);
+            return enter.isAccepted();
+        };
+        QSignalSpy replaced(&screen, &ScreenModel::captureReplaced);
+        QVERIFY(!drop({QUrl(QStringLiteral("https://example.org/x.sr"))}));
+        QVERIFY(!drop({QUrl::fromLocalFile(path), QUrl::fromLocalFile(path)}));
+        QCOMPARE(replaced.count(), 0);
+
+        QVERIFY(drop({QUrl::fromLocalFile(path)}));
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(form.Logic().screen.Current.samples[7], std::uint8_t{0x5A});
+        QCOMPARE(Controls(form).Edit[2]->text(), QStringLiteral("RX"));
+        QCOMPARE(screen.Names()[2], std::string("RX"));
     }
 
     void exportsWriteTheirFormats()

@@ -6,6 +6,8 @@
 #                             program ends by itself, as if the window had been closed, closing
 #                             the analyzer on the way out (exit 0 is a normal return from main,
 #                             after the window's FormDestroy)
+#   opens-file                `tavrel FILE` opens the file once the window shows: a file that
+#                             cannot be read is said in the error box, a good one opens silently
 #   program_on_x_server.sh CHECK TAVREL_EMULATOR TAVREL [ICON_SIZES...]
 set -euo pipefail
 check=$1
@@ -15,6 +17,24 @@ shift 3
 export XDG_RUNTIME_DIR=$(mktemp -d)
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 unset QT_QPA_PLATFORM
+
+if [ "$check" = opens-file ]; then
+  files=$(mktemp -d)
+  trap 'rm -rf "$XDG_RUNTIME_DIR" "$files"' EXIT
+  # A good file: a VCD of two named channels; a missing one.
+  printf '$timescale 1 us $end\n$scope module top $end\n$var wire 1 ! SCL $end\n$var wire 1 " SDA $end\n$upscope $end\n$enddefinitions $end\n#0\n0!\n1"\n#5\n1!\n#10\n' >"$files/good.vcd"
+  for name in good.vcd missing.sr; do
+    "$emulator" -- "$tavrel" "$files/$name" &
+    pid=$!
+    timeout 20 xdotool search --sync --onlyvisible --name 'USB逻辑分析仪' >/dev/null || { echo "FAIL: no window for $name"; kill "$pid"; exit 1; }
+    box=$(timeout 5 xdotool search --sync --onlyvisible --name '^错误$' 2>/dev/null | head -n1 || true)
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    if [ "$name" = good.vcd ] && [ -n "$box" ]; then echo "FAIL: an error box for a good file"; exit 1; fi
+    if [ "$name" = missing.sr ] && [ -z "$box" ]; then echo "FAIL: no error box for a missing file"; exit 1; fi
+  done
+  echo "ok: a file named on the command line is opened"
+  exit 0
+fi
 
 "$emulator" -- "$tavrel" &
 pid=$!

@@ -3,6 +3,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +75,8 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
     BuildControls();
     move(FORM_LEFT, FORM_TOP);
     resize(CLIENT_WIDTH, CLIENT_HEIGHT);
+    // A capture file dropped on the window opens as "打开采集…" opens it.
+    setAcceptDrops(true);
 
     NameControls();
 
@@ -259,6 +264,36 @@ void TForm1::Guarded(F&& handler)
     } catch (...) {
         ShowErrorBox(CurrentExceptionMessage());
     }
+}
+
+void TForm1::OpenCaptureFile(const QString& path)
+{
+    Guarded([&] { filesMenu_->OpenPath(path); });
+}
+
+namespace {
+// The one local file a drag carries, or an empty text.
+QString DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    return data->urls().front().toLocalFile();
+}
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DraggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString path = DraggedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenCaptureFile(path);
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -41,6 +41,9 @@ public:
     QMenu* PictureMenu() const { return ImageMenu; }
     // Its file actions: save, open, exports, recent captures.
     CaptureFilesMenu& FilesMenu() { return *filesMenu_; }
+    // Opens a capture file in place of the capture on screen, as "打开采集…" does once a name is
+    // chosen (a file named on the command line, or dropped on the window).
+    void OpenCaptureFile(const QString& path);
 
     // Event handlers.
     void FormCreate() {}
@@ -65,6 +68,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     friend class QtWindowOps;
