@@ -23,6 +23,7 @@
 #include "CaptureFilesMenu.h"
 #include "ChannelNotes.h"
 #include "ErrorBox.h"
+#include "FittedLabel.h"
 #include "HorizontalScrollBar.h"
 #include "LibUsbApi.h"
 #include "MainViewWheel.h"
@@ -55,7 +56,7 @@ QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top,
 
 QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top, int width, int height)
 {
-    auto* label = Place(new QLabel(QString::fromUtf8(caption), parent), left, top, width, height);
+    auto* label = Place(new FittedLabel(QString::fromUtf8(caption), parent), left, top, width, height);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
