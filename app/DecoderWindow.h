@@ -1,14 +1,17 @@
 #pragma once
 // "协议解码…": a window beside the main one that runs a protocol decoder over the capture on
-// screen, off the window's thread, and lists its annotations. A click on one moves the main
-// view to it. The last set-up is kept in QSettings and runs again on each new capture while
-// the window is open.
+// screen in a decoder process of its own (decode/DecodeRun.h), waited for off the window's
+// thread, and lists its annotations, up to AnnotationStore's bound. A click on one moves the main
+// view to it. "取消", closing the window and closing the program kill the decoder process. The
+// last set-up is kept in QSettings and runs again on each new capture while the window is open;
+// channels named like a decoder's inputs are assigned to them whenever the capture changes.
 #include <QWidget>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "decode/AnnotationStore.h"
 #include "decode/DecodeRun.h"
 
 class AnnotationFilterModel;
@@ -44,7 +47,8 @@ public:
 
     // The set-up the controls show.
     std::vector<DecoderSetup> CurrentStack() const;
-    // Starts a decode of the capture on screen; ignored while one runs.
+    // Starts a decode of the capture on screen; ignored while one runs. Refused, with a line that
+    // names them, while channels the decoder needs are "（不接）".
     void Run();
     void Cancel();
     bool Running() const { return worker_ != nullptr; }
@@ -52,14 +56,21 @@ public:
     bool ExportCsv(const QString& path, QString* error);
     AnnotationTableModel& Annotations() { return *model_; }
     AnnotationFilterModel& ShownAnnotations() { return *filter_; }
+    // How many annotations a run keeps; AnnotationStore::MAX_ANNOTATIONS unless a test lowers it.
+    std::size_t AnnotationLimit = AnnotationStore::MAX_ANNOTATIONS;
 
 signals:
     // A decode ended: finished, failed or cancelled (Status says which).
     void DecodeEnded();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void ShowDecoder(const QString& id);
     void RefreshChannelNames();
+    // Assigns the capture channels whose names match the decoder's channels, in the lists.
+    void AssignChannelsByName();
     void Finished();
     void GoToRow(const QModelIndex& index);
     void ExportClicked();
@@ -72,7 +83,11 @@ private:
     AnnotationFilterModel* filter_;
     QThread* worker_ = nullptr;
     std::atomic<bool> cancel_ = false;
-    std::shared_ptr<DecodeResult> result_;
+    struct Outcome {
+        DecodeResult result;
+        AnnotationStore annotations;
+    };
+    std::shared_ptr<Outcome> outcome_;
     bool decodedOnce_ = false;
 };
 

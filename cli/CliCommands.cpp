@@ -576,7 +576,7 @@ int RunCli(const std::vector<std::string>& args, CliEnvironment& env)
     if (o.command.empty())
         return usage("no command given");
     if (o.command == "decode")
-        return RunDecodeCommand(o.positional, env.out, env.err);
+        return RunDecodeCommand(o.positional, env.out, env.err, env.interrupted);
     Cli cli(o, env);
     return cli.Run();
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 
+#include "cli/ExitCodes.h"
 #include "decode/AnnotationFilter.h"
 #include "decode/DecodeRun.h"
 #include "decode/DecoderStack.h"
@@ -125,7 +126,8 @@ std::optional<Capture> OpenFile(const DecodeArgs& args, std::ostream& err, std::
 
 }  // namespace
 
-int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err)
+int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                     const std::atomic<bool>* interrupted)
 {
     auto fail = [&](const std::string& message) {
         err << "tavrel-cli decode: " << message << "\n";
@@ -146,14 +148,23 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     if (!filter.error.empty())
         return fail(filter.error);
 
-    const DecodeResult result = RunDecoders(*capture, stack.stack);
-    for (const Annotation& a : result.annotations) {
-        if (!filter.filter.Shows(a))
-            continue;
-        if (args->sampleNumbers)
-            out << a.start << '-' << a.end << ' ';
-        out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
-    }
+    // Each annotation is printed as it comes, none is kept: a decoder that floods the output
+    // does not fill the memory.
+    DecodeControl control;
+    control.cancel = interrupted;
+    control.annotation = [&](Annotation&& a) {
+        if (filter.filter.Shows(a)) {
+            if (args->sampleNumbers)
+                out << a.start << '-' << a.end << ' ';
+            out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
+        }
+        return true;
+    };
+    const DecodeResult result = RunDecoders(*capture, stack.stack, control);
     out.flush();
+    if (result.cancelled) {
+        err << "tavrel-cli decode: interrupted\n";
+        return EXIT_INTERRUPTED;
+    }
     return result.error.empty() ? 0 : fail(result.error);
 }

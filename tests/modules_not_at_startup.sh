@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# The programs start without the libraries their modules bring: libsigrokdecode and Python come
-# with the decoder module on the first use of a decoder, libzip and libcrypto with the sigrok
-# session module on the first save or open of a .sr file.   modules_not_at_startup.sh PROGRAM...
+# The programs start without the libraries their modules bring: libzip and libcrypto come with
+# the sigrok session module on the first save or open of a .sr file.   modules_not_at_startup.sh PROGRAM...
 set -euo pipefail
 for program in "$@"; do
   loaded=$(ldd "$program")
-  if grep -E 'libsigrokdecode|libpython|libzip|libcrypto' <<<"$loaded"; then
+  if grep -E 'libzip|libcrypto' <<<"$loaded"; then
     echo "FAIL: $program loads the above at start-up" >&2
     exit 1
   fi

@@ -2,13 +2,10 @@
 #include <libsigrokdecode/libsigrokdecode.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
-#include <mutex>
 
-#include "decode/module/SrdDecoders.h"
-#include "decode/module/SrdLibrary.h"
-#include "decode/module/VariantText.h"
+#include "decode/helper/SrdDecoders.h"
+#include "decode/helper/SrdLibrary.h"
+#include "decode/helper/VariantText.h"
 
 namespace srd_decoders {
 namespace {
@@ -30,6 +27,8 @@ void AddChannels(std::vector<DecoderChannel>& out, const GSList* list, bool requ
         out.push_back({Text(ch->id), Text(ch->name), Text(ch->desc), required});
     }
 }
+
+}  // namespace
 
 DecoderInfo Describe(const srd_decoder& dec)
 {
@@ -67,54 +66,18 @@ DecoderInfo Describe(const srd_decoder& dec)
     return info;
 }
 
-// Descriptions are kept apart from the library's lock, so that a window can look decoders up
-// while a decode runs.
-std::mutex describedMutex;
-std::map<std::string, std::unique_ptr<DecoderInfo>> described;
-
-const DecoderInfo* Described(const std::string& id)
+std::vector<DecoderInfo> Installed(std::string& error)
 {
-    std::lock_guard lock(describedMutex);
-    const auto it = described.find(id);
-    return it == described.end() ? nullptr : it->second.get();
-}
-
-const DecoderInfo* DescribeOnce(const srd_decoder& dec)
-{
-    std::lock_guard lock(describedMutex);
-    auto& slot = described[Text(dec.id)];
-    if (!slot)
-        slot = std::make_unique<DecoderInfo>(Describe(dec));
-    return slot.get();
-}
-
-}  // namespace
-
-const std::vector<DecoderInfo>& Installed()
-{
-    static std::vector<DecoderInfo> all;
-    static std::once_flag listed;
-    std::call_once(listed, [] {
-        auto lock = srd_library::Lock();
-        if (!srd_library::Start(nullptr))
-            return;
-        // A decoder that fails to load is left out of the list, the others still load.
-        srd_decoder_load_all();
-        srd_library::TakeLog();
-        for (const GSList* l = srd_decoder_list(); l; l = l->next)
-            all.push_back(*DescribeOnce(*static_cast<const srd_decoder*>(l->data)));
-        std::ranges::sort(all, {}, &DecoderInfo::id);
-    });
+    std::vector<DecoderInfo> all;
+    if (!srd_library::Start(&error))
+        return all;
+    // A decoder that fails to load is left out of the list, the others still load.
+    srd_decoder_load_all();
+    srd_library::TakeLog();
+    for (const GSList* l = srd_decoder_list(); l; l = l->next)
+        all.push_back(Describe(*static_cast<const srd_decoder*>(l->data)));
+    std::ranges::sort(all, {}, &DecoderInfo::id);
     return all;
-}
-
-const DecoderInfo* Find(const std::string& id, std::string* error)
-{
-    if (const DecoderInfo* known = Described(id))
-        return known;
-    auto lock = srd_library::Lock();
-    const srd_decoder* dec = srd_library::Load(id, error);
-    return dec ? DescribeOnce(*dec) : nullptr;
 }
 
 }  // namespace srd_decoders

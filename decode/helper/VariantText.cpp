@@ -1,4 +1,4 @@
-#include "decode/module/VariantText.h"
+#include "decode/helper/VariantText.h"
 
 #include <cerrno>
 #include <charconv>
