@@ -8,7 +8,9 @@
 #include "cli/ExitCodes.h"
 #include "decode/AnnotationFilter.h"
 #include "decode/DecodeRun.h"
+#include "decode/DecoderCatalog.h"
 #include "decode/DecoderStack.h"
+#include "decode/SplitFields.h"
 #include "storage/CaptureFiles.h"
 
 namespace {
@@ -141,6 +143,13 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     const std::optional<Capture> capture = OpenFile(*args, err, error);
     if (!capture)
         return fail(error);
+    // Every decoder the command names, described by one decoder process.
+    std::vector<std::string> ids;
+    for (const std::string& entry : SplitFields(args->decoders, ','))
+        ids.push_back(entry.substr(0, entry.find(':')));
+    for (const std::string& entry : SplitFields(args->annotations, ','))
+        ids.push_back(entry.substr(0, entry.find('=')));
+    DescribeDecoders(ids);
     const ParsedStack stack = ParseDecoderStack(args->decoders, capture->channelNames);
     if (!stack.error.empty())
         return fail(stack.error);

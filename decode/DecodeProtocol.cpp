@@ -183,7 +183,7 @@ std::optional<RunRequest> ParseRunRequest(std::string_view bytes, std::string& e
     return std::nullopt;
 }
 
-std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders)
+std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing)
 {
     std::string out;
     for (const DecoderInfo& d : decoders) {
@@ -215,11 +215,14 @@ std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders)
             row.End();
         }
     }
+    for (const auto& [id, why] : missing)
+        LineWriter(out, "missing").Field(id).Field(why).End();
     LineWriter(out, "end").End();
     return out;
 }
 
-std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error)
+std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
+                                                     std::vector<MissingDecoder>* missing)
 {
     std::vector<DecoderInfo> decoders;
     while (const std::optional<std::string_view> line = NextLine(text)) {
@@ -228,6 +231,11 @@ std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std:
         if (tag == "end")
             return decoders;
         const bool ok = [&] {
+            if (tag == "missing" && f.size() == 3) {
+                if (missing)
+                    missing->emplace_back(f[1], f[2]);
+                return true;
+            }
             if (tag == "decoder" && f.size() == 5) {
                 DecoderInfo& d = decoders.emplace_back();
                 d.id = f[1];

@@ -3,8 +3,10 @@
 // process is the only one that loads libsigrokdecode (and with it Python); it is started for one
 // request and ends after it.
 //
-//   tavrel-decode catalog PARENT_PID     the installed decoders, then "end"
-//   tavrel-decode run PARENT_PID         decodes the request on its standard input
+//   tavrel-decode catalog PARENT_PID         the installed decoders, then "end"
+//   tavrel-decode describe PARENT_PID ID...  the same for these decoders only (quicker: the
+//                                            others are not loaded), then "end"
+//   tavrel-decode run PARENT_PID             decodes the request on its standard input
 //
 // PARENT_PID is the program that starts it: the decoder process ends with it.
 //
@@ -29,13 +31,14 @@
 //   end                            the last line of a run that went to its end, failed or not
 // Exit status 0 after a run without error, 1 after "error"; anything else is a crash.
 //
-// The catalog (standard output), one block per installed decoder:
+// The catalog (standard output), one block per installed (or asked for) decoder:
 //   decoder ID NAME LONGNAME DESC
 //   inputs ID...         outputs ID...
 //   channel ID NAME DESC required|optional
 //   option ID DESC string|integer|float DEFAULT ALLOWED...
 //   class ID DESC
 //   row ID DESC CLASS...
+//   missing ID WHY                  a decoder asked for that does not load, and the library's reason
 //   end
 #include <cstdint>
 #include <optional>
@@ -49,6 +52,7 @@
 namespace decode_protocol {
 
 inline constexpr const char* CATALOG = "catalog";
+inline constexpr const char* DESCRIBE = "describe";
 inline constexpr const char* RUN = "run";
 
 // A record being written: fields are added escaped, End() closes the line.
@@ -82,8 +86,13 @@ std::string EncodeRunRequest(const RunRequest& request);
 // nullopt with a message when the bytes are no request.
 std::optional<RunRequest> ParseRunRequest(std::string_view bytes, std::string& error);
 
-std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders);
-// nullopt with a message when the text is no catalog (or not a whole one).
-std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error);
+// A decoder asked for that does not load: its id, and why in one line.
+using MissingDecoder = std::pair<std::string, std::string>;
+
+std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing = {});
+// nullopt with a message when the text is no catalog (or not a whole one). The decoders that were
+// asked for and do not load go to *missing.
+std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
+                                                     std::vector<MissingDecoder>* missing = nullptr);
 
 }  // namespace decode_protocol

@@ -52,11 +52,16 @@ struct DecoderInfo {
 };
 
 // Every installed decoder, sorted by id. Empty when the decoder process could not be started or
-// could not list them.
+// could not list them. Listed once per process; the decoder process loads every decoder for it.
 const std::vector<DecoderInfo>& InstalledDecoders();
 // One decoder by id; nullptr with a message when it is not installed or does not load, or when
 // there is no list of decoders (the message is then DecoderCatalogError()).
+// Before the whole list is asked for, a decoder is described on its own (the decoder process
+// loads only it). What it returns stays valid to the end of the process.
 const DecoderInfo* FindDecoder(const std::string& id, std::string* error = nullptr);
+// Describes these decoders with one decoder process, so that FindDecoder finds them without one
+// each (a command line that names several).
+void DescribeDecoders(const std::vector<std::string>& ids);
 // Empty when the decoders were listed; otherwise why not, in one line (the decoder process's path
 // and why it could not be started, or how it ended).
 std::string DecoderCatalogError();

@@ -19,7 +19,9 @@ namespace {
 
 namespace protocol = decode_protocol;
 
-constexpr const char* USAGE = "usage: tavrel-decode catalog|run PARENT_PID  (started by tavrel and tavrel-cli)\n";
+constexpr const char* USAGE =
+    "usage: tavrel-decode catalog|run PARENT_PID, tavrel-decode describe PARENT_PID ID...\n"
+    "       (started by tavrel and tavrel-cli)\n";
 
 // Ends with the program that started it, even when that one is killed; never writes a core file
 // of a crashing decoder into the user's folder; leaves Ctrl-C to the program, which stops it.
@@ -63,23 +65,26 @@ std::string ReadAll(int fd)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || !BoundToParent(argv[2])) {
+    if (argc < 3 || !BoundToParent(argv[2])) {
         std::fputs(USAGE, stderr);
         return 2;
     }
     HelperOutput out;
     const std::string request = argv[1];
-    if (request == protocol::CATALOG) {
+    if (request == protocol::CATALOG || request == protocol::DESCRIBE) {
         std::string error;
-        const std::vector<DecoderInfo> decoders = srd_decoders::Installed(error);
+        std::vector<protocol::MissingDecoder> missing;
+        const std::vector<DecoderInfo> decoders =
+            request == protocol::CATALOG ? srd_decoders::Installed(error)
+                                         : srd_decoders::Described({argv + 3, argv + argc}, missing, error);
         if (!error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());
             Finish(out, 1);
         }
-        out.Record([&](std::string& o) { o += protocol::EncodeCatalog(decoders); });
+        out.Record([&](std::string& o) { o += protocol::EncodeCatalog(decoders, missing); });
         Finish(out, 0);
     }
-    if (request == protocol::RUN) {
+    if (request == protocol::RUN && argc == 3) {
         std::string error;
         const std::optional<protocol::RunRequest> run = protocol::ParseRunRequest(ReadAll(STDIN_FILENO), error);
         if (!run) {

@@ -80,4 +80,20 @@ std::vector<DecoderInfo> Installed(std::string& error)
     return all;
 }
 
+std::vector<DecoderInfo> Described(const std::vector<std::string>& ids, std::vector<decode_protocol::MissingDecoder>& missing,
+                                   std::string& error)
+{
+    std::vector<DecoderInfo> found;
+    if (!srd_library::Start(&error))
+        return found;
+    for (const std::string& id : ids) {
+        std::string why;
+        if (const srd_decoder* dec = srd_library::Load(id, &why))
+            found.push_back(Describe(*dec));
+        else
+            missing.emplace_back(id, why);
+    }
+    return found;
+}
+
 }  // namespace srd_decoders

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <sstream>
@@ -159,6 +160,57 @@ TEST(DecoderProcess, CliStreamsAFloodUnderAHundredMegabytesAndStopsOnCtrlC)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
     for (const pid_t decoder : decoders)
         EXPECT_TRUE(WithinBound(2000ms, [&] { return !ProcessRuns(decoder); })) << decoder;
+}
+
+// A CLI that is killed outright takes its decoder process with it.
+TEST(DecoderProcess, TheDecoderProcessEndsWithTheProgramThatStartedIt)
+{
+    const std::string raw = WriteRaw(Emulated(), "endless.bin");
+    const pid_t cli = fork();
+    ASSERT_GE(cli, 0);
+    if (cli == 0) {
+        execl(TAVREL_CLI, TAVREL_CLI, "decode", raw.c_str(), "--samplerate", "1500000", "-P", "tavrel_endless:data=D1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The one that runs the decoder (the CLI has another describe it first).
+    const auto running = [](pid_t pid) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+        const std::string words{std::istreambuf_iterator<char>(cmdline), {}};
+        return words.find(std::string("\0run\0", 5)) != std::string::npos;
+    };
+    std::vector<pid_t> decoders;
+    EXPECT_TRUE(WithinBound(10s, [&] { return std::ranges::any_of(decoders = DecoderProcesses(cli), running); }));
+    std::erase_if(decoders, [&](pid_t pid) { return !running(pid); });
+    std::this_thread::sleep_for(300ms);
+    kill(cli, SIGKILL);
+    waitpid(cli, nullptr, 0);
+    for (const pid_t decoder : decoders)
+        EXPECT_TRUE(WithinBound(2000ms, [&] { return !ProcessRuns(decoder); })) << decoder;
+}
+
+// The CLI as a program of its own describes only the decoders it is given, in one decoder
+// process, and prints what the command prints in this process, where the whole list is known.
+TEST(DecoderProcess, CliDescribesTheDecodersItIsGivenAndDecodesAsInProcess)
+{
+    const std::string raw = WriteRaw(Emulated(), "describe.bin");
+    const std::string cli = std::string(TAVREL_CLI) + " decode " + raw + " --samplerate 1500000 ";
+    const CommandOutput decoded = RunShell(cli + "-P uart:rx=D3,midi -A uart=rx-data --protocol-decoder-samplenum 2>&1");
+    EXPECT_EQ(decoded.status, 0) << decoded.out;
+    std::ostringstream out, err;
+    InstalledDecoders();
+    EXPECT_EQ(RunDecodeCommand({raw, "--samplerate", "1500000", "-P", "uart:rx=D3,midi", "-A", "uart=rx-data",
+                                "--protocol-decoder-samplenum"},
+                               out, err),
+              0);
+    EXPECT_GT(out.str().size(), 1000u);
+    EXPECT_EQ(decoded.out, out.str());
+
+    const CommandOutput missing = RunShell(cli + "-P no_such_decoder 2>&1");
+    EXPECT_EQ(WEXITSTATUS(missing.status), 1);
+    EXPECT_TRUE(missing.out.starts_with("tavrel-cli decode: protocol decoder 'no_such_decoder' is not installed or does not load"))
+        << missing.out;
+    EXPECT_EQ(std::ranges::count(missing.out, '\n'), 1) << missing.out;
 }
 
 TEST(DecoderProcess, WhenItCannotBeStartedEveryRunSaysWhyInOneLine)
