@@ -206,6 +206,12 @@ ChildProcess::Exit ChildProcess::Wait()
     return exit_;
 }
 
+std::string ChildProcess::FirstErrorLine() const
+{
+    const std::size_t start = errors_.find_first_not_of('\n');
+    return start == std::string::npos ? "" : errors_.substr(start, errors_.find('\n', start) - start);
+}
+
 std::string SignalName(int signal)
 {
     const char* abbreviation = sigabbrev_np(signal);

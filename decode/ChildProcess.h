@@ -41,8 +41,10 @@ public:
     Exit Wait();
 
     pid_t Pid() const { return pid_; }
-    // The last lines it wrote to its standard error (a bounded tail).
+    // The last lines it wrote to its standard error (a bounded tail), and the first of them that
+    // is not empty ("" when there is none).
     const std::string& ErrorOutput() const { return errors_; }
+    std::string FirstErrorLine() const;
 
 private:
     ChildProcess(pid_t pid, int out, int err) : pid_(pid), out_(out), err_(err) {}

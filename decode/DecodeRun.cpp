@@ -21,12 +21,6 @@ std::string Who(const std::vector<DecoderSetup>& stack)
     return "protocol decoder '" + stack[0].id + "'" + (stack.size() > 1 ? " or one stacked on it" : "");
 }
 
-std::string FirstLine(const std::string& text)
-{
-    const std::size_t start = text.find_first_not_of("\n");
-    return start == std::string::npos ? "" : text.substr(start, text.find('\n', start) - start);
-}
-
 // The annotations, progress and messages of a run, line by line.
 class RunReader {
 public:
@@ -136,7 +130,7 @@ DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>
         result.failure = DecodeFailure::Crashed;
         result.error = "the decoder process ended with exit status " + std::to_string(exit.code) +
                        " before the end of the run";
-        if (const std::string why = FirstLine(child->ErrorOutput()); !why.empty())
+        if (const std::string why = child->FirstErrorLine(); !why.empty())
             result.error += ": " + why;
         result.details = child->ErrorOutput();
     }

@@ -29,12 +29,6 @@ struct Listing {
     std::string error;  // the decoder process could not list them
 };
 
-std::string FirstLine(const std::string& text)
-{
-    const std::size_t start = text.find_first_not_of('\n');
-    return start == std::string::npos ? "" : text.substr(start, text.find('\n', start) - start);
-}
-
 // Every installed decoder when ids is empty, else those.
 Listing Ask(const std::vector<std::string>& ids)
 {
@@ -69,7 +63,7 @@ Listing Ask(const std::vector<std::string>& ids)
         listing.error = "the decoder process ended with exit status " + std::to_string(exit.code);
     if (!listing.error.empty()) {
         // What it said on its standard error, when it says why.
-        if (const std::string why = FirstLine(child->ErrorOutput()); !why.empty())
+        if (const std::string why = child->FirstErrorLine(); !why.empty())
             listing.error += ": " + why;
         listing.missing.clear();
         return listing;
