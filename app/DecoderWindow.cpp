@@ -240,6 +240,7 @@ DecoderWindow::~DecoderWindow()
     if (worker_) {
         cancel_ = true;
         worker_->wait();
+        delete worker_;  // Finished(), which would, no longer comes
     }
 }
 

@@ -156,7 +156,10 @@ TEST(DecoderProcess, CliStreamsAFloodUnderAHundredMegabytesAndStopsOnCtrlC)
     close(out[0]);
     EXPECT_GE(bytes, WANTED);
     EXPECT_GT(peak, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer holds freed memory back for a while: its peak says nothing of the program.)
     EXPECT_LT(peak, 100 * 1024) << "kB at the peak";
+#endif
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
     for (const pid_t decoder : decoders)
         EXPECT_TRUE(WithinBound(2000ms, [&] { return !ProcessRuns(decoder); })) << decoder;
