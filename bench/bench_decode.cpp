@@ -1,6 +1,7 @@
-// Decoding the UART channel (D3) of a full emulated capture: the decode core in this process,
-// the same as a whole process of its own (start-up of the decoder library included), and
-// `sigrok-cli -P uart` on the same file, timed in the same run.
+// Decoding the UART channel (D3) of a full emulated capture: a run as the window makes it, through
+// the decoder process (its start, the decoder library's and the hand-over of the capture
+// included) into the window's compact store; `tavrel-cli decode` as a whole process (its list of
+// decoders included); and `sigrok-cli -P uart` on the same file, timed in the same run.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "AnnotationStore.h"
 #include "DecodeRun.h"
+#include "DecoderCatalog.h"
 #include "EmulatedAnalyzer.h"
 
 extern char** environ;
@@ -24,7 +27,6 @@ extern char** environ;
 namespace {
 
 const DecoderSetup UART{"uart", {{"baudrate", "115200"}}, {{"rx", 2}}};
-constexpr const char* DECODE_ONCE = "--decode-once";
 
 // 0.66 us per sample: the program's start value; 21.6 ms of UART text.
 Capture FullCapture()
@@ -45,8 +47,6 @@ const std::string& RawFile()
     }();
     return path;
 }
-
-std::string SelfPath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
 // Runs a program with its output thrown away; false when it failed. The benchmark's wall-clock
 // time is the process's: the parent only waits.
@@ -69,19 +69,24 @@ bool RunProcess(std::vector<std::string> args)
     return spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-void BM_DecodeUart_Core(benchmark::State& state)
+void BM_DecodeUart_DecoderProcess(benchmark::State& state)
 {
     const Capture capture = FullCapture();
-    RunDecoders(capture, {UART});  // the decoder library starts once per process
+    InstalledDecoders();  // the window lists the decoders when it opens, once per program
     std::size_t annotations = 0;
     for (auto _ : state) {
-        const DecodeResult r = RunDecoders(capture, {UART});
-        annotations = r.annotations.size();
-        benchmark::DoNotOptimize(annotations);
+        AnnotationStore kept;
+        DecodeControl control;
+        control.annotation = [&](Annotation&& a) { return kept.Add(a); };
+        if (!RunDecoders(capture, {UART}, control).Ok()) {
+            state.SkipWithError("the decode failed");
+            return;
+        }
+        annotations = kept.Size();
     }
     state.counters["annotations"] = static_cast<double>(annotations);
 }
-BENCHMARK(BM_DecodeUart_Core)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeUart_DecoderProcess)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void TimeProcesses(benchmark::State& state, const std::vector<std::string>& command)
 {
@@ -93,11 +98,11 @@ void TimeProcesses(benchmark::State& state, const std::vector<std::string>& comm
     }
 }
 
-void BM_DecodeUart_CoreProcess(benchmark::State& state)
+void BM_DecodeUart_Cli(benchmark::State& state)
 {
-    TimeProcesses(state, {SelfPath(), DECODE_ONCE, RawFile()});
+    TimeProcesses(state, {TAVREL_CLI, "decode", RawFile(), "--samplerate", "1500000", "-P", "uart:rx=D3:baudrate=115200"});
 }
-BENCHMARK(BM_DecodeUart_CoreProcess)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeUart_Cli)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_DecodeUart_SigrokCli(benchmark::State& state)
 {
@@ -106,23 +111,10 @@ void BM_DecodeUart_SigrokCli(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeUart_SigrokCli)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The core as a process of its own: reads the raw file, decodes, prints one line per annotation.
-int DecodeOnce(const char* path)
-{
-    Capture capture = FullCapture();
-    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(capture.samples.data()), SAMPLE_COUNT);
-    const DecodeResult r = RunDecoders(capture, {UART});
-    for (const Annotation& a : r.annotations)
-        std::printf("%s: %s\n", a.instance.c_str(), a.texts.empty() ? "" : a.texts[0].c_str());
-    return r.Ok() ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], DECODE_ONCE) == 0)
-        return DecodeOnce(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -20,7 +20,6 @@ constexpr int STATUS_POLL_MS = 20;
 constexpr std::int64_t STATUS_MIN_PAUSE_MICROS = 200;
 constexpr int STATUS_FAILURES_IN_ROW = 3;
 constexpr double DEFAULT_TIMEOUT_EXTRA_S = 10;
-constexpr int EXIT_INTERRUPTED = 130;
 
 std::string Hex(int value, int digits)
 {

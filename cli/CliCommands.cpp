@@ -79,8 +79,15 @@ int RunCli(const std::vector<std::string>& args, CliEnvironment& env)
     case CommandLineEnd::Run:
         break;
     }
-    if (o.command == "decode")
-        return RunDecodeCommand(parsed.decodeArgs, env.out, env.err);
+    if (o.command == "decode") {
+        // The decoders are stopped on Ctrl-C, and the command ends with 130 once they are.
+        if (env.stopsOnInterrupt != nullptr)
+            env.stopsOnInterrupt->store(true);
+        const int code = RunDecodeCommand(parsed.decodeArgs, env.out, env.err, env.interrupted);
+        if (env.stopsOnInterrupt != nullptr)
+            env.stopsOnInterrupt->store(false);
+        return code;
+    }
     CliContext cli(o, env);
     return Run(cli);
 }

@@ -12,6 +12,8 @@
 #include "AnnotationFilter.h"
 #include "DecoderCatalog.h"
 #include "DecodeRun.h"
+#include "SplitFields.h"
+#include "ExitCodes.h"
 #include "DecoderStack.h"
 #include "CaptureFiles.h"
 
@@ -182,7 +184,8 @@ std::optional<Capture> OpenFile(const DecodeArgs& args, std::ostream& err, std::
 
 }  // namespace
 
-int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err)
+int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+                     const std::atomic<bool>* interrupted)
 {
     auto fail = [&](const std::string& message) {
         err << "tavrel-cli decode: " << message << "\n";
@@ -199,7 +202,7 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     if (args->list) {
         for (const DecoderInfo& d : InstalledDecoders())
             out << d.id << '\t' << d.longName << '\n';
-        const std::string loadError = InstalledDecoders().empty() ? DecodersLoadError() : std::string();
+        const std::string loadError = InstalledDecoders().empty() ? DecoderCatalogError() : std::string();
         return loadError.empty() ? 0 : fail(loadError);
     }
     // Only a regular file, and a raw one of a capture's size, is read: never a FIFO or /dev/zero.
@@ -210,6 +213,13 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     const std::optional<Capture> capture = OpenFile(*args, err, error);
     if (!capture)
         return fail(error);
+    // Every decoder the command names, described by one decoder process.
+    std::vector<std::string> ids;
+    for (const std::string& entry : SplitFields(args->decoders, ','))
+        ids.push_back(entry.substr(0, entry.find(':')));
+    for (const std::string& entry : SplitFields(args->annotations, ','))
+        ids.push_back(entry.substr(0, entry.find('=')));
+    DescribeDecoders(ids);
     const ParsedStack stack = ParseDecoderStack(args->decoders, capture->channelNames);
     if (!stack.error.empty())
         return fail(stack.error);
@@ -217,14 +227,23 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     if (!filter.error.empty())
         return fail(filter.error);
 
-    const DecodeResult result = RunDecoders(*capture, stack.stack);
-    for (const Annotation& a : result.annotations) {
-        if (!filter.filter.Shows(a))
-            continue;
-        if (args->sampleNumbers)
-            out << a.start << '-' << a.end << ' ';
-        out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
-    }
+    // Each annotation is printed as it comes, none is kept: a decoder that floods the output
+    // does not fill the memory.
+    DecodeControl control;
+    control.cancel = interrupted;
+    control.annotation = [&](Annotation&& a) {
+        if (filter.filter.Shows(a)) {
+            if (args->sampleNumbers)
+                out << a.start << '-' << a.end << ' ';
+            out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
+        }
+        return true;
+    };
+    const DecodeResult result = RunDecoders(*capture, stack.stack, control);
     out.flush();
+    if (result.cancelled) {
+        err << "tavrel-cli decode: interrupted\n";
+        return EXIT_INTERRUPTED;
+    }
     return result.error.empty() ? 0 : fail(result.error);
 }

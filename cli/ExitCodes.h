@@ -5,3 +5,4 @@ inline constexpr int EXIT_USAGE = 1;          // bad usage or value; a file that
 inline constexpr int EXIT_NO_ANALYZER = 2;    // no analyzer, no permission, in use, or disconnected
 inline constexpr int EXIT_NO_ANSWER = 3;      // the analyzer did not answer within the bounds
 inline constexpr int EXIT_INCOMPLETE = 4;     // the capture is incomplete (the file is still written)
+inline constexpr int EXIT_INTERRUPTED = 130;  // Ctrl-C

@@ -78,7 +78,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TAVREL_HOMEPAGE}")
 # Library dependencies computed by dpkg-shlibdeps from the installed programs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Our own postrm also keeps CPack from adding an ldconfig call for the private decoder module.
+# Our own postrm also keeps CPack from adding an ldconfig call for the private session module.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PACKAGING_DIR}/debian/postinst ${PACKAGING_DIR}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Man pages, whoever installs them, go into the package compressed (gzip -9n).

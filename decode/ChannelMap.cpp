@@ -1,13 +1,42 @@
 #include "ChannelMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <tuple>
 
 namespace {
 
 bool SameIgnoringCase(const std::string& a, const std::string& b)
 {
     return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// How closely a capture channel's name matches a decoder channel: 5 exactly, 4 in another case,
+// 3 without a trailing '#', 2 without a leading 'S', 1 without both; 0 not at all.
+int MatchRank(const std::string& name, const DecoderChannel& channel)
+{
+    const auto matches = [&](const std::string& candidate, bool exact) {
+        if (candidate.empty())
+            return false;
+        if (exact)
+            return candidate == channel.id || candidate == channel.name;
+        return SameIgnoringCase(candidate, channel.id) || SameIgnoringCase(candidate, channel.name);
+    };
+    const bool hash = name.ends_with('#');
+    const bool s = name.starts_with('S') || name.starts_with('s');
+    const std::string noHash = hash ? name.substr(0, name.size() - 1) : name;
+    if (matches(name, true))
+        return 5;
+    if (matches(name, false))
+        return 4;
+    if (hash && matches(noHash, false))
+        return 3;
+    if (s && matches(name.substr(1), false))
+        return 2;
+    if (hash && s && matches(noHash.substr(1), false))
+        return 1;
+    return 0;
 }
 
 }  // namespace
@@ -25,13 +54,54 @@ std::optional<int> ChannelIndexByName(const ChannelNames& names, const std::stri
 
 std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, const ChannelNames& names)
 {
+    // Every match, closest first; then in the decoder's and the capture's order.
+    std::vector<std::tuple<int, std::size_t, int>> matches;  // -rank, decoder channel, capture channel
+    for (std::size_t c = 0; c < decoder.channels.size(); ++c)
+        for (int n = 0; n < CHANNEL_COUNT; ++n)
+            if (const int rank = MatchRank(names[static_cast<std::size_t>(n)], decoder.channels[c]))
+                matches.emplace_back(-rank, c, n);
+    std::ranges::sort(matches);
     std::map<std::string, int> map;
-    for (const DecoderChannel& ch : decoder.channels) {
-        std::optional<int> index = ChannelIndexByName(names, ch.id);
-        if (!index)
-            index = ChannelIndexByName(names, ch.name);
-        if (index)
-            map[ch.id] = *index;
+    std::array<bool, CHANNEL_COUNT> used{};
+    for (const auto& [rank, c, n] : matches) {
+        const std::string& id = decoder.channels[c].id;
+        if (map.contains(id) || used[static_cast<std::size_t>(n)])
+            continue;
+        map[id] = n;
+        used[static_cast<std::size_t>(n)] = true;
     }
     return map;
+}
+
+UnassignedChannels FindUnassignedChannels(const DecoderInfo& decoder, const std::map<std::string, int>& channels)
+{
+    const auto assigned = [&](const DecoderChannel& c) {
+        const auto it = channels.find(c.id);
+        return it != channels.end() && it->second >= 0;
+    };
+    UnassignedChannels missing;
+    for (const DecoderChannel& c : decoder.channels)
+        if (c.required && !assigned(c))
+            missing.channels.push_back(c);
+    const bool allOptional = std::ranges::none_of(decoder.channels, &DecoderChannel::required);
+    if (allOptional && !decoder.channels.empty() && std::ranges::none_of(decoder.channels, assigned)) {
+        missing.channels = decoder.channels;
+        missing.anyOneWouldDo = true;
+    }
+    return missing;
+}
+
+std::string UnassignedChannelsMessage(const DecoderInfo& decoder, const UnassignedChannels& missing)
+{
+    if (missing.Empty())
+        return {};
+    std::string list;
+    for (const DecoderChannel& c : missing.channels)
+        list += (list.empty() ? "'" : ", '") + c.id + "' (" + c.name + ")";
+    const std::string who = "protocol decoder '" + decoder.id + "'";
+    if (missing.anyOneWouldDo)
+        return who + " needs one of its channels " + list + " mapped; none is";
+    if (missing.channels.size() == 1)
+        return who + " needs its channel " + list + ", which is not mapped";
+    return who + " needs its channels " + list + ", which are not mapped";
 }

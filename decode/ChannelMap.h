@@ -1,8 +1,10 @@
 #pragma once
-// Which channel of the capture feeds which input of a decoder, found by name.
+// Which channel of the capture feeds which input of a decoder: found by name, and checked before
+// a run.
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Capture.h"
 #include "DecoderCatalog.h"
@@ -10,6 +12,23 @@
 // The capture channel with this name: an exact match first, then one that differs only in case.
 std::optional<int> ChannelIndexByName(const ChannelNames& names, const std::string& name);
 
-// Each decoder channel whose id or name a capture channel carries ("SCL" feeds `scl`),
-// case-insensitive; channels without such a capture channel stay unmapped.
+// Each decoder channel whose id or name a capture channel carries, case-insensitive, ignoring a
+// trailing '#' and a leading 'S' where that makes the match ("SCL" feeds `scl`, "CS#" `cs`,
+// "SCLK" `clk`). A closer match goes first (exact, then in another case, then without '#', then
+// without 'S'), and each capture channel feeds one decoder channel at most. Channels without such
+// a capture channel stay unmapped.
 std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, const ChannelNames& names);
+
+// The channels a set-up of the bottom decoder leaves unassigned that keep it from running: its
+// required ones, or, when all of its channels are optional and none is assigned, all of them (one
+// of them would do). A channel mapped to no capture channel (index < 0) is unassigned.
+struct UnassignedChannels {
+    std::vector<DecoderChannel> channels;
+    bool anyOneWouldDo = false;
+
+    bool Empty() const { return channels.empty(); }
+};
+UnassignedChannels FindUnassignedChannels(const DecoderInfo& decoder, const std::map<std::string, int>& channels);
+// One line that names them: "protocol decoder 'i2c' needs its channel 'sda' (SDA), which is not
+// mapped". Empty when none are missing.
+std::string UnassignedChannelsMessage(const DecoderInfo& decoder, const UnassignedChannels& missing);

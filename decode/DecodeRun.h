@@ -1,7 +1,9 @@
 #pragma once
 // Runs a stack of protocol decoders over a capture at its real sample rate and collects the
-// annotations. Safe to call from any thread; runs are serialised (libsigrokdecode is one
-// process-wide interpreter).
+// annotations, or hands them on as they come. Each run is a decoder process of its own
+// (tavrel-decode, decode/DecodeProtocol.h), the only one that loads libsigrokdecode and Python:
+// it is killed when the run is cancelled, and a decoder that crashes takes only it down. Safe to
+// call from any thread; the thread waits for the run.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -33,20 +35,34 @@ struct Annotation {
 };
 
 struct DecodeControl {
-    // Checked between chunks of samples; the run stops soon after it is set.
+    // Checked at least every 50 ms and after each annotation; once it is set the decoder process
+    // is killed and the run ends.
     const std::atomic<bool>* cancel = nullptr;
     // Samples fed so far and in all, after each chunk.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    // Each annotation as it comes, in the order the decoders gave it; when set, the result keeps
+    // none. Returning false ends the run as cancelled.
+    std::function<bool(Annotation&&)> annotation;
     std::uint64_t chunkSamples = 4096;
 };
 
+// How a run that did not go to its end without error failed.
+enum class DecodeFailure {
+    None,
+    CannotStart,  // the decoder process could not be started
+    Decoder,      // the set-up was refused or a decoder stopped with an error
+    Crashed,      // the decoder process ended by a signal or without saying why
+};
+
 struct DecodeResult {
-    std::vector<Annotation> annotations;  // in the order the decoders gave them
+    std::vector<Annotation> annotations;  // in the order the decoders gave them (none with control.annotation)
     // Empty on success; otherwise one clear line.
     std::string error;
     // Everything the decoder library logged with the error (a Python traceback), line by line.
     std::string details;
     bool cancelled = false;
+    DecodeFailure failure = DecodeFailure::None;
+    int signal = 0;  // what ended a crashed decoder process, 0 when none did
 
     bool Ok() const { return error.empty() && !cancelled; }
 };

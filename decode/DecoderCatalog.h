@@ -1,6 +1,7 @@
 #pragma once
 // The protocol decoders installed with libsigrokdecode, described without any of its types:
-// their channels, options and annotation classes and rows.
+// their channels, options and annotation classes and rows. The list comes from the decoder
+// process (decode/DecodeProtocol.h), once per process, on the first use.
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,12 +51,17 @@ struct DecoderInfo {
     bool ReadsSamples() const;
 };
 
-// Every installed decoder, sorted by id. Empty when libsigrokdecode could not start or the
-// decoder module could not be loaded.
+// Every installed decoder, sorted by id. Empty when the decoder process could not be started or
+// could not list them. Listed once per process; the decoder process loads every decoder for it.
 const std::vector<DecoderInfo>& InstalledDecoders();
 // One decoder by id; nullptr with a message when it is not installed or does not load, or when
-// the decoder module could not be loaded.
+// there is no list of decoders (the message is then DecoderCatalogError()).
+// Before the whole list is asked for, a decoder is described on its own (the decoder process
+// loads only it). What it returns stays valid to the end of the process.
 const DecoderInfo* FindDecoder(const std::string& id, std::string* error = nullptr);
-// Empty when the decoder module is loaded; otherwise why it could not be, in one line (the
-// module's path and the loader's reason). Loads the module when it is not yet loaded.
-std::string DecodersLoadError();
+// Describes these decoders with one decoder process, so that FindDecoder finds them without one
+// each (a command line that names several).
+void DescribeDecoders(const std::vector<std::string>& ids);
+// Empty when the decoders were listed; otherwise why not, in one line (the decoder process's path
+// and why it could not be started, or how it ended).
+std::string DecoderCatalogError();

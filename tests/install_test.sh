@@ -21,15 +21,19 @@ done
 [ -x "$prefix/bin/tavrel-cli" ] || fail "bin/tavrel-cli not executable"
 grep -q '^\.SH EXIT STATUS' "$prefix/share/man/man1/tavrel-cli.1" || fail "tavrel-cli.1 lists no exit codes"
 
-# The protocol decoder module in the program's private library folder, and loaded from there by
-# the installed program (outside the build tree), whatever the prefix.
-module=$(cd "$prefix" && find . -path '*/lib*/tavrel/tavrel-decoders.so' | sed 's|^\./||')
-[ -n "$module" ] || fail "the decoder module is not installed in a private library folder"
+# The decoder process in the program's private libexec folder, and started from there by the
+# installed program (outside the build tree), whatever the prefix; the program itself never loads
+# the decoder library. (The loader's log of each process goes to a file of its own.)
+helper=$(cd "$prefix" && find . -path '*/libexec/tavrel/tavrel-decode' | sed 's|^\./||')
+[ -n "$helper" ] || fail "the decoder process is not installed in a private libexec folder"
+[ -x "$prefix/$helper" ] || fail "$helper not executable"
 idle=$prefix/idle.bin
 head -c 32768 /dev/zero | tr '\0' '\377' >"$idle"
-LD_DEBUG=files "$prefix/bin/tavrel-cli" decode "$idle" --samplerate 1000000 -P uart:rx=D1 >/dev/null 2>"$prefix/decode.err" ||
-  fail "the installed tavrel-cli does not decode: $(grep -v '^ *[0-9]*:' "$prefix/decode.err")"
-grep -q "file=$prefix/$module .*dynamically loaded" "$prefix/decode.err" || fail "the installed tavrel-cli did not load $module"
+LD_DEBUG=files LD_DEBUG_OUTPUT=$prefix/loader "$prefix/bin/tavrel-cli" decode "$idle" --samplerate 1000000 -P uart:rx=D1 \
+  >/dev/null 2>"$prefix/decode.err" || fail "the installed tavrel-cli does not decode: $(cat "$prefix/decode.err")"
+grep -q "needed by $prefix/$helper " "$prefix"/loader.* || fail "the installed tavrel-cli did not start $helper"
+! grep -h "needed by $prefix/bin/tavrel-cli " "$prefix"/loader.* | grep -E 'libsigrokdecode|libpython' ||
+  fail "the installed tavrel-cli loads the decoder library itself"
 
 desktop=$prefix/share/applications/tavrel.desktop
 grep -qx 'GenericName=Logic analyzer' "$desktop" || fail "generic name"

@@ -1,11 +1,18 @@
 #pragma once
-// Captures of the emulated analyzer written to a temporary folder, and the field's own decoder
-// command, sigrok-cli, run on them.
+// Captures of the emulated analyzer written to a temporary folder, the field's own decoder
+// command, sigrok-cli, run on them, and a look at the decoder processes from outside.
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Capture.h"
 #include "EmulatedAnalyzer.h"
@@ -71,4 +78,64 @@ inline CommandOutput RunShell(const std::string& command)
 inline std::string SigrokRawInput(const std::string& path, std::uint64_t rateHz)
 {
     return "-I binary:numchannels=8:samplerate=" + std::to_string(rateHz) + " -i '" + path + "'";
+}
+
+// The decoder processes (tavrel-decode) that the process `parent` started and that are still
+// running, as /proc shows them; one that has ended but is not yet reaped does not count.
+inline std::vector<pid_t> DecoderProcesses(pid_t parent = getpid())
+{
+    std::vector<pid_t> found;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...
+        const std::size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        char state = 0;
+        long ppid = 0;
+        std::istringstream(line.substr(close + 1)) >> state >> ppid;
+        if (line.substr(open + 1, close - open - 1) == "tavrel-decode" && ppid == parent && state != 'Z')
+            found.push_back(static_cast<pid_t>(std::stol(line.substr(0, open))));
+    }
+    return found;
+}
+
+// Whether a running (not ended) process with this id exists.
+inline bool ProcessRuns(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// Waits up to `bound` for `done` to hold, looking every 10 ms; whether it did.
+template <typename Done>
+bool WithinBound(std::chrono::milliseconds bound, Done&& done)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The shared objects of the decoder library or of Python that this process has mapped, one per
+// line; empty when it has none (the decoders run in their own process).
+inline std::string DecoderLibrariesInThisProcess()
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line, found;
+    while (std::getline(maps, line))
+        if (line.find("libsigrokdecode") != std::string::npos || line.find("libpython") != std::string::npos)
+            found += line + "\n";
+    return found;
 }

@@ -70,6 +70,58 @@ TEST(ChannelMap, MapsCaptureChannelsByNameIgnoringCase)
     EXPECT_EQ(ChannelIndexByName(names, "D9"), std::nullopt);
 }
 
+// A trailing '#' and a leading 'S' are ignored where that makes the match; a closer match wins,
+// and one capture channel feeds one decoder channel.
+TEST(ChannelMap, IgnoresATrailingHashAndALeadingSWhereThatMakesTheMatch)
+{
+    using Map = std::map<std::string, int>;
+    struct Row { const char* decoder; std::vector<std::pair<int, std::string>> names; Map expected; };
+    const Row rows[] = {
+        {"spi", {{0, "CS#"}, {1, "SCLK"}, {2, "MOSI"}, {3, "miso"}}, {{"cs", 0}, {"clk", 1}, {"mosi", 2}, {"miso", 3}}},
+        {"spi", {{0, "SCS#"}, {1, "sclk"}}, {{"cs", 0}, {"clk", 1}}},
+        {"uart", {{2, "RX"}, {5, "tx#"}}, {{"rx", 2}, {"tx", 5}}},
+        // "SCL" is i2c's own name; "SSDA" is sda without its 'S'.
+        {"i2c", {{0, "SCL"}, {1, "SSDA"}}, {{"scl", 0}, {"sda", 1}}},
+        // "sda" beats "SDA#"; "SCL#" still finds scl.
+        {"i2c", {{0, "SDA#"}, {4, "sda"}, {6, "SCL#"}}, {{"sda", 4}, {"scl", 6}}},
+        // Neither a 'S' nor a '#' elsewhere, nor a part of a name, makes a match.
+        {"spi", {{0, "C#S"}, {1, "SC"}, {2, "CSX"}, {3, "DATA"}}, {}},
+        {"uart", {{0, "D1"}, {1, "D2"}}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.decoder + std::string(" ") + std::to_string(&row - rows));
+        ChannelNames names = DefaultChannelNames();
+        for (const auto& [index, name] : row.names)
+            names[static_cast<std::size_t>(index)] = name;
+        EXPECT_EQ(DefaultChannelMap(*FindDecoder(row.decoder), names), row.expected);
+    }
+}
+
+// A channel left "unassigned" is never decoded: a decoder that would read one is refused before
+// anything runs, with one line that names every channel it misses.
+TEST(ChannelMap, UnassignedChannelsRefuseTheRunAndAreNamed)
+{
+    struct Row { const char* name; DecoderSetup setup; std::string message; };
+    const Row rows[] = {
+        {"one required missing", {"i2c", {}, {{"scl", 4}}}, "protocol decoder 'i2c' needs its channel 'sda' (SDA), which is not mapped"},
+        {"both required missing", {"i2c", {}, {{"scl", -1}}},
+         "protocol decoder 'i2c' needs its channels 'scl' (SCL), 'sda' (SDA), which are not mapped"},
+        {"optional ones all unassigned", {"uart", {}, {}}, "protocol decoder 'uart' needs one of its channels 'rx' (RX), 'tx' (TX) mapped; none is"},
+        {"optional ones mapped to nothing", {"uart", {}, {{"rx", -1}, {"tx", -1}}},
+         "protocol decoder 'uart' needs one of its channels 'rx' (RX), 'tx' (TX) mapped; none is"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DecoderInfo& info = *FindDecoder(row.setup.id);
+        EXPECT_EQ(UnassignedChannelsMessage(info, FindUnassignedChannels(info, row.setup.channels)), row.message);
+        const DecodeResult r = RunDecoders(Emulated(), {row.setup});
+        EXPECT_EQ(r.error, row.message);
+        EXPECT_TRUE(r.annotations.empty());
+    }
+    EXPECT_TRUE(FindUnassignedChannels(*FindDecoder("uart"), {{"tx", 3}}).Empty());
+    EXPECT_TRUE(FindUnassignedChannels(*FindDecoder("i2c"), {{"scl", 0}, {"sda", 1}}).Empty());
+}
+
 TEST(DecodeErrors, EachSetUpErrorIsOneClearMessageAndTheNextRunWorks)
 {
     struct Row { const char* name; std::vector<DecoderSetup> stack; std::string message; };

@@ -20,7 +20,7 @@ if [ "$check" = build ]; then
   mkdir -p "$work"
   targets=(tavrel tavrel_package_docs)
   has_target tavrel-cli && targets+=(tavrel-cli)
-  has_target tavrel-decoders && targets+=(tavrel-decoders)
+  has_target tavrel-decode && targets+=(tavrel-decode)
   ninja -C "$build" "${targets[@]}" >"$work/build.log" || { cat "$work/build.log"; fail "build"; }
   (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack"; }
@@ -54,15 +54,15 @@ files)
       [ -f "$(dirname "$0")/../../packaging/man/$page.1" ] && echo "usr/share/man/man1/$page.1.gz"
     done
     if has_target tavrel-cli; then echo usr/bin/tavrel-cli; echo usr/share/bash-completion/completions/tavrel-cli; fi
-    # The protocol decoders' module, in the program's private library folder, where it is built.
-    libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
-    if has_target tavrel-decoders; then
-      echo "usr/${libdir:-lib}/tavrel/tavrel-decoders.so"
+    # The decoder process, in the program's private libexec folder, where it is built.
+    libexecdir=$(sed -n 's/^CMAKE_INSTALL_LIBEXECDIR:PATH=//p' "$build/CMakeCache.txt")
+    if has_target tavrel-decode; then
+      echo "usr/${libexecdir:-libexec}/tavrel/tavrel-decode"
     fi
   } | sort >"$expected"
   (cd "$root" && find . -type f -o -type l) | sed 's|^\./||' | sort >"$work/files"
   diff -u "$expected" "$work/files" || fail "the package's files differ from the expected list (- expected, + packaged)"
-  for f in "$root"/usr/bin/*; do [ -x "$f" ] || fail "${f#$root/} is not executable"; done
+  for f in "$root"/usr/bin/* "$root"/usr/libexec/tavrel/*; do [ -x "$f" ] || fail "${f#$root/} is not executable"; done
   echo "ok: $(wc -l <"$work/files") files as expected"
   ;;
 run)
@@ -73,14 +73,18 @@ run)
     out=$("$root/usr/bin/tavrel-cli" --version) || fail "tavrel-cli --version failed"
     grep -q "$version" <<<"$out" || fail "tavrel-cli --version printed '$out'"
     echo "ok: $out"
-    # Decoding loads the packaged module, not the one of the build tree.
-    module=$(cd "$root" && find . -name tavrel-decoders.so | sed 's|^\./||')
+    # Decoding starts the packaged decoder process, not the one of the build tree, and only that
+    # process loads the decoder library. (The loader's log of each process goes to a file of its own.)
+    helper=$(cd "$root" && find . -name tavrel-decode -type f | sed 's|^\./||')
     idle=$work/idle.bin
     head -c 32768 /dev/zero | tr '\0' '\377' >"$idle"
-    LD_DEBUG=files "$root/usr/bin/tavrel-cli" decode "$idle" --samplerate 1000000 -P uart:rx=D1 >/dev/null 2>"$work/decode.err" ||
-      fail "the packaged tavrel-cli does not decode: $(grep -v '^ *[0-9]*:' "$work/decode.err")"
-    grep -q "file=$root/$module .*dynamically loaded" "$work/decode.err" || fail "the packaged tavrel-cli did not load $module"
-    echo "ok: the packaged tavrel-cli decodes with its own module"
+    rm -f "$work"/loader.*
+    LD_DEBUG=files LD_DEBUG_OUTPUT=$work/loader "$root/usr/bin/tavrel-cli" decode "$idle" --samplerate 1000000 -P uart:rx=D1 \
+      >/dev/null 2>"$work/decode.err" || fail "the packaged tavrel-cli does not decode: $(cat "$work/decode.err")"
+    grep -q "needed by $root/$helper " "$work"/loader.* || fail "the packaged tavrel-cli did not start $helper"
+    ! grep -h "needed by $root/usr/bin/tavrel-cli " "$work"/loader.* | grep -E 'libsigrokdecode|libpython' ||
+      fail "the packaged tavrel-cli loads the decoder library itself"
+    echo "ok: the packaged tavrel-cli decodes with its own decoder process"
   fi
   ;;
 lintian)
@@ -115,7 +119,7 @@ scripts)
   sh -n "$post" || fail "postinst is not valid sh"
   # Run here (a container without udev): it must succeed.
   "$post" configure || fail "postinst configure failed"
-  # Its counterpart on removal, and no ldconfig: the only library is the private decoder module.
+  # Its counterpart on removal, and no ldconfig: the only library is the private session module.
   postrm=$work/control/postrm
   [ -x "$postrm" ] || fail "no executable postrm"
   sh -n "$postrm" || fail "postrm is not valid sh"

@@ -1,7 +1,11 @@
-// The decoder window on the emulated capture: opened from the picture's menu, a decode off the
-// window's thread, the table filtered and searched, a click that moves the main view, CSV
-// export, an error that leaves the window usable, and the set-up remembered.
+// The decoder window on the emulated capture: opened from the picture's menu, a decode in the
+// decoder process, the table filtered, searched and sorted, a click that moves the main view, CSV
+// export, a refused set-up, channels assigned by their names, the set-up remembered; and the
+// test decoders (tests/decode/decoders) that never return, flood or crash: each stopped by
+// "取消", by closing the window or the program, or reported, while the window goes on.
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -21,6 +25,7 @@
 #include "support/MainControls.h"
 #include "EmulatedAnalyzer.h"
 #include "InProcessUsb.h"
+#include "tests/decode/DecodeTestSupport.h"
 
 namespace {
 const bool offscreen = [] {
@@ -49,6 +54,23 @@ void Choose(QComboBox* box, const QVariant& data)
     const int at = box->findData(data);
     QVERIFY2(at >= 0, qPrintable(data.toString()));
     box->setCurrentIndex(at);
+}
+
+void EmulatedCaptureOn(TForm1& form)
+{
+    form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
+    form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+}
+
+// Starts a test decoder on D1 and waits until its decoder process runs; its process ids.
+std::vector<pid_t> StartTestDecoder(DecoderWindow& window, const char* id)
+{
+    Choose(window.DecoderBox, id);
+    Choose(window.ChannelBoxes.at("data"), 0);
+    window.RunButton->click();
+    std::vector<pid_t> children;
+    WithinBound(std::chrono::seconds(10), [&] { return !(children = DecoderProcesses()).empty(); });
+    return children;
 }
 }  // namespace
 
@@ -163,21 +185,189 @@ private slots:
         form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
         DecoderWindow* window = OpenFromMenu(form);
 
-        // i2c with its SDA left unmapped.
+        // i2c with its SDA "（不接）" is refused and nothing runs; so is uart with neither RX nor TX.
         Choose(window->DecoderBox, "i2c");
         Choose(window->ChannelBoxes.at("scl"), 4);
         Choose(window->ChannelBoxes.at("sda"), -1);
-        QVERIFY(DecodeAndWait(*window));
-        QCOMPARE(window->Status->text(),
-                 QString::fromUtf8("解码出错：protocol decoder 'i2c' needs its channel 'sda' (SDA), which is not mapped"));
+        QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
+        window->RunButton->click();
+        QVERIFY(!window->Running());
+        QCOMPARE(window->Status->text(), QString::fromUtf8("未解码：i2c 的必需通道 SDA 未接"));
+        Choose(window->ChannelBoxes.at("scl"), -1);
+        window->RunButton->click();
+        QCOMPARE(window->Status->text(), QString::fromUtf8("未解码：i2c 的必需通道 SCL、SDA 未接"));
+        Choose(window->DecoderBox, "uart");
+        Choose(window->ChannelBoxes.at("rx"), -1);
+        Choose(window->ChannelBoxes.at("tx"), -1);
+        window->RunButton->click();
+        QCOMPARE(window->Status->text(), QString::fromUtf8("未解码：uart 的通道 RX、TX 都未接，至少要接一个"));
+        QVERIFY(DecoderProcesses().empty());
+        QCOMPARE(ended.count(), 0);
         QCOMPARE(window->Annotations().rowCount(), 0);
         QVERIFY(window->RunButton->isEnabled());
+
+        // The window's own process runs no decoder: no Python, no decoder library in it.
+        QCOMPARE(QString::fromStdString(DecoderLibrariesInThisProcess()), QString());
+
+        Choose(window->DecoderBox, "i2c");
+        Choose(window->ChannelBoxes.at("scl"), 4);
 
         // Mapped, the emulated I2C write decodes.
         Choose(window->ChannelBoxes.at("sda"), 6);
         QVERIFY(DecodeAndWait(*window));
         window->Search->setText("Address write: 50");
         QCOMPARE(window->ShownAnnotations().rowCount(), 1);
+    }
+
+    // Named like a decoder's channels, capture channels are assigned in the lists when the window
+    // opens and when the names change, over a set-up saved by an earlier run.
+    void channelsNamedLikeTheDecodersAreAssigned()
+    {
+        QSettings settings(QSettings::UserScope, "tavrel", "decoder");
+        settings.setValue("decoder", "spi");
+        settings.setValue("channels/spi/cs", 5);
+        settings.setValue("channels/spi/clk", 6);
+        settings.setValue("channels/spi/miso", 3);
+        settings.sync();
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        EmulatedCaptureOn(form);
+        const MainControls controls(form);
+        QLineEdit* const* notes = controls.Edit;
+        notes[0]->setText("CS#");
+        notes[1]->setText("SCLK");
+        notes[2]->setText("MOSI");
+
+        DecoderWindow* window = OpenFromMenu(form);
+        QCOMPARE(window->DecoderBox->currentData().toString(), QString("spi"));
+        const auto shown = [&](const char* id) { return window->ChannelBoxes.at(id)->currentData().toInt(); };
+        QCOMPARE(shown("cs"), 0);
+        QCOMPARE(shown("clk"), 1);
+        QCOMPARE(shown("mosi"), 2);
+        QCOMPARE(shown("miso"), 3);  // no channel is named like it: the saved choice
+        QCOMPARE(window->ChannelBoxes.at("clk")->currentText(), QString("D2 (SCLK)"));
+
+        notes[0]->clear();  // D1
+        notes[4]->setText("cs");
+        screen.CaptureReplaced();
+        QCOMPARE(shown("cs"), 4);
+        QCOMPARE(window->ChannelBoxes.at("cs")->currentText(), QString("D5 (cs)"));
+        QCOMPARE(shown("clk"), 1);
+    }
+
+    // "取消" stops a decoder that never returns and one that floods: the window is told and its
+    // decoder process is gone within a second.
+    void cancelStopsADecoderThatNeverReturnsOrFloods()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        EmulatedCaptureOn(form);
+        DecoderWindow* window = OpenFromMenu(form);
+        for (const char* id : {"tavrel_endless", "tavrel_floods"}) {
+            const std::vector<pid_t> children = StartTestDecoder(*window, id);
+            QVERIFY2(children.size() == 1, id);
+            QTest::qWait(300);
+            QVERIFY(window->Running());
+            QVERIFY(!window->RunButton->isEnabled());
+
+            QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
+            QElapsedTimer clock;
+            clock.start();
+            window->CancelButton->click();
+            QVERIFY2(ended.count() == 1 || ended.wait(1000), id);
+            QVERIFY2(clock.elapsed() < 1000, id);
+            QVERIFY2(!ProcessRuns(children[0]), id);
+            QVERIFY(window->Status->text().startsWith(QString::fromUtf8("已取消：")));
+            QVERIFY(window->RunButton->isEnabled());
+        }
+    }
+
+    // A decoder that aborts its process: one line, and the next run works.
+    void aCrashIsOneLineAndTheWindowGoesOn()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        EmulatedCaptureOn(form);
+        DecoderWindow* window = OpenFromMenu(form);
+        Choose(window->DecoderBox, "tavrel_aborts");
+        Choose(window->ChannelBoxes.at("data"), 2);
+        QVERIFY(DecodeAndWait(*window));
+        QCOMPARE(window->Status->text(), QString::fromUtf8("解码出错：解码进程崩溃，被 SIGABRT (Aborted) 终止"));
+
+        Choose(window->DecoderBox, "uart");
+        Choose(window->ChannelBoxes.at("rx"), 2);
+        QVERIFY(DecodeAndWait(*window));
+        QVERIFY(window->Annotations().rowCount() > 1000);
+        QCOMPARE(window->Status->text(), QString::fromUtf8("%1 条注释").arg(window->Annotations().rowCount()));
+    }
+
+    // A flood fills the window's store to its bound, the run stops and says so, and everything
+    // kept is searched and sorted, the times by their sample numbers.
+    void aFloodStopsAtTheBoundAndWhatIsKeptIsSearchedAndSorted()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        EmulatedCaptureOn(form);
+        DecoderWindow* window = OpenFromMenu(form);
+        window->AnnotationLimit = 20000;
+        Choose(window->DecoderBox, "tavrel_floods");
+        Choose(window->ChannelBoxes.at("data"), 0);
+        QVERIFY(DecodeAndWait(*window));
+        QCOMPARE(window->Status->text(),
+                 QString::fromUtf8("已达上限：只保留前 20000 条注释（最多 20000 条、256 MB 文字），解码已停止"));
+        QCOMPARE(window->Annotations().rowCount(), 20000);
+        QVERIFY(DecoderProcesses().empty());
+
+        window->Search->setText("FLOOD 019999");
+        QCOMPARE(window->ShownAnnotations().rowCount(), 1);
+        window->Search->setText("");
+        QCOMPARE(window->ShownAnnotations().rowCount(), 20000);
+
+        const auto shownStart = [&](int row) {
+            return window->ShownAnnotations().index(row, 0).data(AnnotationTableModel::StartSampleRole).toULongLong();
+        };
+        window->Table->sortByColumn(AnnotationTableModel::StartTime, Qt::DescendingOrder);
+        QCOMPARE(shownStart(0), 19999ull);
+        QCOMPARE(shownStart(19999), 0ull);
+        window->Table->sortByColumn(AnnotationTableModel::Text, Qt::AscendingOrder);
+        QCOMPARE(window->ShownAnnotations().index(0, AnnotationTableModel::Text).data().toString(), QString("flood 000000 xxxx"));
+        QCOMPARE(shownStart(1), 1ull);
+    }
+
+    // Closing the decoder window stops its run; closing the program ends a run that never would,
+    // within two seconds, and leaves no decoder process.
+    void closingTheWindowOrTheProgramEndsTheRun()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        auto* form = new TForm1(screen, &usb);
+        AddDecoderWindowAction(screen, *form, *form->PictureMenu());
+        EmulatedCaptureOn(*form);
+        DecoderWindow* window = OpenFromMenu(*form);
+        std::vector<pid_t> children = StartTestDecoder(*window, "tavrel_endless");
+        QCOMPARE(children.size(), std::size_t{1});
+        QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
+        window->close();
+        QVERIFY(ended.wait(1000));
+        QVERIFY(!ProcessRuns(children[0]));
+
+        window->show();
+        children = StartTestDecoder(*window, "tavrel_endless");
+        QCOMPARE(children.size(), std::size_t{1});
+        QElapsedTimer clock;
+        clock.start();
+        delete form;
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(WithinBound(std::chrono::milliseconds(2000) - std::chrono::milliseconds(clock.elapsed()),
+                            [&] { return !ProcessRuns(children[0]); }));
     }
 };
 

@@ -4,40 +4,55 @@
 
 #include "DecoderCatalog.h"
 
-void AnnotationTableModel::SetAnnotations(std::vector<Annotation> annotations, double periodUs)
+namespace {
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QString KindName(const AnnotationStore::Kind& k)
+{
+    const DecoderInfo* info = FindDecoder(k.decoder);
+    QString row;
+    if (info && k.row >= 0 && k.row < static_cast<int>(info->rows.size()))
+        row = QString::fromStdString(info->rows[static_cast<std::size_t>(k.row)].desc);
+    else if (info && k.annotationClass >= 0 && k.annotationClass < static_cast<int>(info->annotations.size()))
+        row = QString::fromStdString(info->annotations[static_cast<std::size_t>(k.annotationClass)].desc);
+    return QString::fromStdString(k.instance) + ": " + row;
+}
+
+}  // namespace
+
+void AnnotationTableModel::SetAnnotations(AnnotationStore annotations, double periodUs)
 {
     beginResetModel();
-    annotations_ = std::move(annotations);
-    rowNames_.clear();
-    for (const Annotation& a : annotations_)
-        rowNames_.push_back(RowName(a));
+    store_ = std::move(annotations);
+    kindNames_.clear();
+    for (const AnnotationStore::Kind& k : store_.Kinds())
+        kindNames_.push_back(KindName(k));
     periodUs_ = periodUs;
     endResetModel();
 }
 
-QString AnnotationTableModel::RowName(const Annotation& a) const
-{
-    const DecoderInfo* info = FindDecoder(a.decoder);
-    QString row;
-    if (info && a.row >= 0 && a.row < static_cast<int>(info->rows.size()))
-        row = QString::fromStdString(info->rows[static_cast<std::size_t>(a.row)].desc);
-    else if (info && a.annotationClass >= 0 && a.annotationClass < static_cast<int>(info->annotations.size()))
-        row = QString::fromStdString(info->annotations[static_cast<std::size_t>(a.annotationClass)].desc);
-    return QString::fromStdString(a.instance) + ": " + row;
-}
-
 QStringList AnnotationTableModel::RowNames() const
 {
+    // Kinds are numbered in the order they first occur.
     QStringList names;
-    for (const QString& name : rowNames_)
+    for (const QString& name : kindNames_)
         if (!names.contains(name))
             names.append(name);
     return names;
 }
 
+bool AnnotationTableModel::TextsContain(int row, const QString& text) const
+{
+    for (const std::string_view t : store_.Texts(static_cast<std::size_t>(row)))
+        if (Utf8(t).contains(text, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 int AnnotationTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(annotations_.size());
+    return parent.isValid() ? 0 : static_cast<int>(store_.Size());
 }
 
 int AnnotationTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -51,22 +66,22 @@ QVariant AnnotationTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Annotation& a = annotations_[static_cast<std::size_t>(index.row())];
+    const auto i = static_cast<std::size_t>(index.row());
     if (role == StartSampleRole)
-        return QVariant::fromValue<qulonglong>(a.start);
+        return QVariant::fromValue<qulonglong>(store_.Start(i));
     if (role == EndSampleRole)
-        return QVariant::fromValue<qulonglong>(a.end);
+        return QVariant::fromValue<qulonglong>(store_.End(i));
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (index.column()) {
     case StartTime:
-        return Time(a.start);
+        return Time(store_.Start(i));
     case EndTime:
-        return Time(a.end);
+        return Time(store_.End(i));
     case Row:
-        return rowNames_[static_cast<std::size_t>(index.row())];
+        return RowName(index.row());
     case Text:
-        return a.texts.empty() ? QString() : QString::fromStdString(a.texts.front());
+        return Utf8(store_.FirstText(i));
     }
     return {};
 }
@@ -94,12 +109,14 @@ QString AnnotationTableModel::Csv(const std::vector<int>& rows) const
 {
     QString csv = "start_sample,end_sample,start_us,end_us,row,text\r\n";
     for (int r : rows) {
-        const Annotation& a = annotations_.at(static_cast<std::size_t>(r));
+        const auto i = static_cast<std::size_t>(r);
+        const std::uint64_t start = store_.Start(i);
+        const std::uint64_t end = store_.End(i);
         // Times with a point whatever the locale, so that other programs read them.
-        csv += QString::number(a.start) + ',' + QString::number(a.end) + ',' +
-               QString::number(static_cast<double>(a.start) * periodUs_, 'f', 3) + ',' +
-               QString::number(static_cast<double>(a.end) * periodUs_, 'f', 3) + ',' + CsvField(rowNames_.at(static_cast<std::size_t>(r))) + ',' +
-               CsvField(a.texts.empty() ? QString() : QString::fromStdString(a.texts.front())) + "\r\n";
+        csv += QString::number(start) + ',' + QString::number(end) + ',' +
+               QString::number(static_cast<double>(start) * periodUs_, 'f', 3) + ',' +
+               QString::number(static_cast<double>(end) * periodUs_, 'f', 3) + ',' + CsvField(RowName(r)) + ',' +
+               CsvField(Utf8(store_.FirstText(i))) + "\r\n";
     }
     return csv;
 }
@@ -124,17 +141,28 @@ std::vector<int> AnnotationFilterModel::ShownSourceRows() const
     return rows;
 }
 
-bool AnnotationFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+bool AnnotationFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
-    const QAbstractItemModel* model = sourceModel();
-    if (!rowName_.isEmpty() &&
-        model->index(sourceRow, AnnotationTableModel::Row, sourceParent).data().toString() != rowName_)
+    if (!rowName_.isEmpty() && Table().RowName(sourceRow) != rowName_)
         return false;
-    if (search_.isEmpty())
-        return true;
-    const auto* table = static_cast<const AnnotationTableModel*>(model);
-    for (const std::string& text : table->Annotations().at(static_cast<std::size_t>(sourceRow)).texts)
-        if (QString::fromStdString(text).contains(search_, Qt::CaseInsensitive))
-            return true;
+    return search_.isEmpty() || Table().TextsContain(sourceRow, search_);
+}
+
+bool AnnotationFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    // Straight from the store: a million rows sort without a QVariant per comparison.
+    const AnnotationStore& store = Table().Annotations();
+    const auto l = static_cast<std::size_t>(left.row());
+    const auto r = static_cast<std::size_t>(right.row());
+    switch (left.column()) {
+    case AnnotationTableModel::StartTime:
+        return store.Start(l) < store.Start(r);
+    case AnnotationTableModel::EndTime:
+        return store.End(l) < store.End(r);
+    case AnnotationTableModel::Row:
+        return Table().RowName(left.row()) < Table().RowName(right.row());
+    case AnnotationTableModel::Text:
+        return store.FirstText(l) < store.FirstText(r);
+    }
     return false;
 }

@@ -1,13 +1,14 @@
 #pragma once
-// The annotations of one decode as a table (start time, end time, row, text), a filter over it
-// by row and text, and its CSV form.
+// The annotations of one decode as a table (start time, end time, row, text), kept compactly
+// (decode/AnnotationStore.h), a filter over it by row and text that also sorts it by any column,
+// and its CSV form.
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-#include "DecodeRun.h"
+#include "AnnotationStore.h"
 
 class AnnotationTableModel final : public QAbstractTableModel {
     Q_OBJECT
@@ -20,12 +21,14 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // periodUs: the time of one sample, for the time columns.
-    void SetAnnotations(std::vector<Annotation> annotations, double periodUs);
-    const std::vector<Annotation>& Annotations() const { return annotations_; }
+    void SetAnnotations(AnnotationStore annotations, double periodUs);
+    const AnnotationStore& Annotations() const { return store_; }
     // "decoder: row description" of a table row, as the row column shows it.
-    QString RowName(const Annotation& a) const;
+    const QString& RowName(int row) const { return kindNames_[store_.KindIndex(static_cast<std::size_t>(row))]; }
     // Every row name that occurs, in the order of first appearance.
     QStringList RowNames() const;
+    // Whether any text of a table row holds the text, in any case.
+    bool TextsContain(int row, const QString& text) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -38,12 +41,13 @@ public:
 private:
     QString Time(std::uint64_t sample) const;
 
-    std::vector<Annotation> annotations_;
-    std::vector<QString> rowNames_;  // RowName of each annotation, worked out once
+    AnnotationStore store_{0};
+    std::vector<QString> kindNames_;  // the row name of each kind of annotation, worked out once
     double periodUs_ = 1;
 };
 
-// Shows the annotations of one row name (all when empty) whose texts contain the search text.
+// Shows the annotations of one row name (all when empty) whose texts contain the search text,
+// sorted by the column the view asks for: the time columns by their sample numbers.
 class AnnotationFilterModel final : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -55,8 +59,11 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
+    const AnnotationTableModel& Table() const { return *static_cast<const AnnotationTableModel*>(sourceModel()); }
+
     QString rowName_;
     QString search_;
 };

@@ -1,5 +1,6 @@
 #include "DecoderWindow.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
@@ -26,6 +27,7 @@
 #include "AnnotationTableModel.h"
 #include "ScreenModel.h"
 #include "ChannelMap.h"
+#include "ChildProcess.h"
 #include "DecoderCatalog.h"
 
 namespace {
@@ -94,6 +96,44 @@ void ClearForm(QFormLayout* form)
         form->removeRow(0);
 }
 
+// Why a set-up does not run: the channels it needs that are "（不接）".
+QString RefusalText(const DecoderInfo& decoder, const UnassignedChannels& missing)
+{
+    QStringList names;
+    for (const DecoderChannel& c : missing.channels)
+        names.append(Str(c.name));
+    const QString list = names.join(QString::fromUtf8("、"));
+    if (missing.anyOneWouldDo)
+        return QString::fromUtf8("未解码：%1 的通道 %2 都未接，至少要接一个").arg(Str(decoder.id), list);
+    return QString::fromUtf8("未解码：%1 的必需通道 %2 未接").arg(Str(decoder.id), list);
+}
+
+// The status line after a run.
+QString OutcomeText(const DecodeResult& r, const AnnotationStore& kept)
+{
+    const int count = static_cast<int>(kept.Size());
+    if (kept.Full())
+        return QString::fromUtf8("已达上限：只保留前 %1 条注释（最多 %2 条、%3 MB 文字），解码已停止")
+            .arg(count)
+            .arg(kept.MaxAnnotations())
+            .arg(AnnotationStore::MAX_TEXT_BYTES >> 20);
+    if (r.cancelled)
+        return QString::fromUtf8("已取消：%1 条注释").arg(count);
+    switch (r.failure) {
+    case DecodeFailure::None:
+        return QString::fromUtf8("%1 条注释").arg(count);
+    case DecodeFailure::CannotStart:
+        return QString::fromUtf8("解码出错：无法启动解码进程：") + Str(r.error);
+    case DecodeFailure::Crashed:
+        if (r.signal != 0)
+            return QString::fromUtf8("解码出错：解码进程崩溃，被 %1 终止").arg(Str(SignalName(r.signal)));
+        return QString::fromUtf8("解码出错：解码进程意外结束：") + Str(r.error);
+    case DecodeFailure::Decoder:
+        break;
+    }
+    return QString::fromUtf8("解码出错：") + Str(r.error);
+}
+
 }  // namespace
 
 DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
@@ -156,6 +196,10 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setVisible(false);
     Table->horizontalHeader()->setStretchLastSection(true);
+    // Sorted by a click on a column's header; in the decoders' order until then.
+    Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Table->horizontalHeader()->setSortIndicatorClearable(true);
+    Table->setSortingEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -186,17 +230,25 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     const int at = DecoderBox->findData(last);
     DecoderBox->setCurrentIndex(-1);
     DecoderBox->setCurrentIndex(at >= 0 ? at : 0);
-    // Without the decoder module there is nothing to choose: say why, as a failed decode does.
-    if (const std::string unavailable = DecodersLoadError(); !unavailable.empty())
-        Status->setText(QString::fromUtf8("解码出错：") + Str(unavailable));
+    // Without the decoder process there is nothing to choose: say why, as a failed decode does.
+    if (const std::string unavailable = DecoderCatalogError(); !unavailable.empty())
+        Status->setText(QString::fromUtf8("解码出错：解码进程不可用：") + Str(unavailable));
 }
 
 DecoderWindow::~DecoderWindow()
 {
+    // The run's decoder process is killed within its poll interval, whatever the decoder does.
     if (worker_) {
         cancel_ = true;
         worker_->wait();
+        delete worker_;  // Finished(), which would, no longer comes
     }
+}
+
+void DecoderWindow::closeEvent(QCloseEvent* event)
+{
+    Cancel();
+    QWidget::closeEvent(event);
 }
 
 void DecoderWindow::ShowDecoder(const QString& id)
@@ -221,7 +273,8 @@ void DecoderWindow::ShowDecoder(const QString& id)
             box->addItem(ChannelLabel(n, names), n);
         const auto found = byName.find(ch.id);
         const int saved = settings.value(Str("channels/" + info->id + "/" + ch.id), -2).toInt();
-        const int index = saved >= -1 ? saved : (found != byName.end() ? found->second : -1);
+        // A channel named like the decoder's input wins over the set-up saved by an earlier run.
+        const int index = found != byName.end() ? found->second : std::max(saved, -1);
         box->setCurrentIndex(box->findData(index));
         channelForm_->addRow(Str(ch.name) + (ch.required ? " *" : ""), box);
         ChannelBoxes[ch.id] = box;
@@ -250,6 +303,17 @@ void DecoderWindow::RefreshChannelNames()
     for (auto& [id, box] : ChannelBoxes)
         for (int n = 0; n < CHANNEL_COUNT; ++n)
             box->setItemText(n + 1, ChannelLabel(n, names));
+    AssignChannelsByName();
+}
+
+void DecoderWindow::AssignChannelsByName()
+{
+    const DecoderInfo* info = FindDecoder(DecoderBox->currentData().toString().toStdString());
+    if (!info)
+        return;
+    for (const auto& [id, index] : DefaultChannelMap(*info, screen_.Names()))
+        if (const auto box = ChannelBoxes.find(id); box != ChannelBoxes.end())
+            box->second->setCurrentIndex(box->second->findData(index));
 }
 
 std::vector<DecoderSetup> DecoderWindow::CurrentStack() const
@@ -284,6 +348,15 @@ void DecoderWindow::Run()
 {
     if (worker_ || DecoderBox->currentIndex() < 0)
         return;
+    const std::vector<DecoderSetup> stack = CurrentStack();
+    if (const DecoderInfo* info = FindDecoder(stack[0].id)) {
+        const UnassignedChannels missing = FindUnassignedChannels(*info, stack[0].channels);
+        if (!missing.Empty()) {
+            Status->setText(RefusalText(*info, missing));
+            Status->setToolTip(QString());
+            return;
+        }
+    }
     SaveSetup();
     decodedOnce_ = true;
     cancel_ = false;
@@ -292,20 +365,23 @@ void DecoderWindow::Run()
     Progress->setValue(0);
     Status->setText(QString::fromUtf8("解码中…"));
 
-    auto result = std::make_shared<DecodeResult>();
-    result_ = result;
+    auto outcome = std::make_shared<Outcome>(Outcome{{}, AnnotationStore(AnnotationLimit)});
+    outcome_ = outcome;
     Capture capture = screen_.CaptureOnScreen();
     capture.channelNames = screen_.Names();
-    const std::vector<DecoderSetup> stack = CurrentStack();
     QPointer<DecoderWindow> self(this);
-    worker_ = QThread::create([this, self, result, capture, stack] {
+    // The thread only waits for the decoder process and keeps what it gives; it ends soon after
+    // cancel_ is set, the process being killed.
+    worker_ = QThread::create([this, self, outcome, capture, stack] {
         DecodeControl control;
         control.cancel = &cancel_;
         control.progress = [self](std::uint64_t done, std::uint64_t) {
             QMetaObject::invokeMethod(
                 self, [self, done] { if (self) self->Progress->setValue(static_cast<int>(done)); }, Qt::QueuedConnection);
         };
-        *result = RunDecoders(capture, stack, control);
+        // Once the store is full the run stops: what it would give is not kept anyway.
+        control.annotation = [&kept = outcome->annotations](Annotation&& a) { return kept.Add(a); };
+        outcome->result = RunDecoders(capture, stack, control);
     });
     connect(worker_, &QThread::finished, this, &DecoderWindow::Finished);
     worker_->start();
@@ -321,9 +397,9 @@ void DecoderWindow::Finished()
     RunButton->setEnabled(true);
     CancelButton->setEnabled(false);
 
-    DecodeResult& r = *result_;
-    const int count = static_cast<int>(r.annotations.size());
-    model_->SetAnnotations(std::move(r.annotations), screen_.CaptureOnScreen().RealPeriodUs());
+    const DecodeResult& r = outcome_->result;
+    const QString status = OutcomeText(r, outcome_->annotations);
+    model_->SetAnnotations(std::move(outcome_->annotations), screen_.CaptureOnScreen().RealPeriodUs());
     const QString shownRow = RowFilter->currentData().toString();
     RowFilter->blockSignals(true);
     RowFilter->clear();
@@ -334,12 +410,7 @@ void DecoderWindow::Finished()
     RowFilter->blockSignals(false);
     filter_->SetRowName(RowFilter->currentData().toString());
 
-    if (r.cancelled)
-        Status->setText(QString::fromUtf8("已取消：%1 条注释").arg(count));
-    else if (!r.error.empty())
-        Status->setText(QString::fromUtf8("解码出错：") + Str(r.error));
-    else
-        Status->setText(QString::fromUtf8("%1 条注释").arg(count));
+    Status->setText(status);
     Status->setToolTip(Str(r.details));
     if (r.Ok())
         Progress->setValue(SAMPLE_COUNT);

@@ -1,14 +1,17 @@
 #pragma once
 // "协议解码…": a window beside the main one that runs a protocol decoder over the capture on
-// screen (from the screen model), off the window's thread, and lists its annotations. A click on
-// one moves the main view to it and marks it with the cursors A and B. The last set-up is kept in QSettings and runs again on each new capture while
-// the window is open.
+// screen in a decoder process of its own (decode/DecodeRun.h), waited for off the window's
+// thread, and lists its annotations, up to AnnotationStore's bound. A click on one moves the main
+// view to it. "取消", closing the window and closing the program kill the decoder process. The
+// last set-up is kept in QSettings and runs again on each new capture while the window is open;
+// channels named like a decoder's inputs are assigned to them whenever the capture changes.
 #include <QWidget>
 #include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "AnnotationStore.h"
 #include "DecodeRun.h"
 
 class AnnotationFilterModel;
@@ -20,8 +23,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
-class QMenu;
 class QThread;
+class QMenu;
 class ScreenModel;
 
 class DecoderWindow final : public QWidget {
@@ -46,7 +49,8 @@ public:
 
     // The set-up the controls show.
     std::vector<DecoderSetup> CurrentStack() const;
-    // Starts a decode of the capture on screen; ignored while one runs.
+    // Starts a decode of the capture on screen; ignored while one runs. Refused, with a line that
+    // names them, while channels the decoder needs are "（不接）".
     void Run();
     void Cancel();
     bool Running() const { return worker_ != nullptr; }
@@ -54,14 +58,21 @@ public:
     bool ExportCsv(const QString& path, QString* error);
     AnnotationTableModel& Annotations() { return *model_; }
     AnnotationFilterModel& ShownAnnotations() { return *filter_; }
+    // How many annotations a run keeps; AnnotationStore::MAX_ANNOTATIONS unless a test lowers it.
+    std::size_t AnnotationLimit = AnnotationStore::MAX_ANNOTATIONS;
 
 signals:
     // A decode ended: finished, failed or cancelled (Status says which).
     void DecodeEnded();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void ShowDecoder(const QString& id);
     void RefreshChannelNames();
+    // Assigns the capture channels whose names match the decoder's channels, in the lists.
+    void AssignChannelsByName();
     void Finished();
     void GoToRow(const QModelIndex& index);
     void ExportClicked();
@@ -74,7 +85,11 @@ private:
     AnnotationFilterModel* filter_;
     QThread* worker_ = nullptr;
     std::atomic<bool> cancel_ = false;
-    std::shared_ptr<DecodeResult> result_;
+    struct Outcome {
+        DecodeResult result;
+        AnnotationStore annotations;
+    };
+    std::shared_ptr<Outcome> outcome_;
     bool decodedOnce_ = false;
 };
 

@@ -1,5 +1,5 @@
-// The decoder window when the decoder module cannot be loaded: it opens, lists no decoder, says
-// why as it says why a decode failed, and "解码" does nothing; the main window goes on.
+// The decoder window when its decoder process cannot be started: it opens, lists no decoder, says
+// why in one line, and "解码" does nothing; the main window goes on.
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -11,16 +11,16 @@
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
+#include "DecodeHelperPlace.h"
 #include "DecoderCatalog.h"
-#include "DecodersModuleForTests.h"
 #include "EmulatedAnalyzer.h"
 #include "InProcessUsb.h"
 
 namespace {
-const char* const MISSING_MODULE = "/nonexistent/tavrel/tavrel-decoders.so";
+const char* const MISSING_HELPER = "/nonexistent/tavrel/tavrel-decode";
 }
 
-class DecoderWindowWithoutModuleTest : public QObject {
+class DecoderWindowWithoutHelperTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -38,17 +38,20 @@ private slots:
         auto* window = form.findChild<DecoderWindow*>("DecoderWindow");
         QVERIFY(window);
 
-        const QString line = QString::fromStdString(DecodersLoadError());
-        QVERIFY2(line.contains(MISSING_MODULE), qPrintable(line));
-        QVERIFY2(line.contains("cannot open shared object file"), qPrintable(line));
-        QCOMPARE(window->Status->text(), QString::fromUtf8("解码出错：") + line);
+        const QString line = QString::fromStdString(DecoderCatalogError());
+        QVERIFY2(line.contains(MISSING_HELPER), qPrintable(line));
+        QVERIFY2(line.contains("No such file or directory"), qPrintable(line));
+        QVERIFY(!line.contains('\n'));
+        const QString shown = QString::fromUtf8("解码出错：解码进程不可用：") + line;
+        QCOMPARE(window->Status->text(), shown);
         QCOMPARE(window->DecoderBox->count(), 0);
 
         window->RunButton->click();
         QCoreApplication::processEvents();
-        QCOMPARE(window->Status->text(), QString::fromUtf8("解码出错：") + line);
+        QCOMPARE(window->Status->text(), shown);
         QCOMPARE(window->Annotations().rowCount(), 0);
         QVERIFY(window->RunButton->isEnabled());
+        QVERIFY(!window->Running());
     }
 };
 
@@ -56,10 +59,10 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    LoadDecodersModuleFromForTests(MISSING_MODULE);
+    UseDecodeHelperForTests(MISSING_HELPER);
     QApplication app(argc, argv);
-    DecoderWindowWithoutModuleTest test;
+    DecoderWindowWithoutHelperTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_decoder_window_without_module.moc"
+#include "test_decoder_window_without_helper.moc"

@@ -1,5 +1,5 @@
 #pragma once
-// Option values between GVariant and the text a user types. Private to the decoder module.
+// Option values between GVariant and the text a user types. Private to the decoder process.
 #include <glib.h>
 
 #include <optional>

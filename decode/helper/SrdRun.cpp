@@ -1,10 +1,11 @@
-// A run of a decoder stack through a libsigrokdecode session.
+// A run of a decoder stack through a libsigrokdecode session, its annotations written as they come.
 #include <libsigrokdecode/libsigrokdecode.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
-#include <mutex>
 
+#include "ChannelMap.h"
 #include "SrdDecoders.h"
 #include "SrdLibrary.h"
 #include "VariantText.h"
@@ -114,26 +115,30 @@ HashTable ChannelTable(const srd_decoder& dec, const DecoderSetup& setup, std::s
             error = who + " has no channel " + Quoted(id);
             return nullptr;
         }
-        if (index < 0 || index >= CHANNEL_COUNT) {
+        // Below 0: unassigned, as the window's "（不接）".
+        if (index < 0)
+            continue;
+        if (index >= CHANNEL_COUNT) {
             error = "channel " + Quoted(id) + " of " + who + " is mapped to no channel of the capture";
             return nullptr;
         }
         g_hash_table_insert(table.get(), g_strdup(id.c_str()), g_variant_ref_sink(g_variant_new_int32(index)));
     }
-    for (const GSList* l = dec.channels; l; l = l->next) {
-        const auto* ch = static_cast<const srd_channel*>(l->data);
-        if (!setup.channels.contains(ch->id)) {
-            error = who + " needs its channel " + Quoted(ch->id) + " (" + ch->name + "), which is not mapped";
-            return nullptr;
-        }
+    // A channel left unassigned is never decoded: libsigrokdecode would feed an unmapped decoder
+    // channel 0, 1, … of the capture.
+    const DecoderInfo info = Describe(dec);
+    const std::string missing = UnassignedChannelsMessage(info, FindUnassignedChannels(info, setup.channels));
+    if (!missing.empty()) {
+        error = missing;
+        return nullptr;
     }
     return table;
 }
 
-// The rows of every decoder in the stack, by annotation class; filled before the run.
+// Where the annotations go: each decoder of the stack by its place, and its rows by class.
 struct Collector {
-    std::mutex mutex;
-    std::vector<Annotation> annotations;
+    HelperOutput& out;
+    std::map<const srd_decoder_inst*, std::size_t> place;
     std::map<const srd_decoder*, std::vector<int>> rowOfClass;
 };
 
@@ -152,24 +157,25 @@ std::vector<int> RowsByClass(const srd_decoder& dec)
     return rows;
 }
 
+// Called from the decoders' threads; the maps are only read once the session runs.
 void OnAnnotation(srd_proto_data* pdata, void* data)
 {
-    auto* collector = static_cast<Collector*>(data);
+    const auto* collector = static_cast<const Collector*>(data);
     const auto* pda = static_cast<const srd_proto_data_annotation*>(pdata->data);
     const srd_decoder_inst* di = pdata->pdo->di;
-    Annotation a;
-    a.start = pdata->start_sample;
-    a.end = pdata->end_sample;
-    a.instance = di->inst_id;
-    a.decoder = di->decoder->id;
-    a.annotationClass = pda->ann_class;
-    for (char** t = pda->ann_text; t && *t; ++t)
-        a.texts.emplace_back(*t);
-    std::lock_guard lock(collector->mutex);
-    const std::vector<int>& rows = collector->rowOfClass[di->decoder];
-    if (a.annotationClass >= 0 && a.annotationClass < static_cast<int>(rows.size()))
-        a.row = rows[static_cast<std::size_t>(a.annotationClass)];
-    collector->annotations.push_back(std::move(a));
+    const auto place = collector->place.find(di);
+    if (place == collector->place.end())
+        return;
+    const std::vector<int>& rows = collector->rowOfClass.at(di->decoder);
+    const int cls = pda->ann_class;
+    const int row = cls >= 0 && cls < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(cls)] : -1;
+    collector->out.Record([&](std::string& out) {
+        decode_protocol::LineWriter line(out, "ann");
+        line.Unsigned(place->second).Unsigned(pdata->start_sample).Unsigned(pdata->end_sample).Number(cls).Number(row);
+        for (char** t = pda->ann_text; t && *t; ++t)
+            line.Field(*t);
+        line.End();
+    });
 }
 
 struct SessionDeleter {
@@ -178,98 +184,92 @@ struct SessionDeleter {
 
 }  // namespace
 
-DecodeResult Run(const Capture& capture, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+int Run(const decode_protocol::RunRequest& request, HelperOutput& out)
 {
-    DecodeResult result;
-    if (stack.empty()) {
-        result.error = "no protocol decoder was chosen";
-        return result;
-    }
-    auto lock = srd_library::Lock();
-    if (!srd_library::Start(&result.error))
-        return result;
+    const std::vector<DecoderSetup>& stack = request.stack;
+    const auto fail = [&](const std::string& error) {
+        out.Line("error", error);
+        out.Line("end");
+        return 1;
+    };
+    if (stack.empty())
+        return fail("no protocol decoder was chosen");
+    std::string error;
+    if (!srd_library::Start(&error))
+        return fail(error);
     srd_library::TakeLog();
 
     srd_session* raw = nullptr;
-    if (srd_session_new(&raw) != SRD_OK) {
-        result.error = WithLog("the protocol decoder session could not be made");
-        return result;
-    }
+    if (srd_session_new(&raw) != SRD_OK)
+        return fail(WithLog("the protocol decoder session could not be made"));
     std::unique_ptr<srd_session, SessionDeleter> session(raw);
-    Collector collector;
+    Collector collector{out, {}, {}};
 
     srd_decoder_inst* below = nullptr;
     for (std::size_t i = 0; i < stack.size(); ++i) {
         const DecoderSetup& setup = stack[i];
-        srd_decoder* dec = srd_library::Load(setup.id, &result.error);
+        srd_decoder* dec = srd_library::Load(setup.id, &error);
         if (!dec)
-            return result;
+            return fail(error);
         collector.rowOfClass[dec] = RowsByClass(*dec);
-        HashTable options = OptionTable(*dec, setup, result.error);
+        HashTable options = OptionTable(*dec, setup, error);
         if (!options)
-            return result;
+            return fail(error);
         srd_decoder_inst* di = srd_inst_new(session.get(), setup.id.c_str(), options.get());
-        if (!di) {
-            result.error = WithLog("protocol decoder " + Quoted(setup.id) + " could not be set up");
-            return result;
-        }
+        if (!di)
+            return fail(WithLog("protocol decoder " + Quoted(setup.id) + " could not be set up"));
         if (i == 0) {
-            HashTable channels = ChannelTable(*dec, setup, result.error);
+            HashTable channels = ChannelTable(*dec, setup, error);
             if (!channels)
-                return result;
-            if (srd_inst_channel_set_all(di, channels.get()) != SRD_OK) {
-                result.error = WithLog("the channels of protocol decoder " + Quoted(setup.id) + " could not be set");
-                return result;
-            }
+                return fail(error);
+            if (srd_inst_channel_set_all(di, channels.get()) != SRD_OK)
+                return fail(WithLog("the channels of protocol decoder " + Quoted(setup.id) + " could not be set"));
         } else {
-            if (!setup.channels.empty()) {
-                result.error = "protocol decoder " + Quoted(setup.id) +
-                               " reads the decoder below it, not channels of the capture";
-                return result;
-            }
-            if (srd_inst_stack(session.get(), below, di) != SRD_OK) {
-                result.error = WithLog("protocol decoder " + Quoted(setup.id) + " cannot be stacked on " +
-                                       Quoted(stack[i - 1].id));
-                return result;
-            }
+            if (!setup.channels.empty())
+                return fail("protocol decoder " + Quoted(setup.id) + " reads the decoder below it, not channels of the capture");
+            if (srd_inst_stack(session.get(), below, di) != SRD_OK)
+                return fail(WithLog("protocol decoder " + Quoted(setup.id) + " cannot be stacked on " +
+                                    Quoted(stack[i - 1].id)));
         }
+        collector.place[di] = i;
+        out.Record([&](std::string& o) { decode_protocol::LineWriter(o, "instance").Unsigned(i).Field(di->inst_id).Field(setup.id).End(); });
         below = di;
     }
 
     srd_pd_output_callback_add(session.get(), SRD_OUTPUT_ANN, OnAnnotation, &collector);
-    srd_session_metadata_set(session.get(), SRD_CONF_SAMPLERATE, g_variant_new_uint64(DecodeSampleRate(capture)));
-    if (srd_session_start(session.get()) != SRD_OK) {
-        result.error = WithLog("protocol decoder " + Quoted(stack[0].id) + " could not start");
-        return result;
-    }
+    srd_session_metadata_set(session.get(), SRD_CONF_SAMPLERATE, g_variant_new_uint64(request.rateHz));
+    if (srd_session_start(session.get()) != SRD_OK)
+        return fail(WithLog("protocol decoder " + Quoted(stack[0].id) + " could not start"));
 
-    const std::uint64_t total = capture.samples.size();
-    const std::uint64_t chunk = std::max<std::uint64_t>(control.chunkSamples, 1);
+    const auto* samples = reinterpret_cast<const std::uint8_t*>(request.samples.data());
+    const std::uint64_t total = request.samples.size();
+    const std::uint64_t chunk = std::max<std::uint64_t>(request.chunkSamples, 1);
     bool failed = false;
     for (std::uint64_t at = 0; at < total && !failed; at += chunk) {
-        if (control.cancel && control.cancel->load()) {
-            result.cancelled = true;
-            srd_session_terminate_reset(session.get());
-            break;
-        }
         const std::uint64_t end = std::min(total, at + chunk);
-        failed = srd_session_send(session.get(), at, end, capture.samples.data() + at, end - at, 1) != SRD_OK;
-        if (!failed && control.progress)
-            control.progress(end, total);
+        failed = srd_session_send(session.get(), at, end, samples + at, end - at, 1) != SRD_OK;
+        if (!failed) {
+            out.Record([&](std::string& o) { decode_protocol::LineWriter(o, "progress").Unsigned(end).Unsigned(total).End(); });
+            out.Flush();
+        }
     }
     // A decoder that raises stops in its own thread; once the session is gone, its log is complete.
     session.reset();
     const std::vector<std::string> log = srd_library::TakeLog();
     if (failed || !log.empty()) {
-        result.error = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
-                       " stopped with an error";
-        result.error += FirstLine(log);
-        for (const std::string& line : log)
-            result.details += line + "\n";
+        std::string message = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
+                              " stopped with an error" + FirstLine(log);
+        out.Line("error", message);
+        for (const std::string& entry : log) {
+            std::size_t from = 0;
+            for (std::size_t newline; (newline = entry.find('\n', from)) != std::string::npos; from = newline + 1)
+                out.Line("detail", entry.substr(from, newline - from));
+            if (from < entry.size())
+                out.Line("detail", entry.substr(from));
+        }
     }
-    std::lock_guard collected(collector.mutex);
-    result.annotations = std::move(collector.annotations);
-    return result;
+    out.Line("end");
+    return failed || !log.empty() ? 1 : 0;
 }
 
 }  // namespace srd_decoders

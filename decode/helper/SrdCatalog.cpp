@@ -2,9 +2,6 @@
 #include <libsigrokdecode/libsigrokdecode.h>
 
 #include <algorithm>
-#include <map>
-#include <memory>
-#include <mutex>
 
 #include "SrdDecoders.h"
 #include "SrdLibrary.h"
@@ -30,6 +27,8 @@ void AddChannels(std::vector<DecoderChannel>& out, const GSList* list, bool requ
         out.push_back({Text(ch->id), Text(ch->name), Text(ch->desc), required});
     }
 }
+
+}  // namespace
 
 DecoderInfo Describe(const srd_decoder& dec)
 {
@@ -67,54 +66,34 @@ DecoderInfo Describe(const srd_decoder& dec)
     return info;
 }
 
-// Descriptions are kept apart from the library's lock, so that a window can look decoders up
-// while a decode runs.
-std::mutex describedMutex;
-std::map<std::string, std::unique_ptr<DecoderInfo>> described;
-
-const DecoderInfo* Described(const std::string& id)
+std::vector<DecoderInfo> Installed(std::string& error)
 {
-    std::lock_guard lock(describedMutex);
-    const auto it = described.find(id);
-    return it == described.end() ? nullptr : it->second.get();
-}
-
-const DecoderInfo* DescribeOnce(const srd_decoder& dec)
-{
-    std::lock_guard lock(describedMutex);
-    auto& slot = described[Text(dec.id)];
-    if (!slot)
-        slot = std::make_unique<DecoderInfo>(Describe(dec));
-    return slot.get();
-}
-
-}  // namespace
-
-const std::vector<DecoderInfo>& Installed()
-{
-    static std::vector<DecoderInfo> all;
-    static std::once_flag listed;
-    std::call_once(listed, [] {
-        auto lock = srd_library::Lock();
-        if (!srd_library::Start(nullptr))
-            return;
-        // A decoder that fails to load is left out of the list, the others still load.
-        srd_decoder_load_all();
-        srd_library::TakeLog();
-        for (const GSList* l = srd_decoder_list(); l; l = l->next)
-            all.push_back(*DescribeOnce(*static_cast<const srd_decoder*>(l->data)));
-        std::ranges::sort(all, {}, &DecoderInfo::id);
-    });
+    std::vector<DecoderInfo> all;
+    if (!srd_library::Start(&error))
+        return all;
+    // A decoder that fails to load is left out of the list, the others still load.
+    srd_decoder_load_all();
+    srd_library::TakeLog();
+    for (const GSList* l = srd_decoder_list(); l; l = l->next)
+        all.push_back(Describe(*static_cast<const srd_decoder*>(l->data)));
+    std::ranges::sort(all, {}, &DecoderInfo::id);
     return all;
 }
 
-const DecoderInfo* Find(const std::string& id, std::string* error)
+std::vector<DecoderInfo> Described(const std::vector<std::string>& ids, std::vector<decode_protocol::MissingDecoder>& missing,
+                                   std::string& error)
 {
-    if (const DecoderInfo* known = Described(id))
-        return known;
-    auto lock = srd_library::Lock();
-    const srd_decoder* dec = srd_library::Load(id, error);
-    return dec ? DescribeOnce(*dec) : nullptr;
+    std::vector<DecoderInfo> found;
+    if (!srd_library::Start(&error))
+        return found;
+    for (const std::string& id : ids) {
+        std::string why;
+        if (const srd_decoder* dec = srd_library::Load(id, &why))
+            found.push_back(Describe(*dec));
+        else
+            missing.emplace_back(id, why);
+    }
+    return found;
 }
 
 }  // namespace srd_decoders

@@ -4,12 +4,12 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace srd_library {
 namespace {
 
-std::mutex libraryMutex;
-// Decoders log from their own threads, so the log has its own lock.
+// Decoders log from their own threads.
 std::mutex logMutex;
 std::vector<std::string> logLines;
 
@@ -26,8 +26,6 @@ int KeepLogLine(void*, int level, const char* format, va_list args)
 }
 
 }  // namespace
-
-std::unique_lock<std::mutex> Lock() { return std::unique_lock(libraryMutex); }
 
 bool Start(std::string* error)
 {

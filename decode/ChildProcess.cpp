@@ -1,0 +1,221 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+extern char** environ;
+
+namespace {
+
+// What is kept of the child's standard error.
+constexpr std::size_t ERROR_TAIL = 4096;
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    bool Open(std::string& error)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            error = std::string("a pipe cannot be made: ") + std::strerror(errno);
+            return false;
+        }
+        read = fds[0];
+        write = fds[1];
+        return true;
+    }
+    ~Pipe()
+    {
+        if (read >= 0)
+            close(read);
+        if (write >= 0)
+            close(write);
+    }
+    int TakeRead() { return std::exchange(read, -1); }
+};
+
+// The whole input in the pipe before the child starts: the child reads it at its own pace, and
+// the parent never blocks on it nor sees a pipe closed under it.
+bool FillInput(Pipe& in, std::string_view input, std::string& error)
+{
+    if (input.size() > 65536 && fcntl(in.write, F_SETPIPE_SZ, static_cast<int>(input.size())) < 0) {
+        error = "the decoder process's input (" + std::to_string(input.size()) + " bytes) does not fit in a pipe";
+        return false;
+    }
+    fcntl(in.write, F_SETFL, O_NONBLOCK);
+    while (!input.empty()) {
+        const ssize_t n = write(in.write, input.data(), input.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = std::string("the decoder process's input cannot be written: ") + std::strerror(errno);
+            return false;
+        }
+        input.remove_prefix(static_cast<std::size_t>(n));
+    }
+    close(std::exchange(in.write, -1));
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
+                                                  const std::vector<std::string>& args, std::string_view input,
+                                                  std::string& error)
+{
+    Pipe in, out, err;
+    if (!in.Open(error) || !out.Open(error) || !err.Open(error) || !FillInput(in, input, error))
+        return nullptr;
+
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    // Nothing else of this program's: its files, sockets, the display connection.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    // The child starts with no signal blocked and default handlers, whatever this thread has.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        error = "the decoder process " + program.string() + " cannot be started: " + std::strerror(failed);
+        return nullptr;
+    }
+    fcntl(out.read, F_SETFL, O_NONBLOCK);
+    fcntl(err.read, F_SETFL, O_NONBLOCK);
+    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, out.TakeRead(), err.TakeRead()));
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (!reaped_) {
+        Kill();
+        Wait();
+    }
+    close(out_);
+    if (err_ >= 0)
+        close(err_);
+}
+
+void ChildProcess::ReadErrors()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(err_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0) {
+            close(std::exchange(err_, -1));
+            return;
+        }
+        if (n < 0)
+            return;
+        errors_.append(buffer, static_cast<std::size_t>(n));
+        if (errors_.size() > 2 * ERROR_TAIL)
+            errors_.erase(0, errors_.size() - ERROR_TAIL);
+    }
+}
+
+ChildProcess::Output ChildProcess::ReadLines(int timeoutMs, const std::function<bool(std::string_view)>& onLine)
+{
+    bool outClosed = false;
+    // Lines left over when onLine stopped early come first, without waiting.
+    if (pending_.find('\n') == std::string::npos) {
+        pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        const int ready = poll(fds, err_ >= 0 ? 2 : 1, timeoutMs);
+        if (ready < 0 && errno != EINTR)
+            outClosed = true;
+        if (ready > 0 && err_ >= 0 && fds[1].revents)
+            ReadErrors();
+        if (ready > 0 && fds[0].revents) {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = read(out_, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n == 0)
+                    outClosed = true;
+                if (n <= 0)
+                    break;
+                pending_.append(buffer, static_cast<std::size_t>(n));
+                if (pending_.size() >= 4 * sizeof buffer)
+                    break;
+            }
+        }
+    }
+    std::size_t at = 0;
+    bool stopped = false;
+    for (std::size_t newline; !stopped && (newline = pending_.find('\n', at)) != std::string::npos; at = newline + 1)
+        stopped = !onLine(std::string_view(pending_).substr(at, newline - at));
+    pending_.erase(0, at);
+    if (outClosed && !stopped && pending_.find('\n') == std::string::npos) {
+        // What is left after the last newline is no whole line: the child was cut off.
+        if (err_ >= 0)
+            ReadErrors();
+        return Output::End;
+    }
+    return Output::More;
+}
+
+void ChildProcess::Kill()
+{
+    if (!reaped_)
+        kill(pid_, SIGKILL);
+}
+
+ChildProcess::Exit ChildProcess::Wait()
+{
+    if (reaped_)
+        return exit_;
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    if (WIFSIGNALED(status))
+        exit_ = {-1, WTERMSIG(status)};
+    else
+        exit_ = {WEXITSTATUS(status), 0};
+    if (err_ >= 0)
+        ReadErrors();
+    return exit_;
+}
+
+std::string ChildProcess::FirstErrorLine() const
+{
+    const std::size_t start = errors_.find_first_not_of('\n');
+    return start == std::string::npos ? "" : errors_.substr(start, errors_.find('\n', start) - start);
+}
+
+std::string SignalName(int signal)
+{
+    const char* abbreviation = sigabbrev_np(signal);
+    const char* description = strsignal(signal);
+    return (abbreviation ? "SIG" + std::string(abbreviation) : "signal " + std::to_string(signal)) +
+           (description ? " (" + std::string(description) + ")" : "");
+}

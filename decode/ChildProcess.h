@@ -1,0 +1,63 @@
+#pragma once
+// A child process of this program's own: everything it reads on its standard input is handed
+// over before it starts (through a pipe, never a file), its standard output is read line by line
+// as it comes, and the end of its standard error is kept for a message. It is killed when asked
+// to stop and when this object goes away, so that no child is ever left running. It also ends
+// with the thread that started it (tavrel-decode asks the kernel for that), so start it from a
+// thread that outlives it.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ChildProcess {
+public:
+    // nullptr with one line in error when the program cannot be started (or the input does not
+    // fit in a pipe).
+    static std::unique_ptr<ChildProcess> Start(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                               std::string_view input, std::string& error);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    enum class Output { More, End };
+    // Waits up to timeoutMs for output and hands each whole line to onLine (without its newline);
+    // when onLine returns false, the lines after it are left unread. End once the child has closed
+    // its standard output and every line was handed over.
+    Output ReadLines(int timeoutMs, const std::function<bool(std::string_view)>& onLine);
+
+    // Ends the child at once (SIGKILL); Wait() then reports the signal.
+    void Kill();
+
+    struct Exit {
+        int code = -1;   // the exit status when it exited
+        int signal = 0;  // the signal that ended it, 0 when it exited
+    };
+    // Waits for the child to end and reaps it.
+    Exit Wait();
+
+    pid_t Pid() const { return pid_; }
+    // The last lines it wrote to its standard error (a bounded tail), and the first of them that
+    // is not empty ("" when there is none).
+    const std::string& ErrorOutput() const { return errors_; }
+    std::string FirstErrorLine() const;
+
+private:
+    ChildProcess(pid_t pid, int out, int err) : pid_(pid), out_(out), err_(err) {}
+    void ReadErrors();
+
+    pid_t pid_;
+    int out_;
+    int err_;
+    bool reaped_ = false;
+    Exit exit_;
+    std::string pending_;  // output read but not yet a whole line
+    std::string errors_;
+};
+
+// "SIGSEGV (Segmentation fault)".
+std::string SignalName(int signal);

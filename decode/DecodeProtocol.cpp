@@ -1,0 +1,288 @@
+#include "DecodeProtocol.h"
+
+#include <charconv>
+
+namespace decode_protocol {
+namespace {
+
+const char* TypeName(OptionType type)
+{
+    switch (type) {
+    case OptionType::Integer:
+        return "integer";
+    case OptionType::Float:
+        return "float";
+    case OptionType::String:
+        break;
+    }
+    return "string";
+}
+
+std::optional<OptionType> TypeFromName(std::string_view name)
+{
+    if (name == "string")
+        return OptionType::String;
+    if (name == "integer")
+        return OptionType::Integer;
+    if (name == "float")
+        return OptionType::Float;
+    return std::nullopt;
+}
+
+std::optional<int> ParseInt(std::string_view field)
+{
+    const std::optional<std::int64_t> v = ParseSigned(field);
+    if (!v || *v < INT32_MIN || *v > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+// The next line of a text and what follows it; nullopt at the end or before an unfinished line.
+std::optional<std::string_view> NextLine(std::string_view& text)
+{
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline + 1);
+    return line;
+}
+
+}  // namespace
+
+LineWriter& LineWriter::Field(std::string_view text)
+{
+    out_.push_back('\t');
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out_.append("\\\\");
+            break;
+        case '\t':
+            out_.append("\\t");
+            break;
+        case '\n':
+            out_.append("\\n");
+            break;
+        case '\r':
+            out_.append("\\r");
+            break;
+        default:
+            out_.push_back(c);
+        }
+    }
+    return *this;
+}
+
+LineWriter& LineWriter::Number(std::int64_t value)
+{
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    out_.push_back('\t');
+    out_.append(text, r.ptr);
+    return *this;
+}
+
+LineWriter& LineWriter::Unsigned(std::uint64_t value)
+{
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    out_.push_back('\t');
+    out_.append(text, r.ptr);
+    return *this;
+}
+
+std::vector<std::string> SplitLine(std::string_view line)
+{
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            const char e = line[++i];
+            fields.back().push_back(e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e);
+        } else {
+            fields.back().push_back(c);
+        }
+    }
+    return fields;
+}
+
+std::optional<std::uint64_t> ParseUnsigned(std::string_view field)
+{
+    std::uint64_t v = 0;
+    const char* last = field.data() + field.size();
+    const auto r = std::from_chars(field.data(), last, v);
+    if (field.empty() || r.ec != std::errc() || r.ptr != last)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> ParseSigned(std::string_view field)
+{
+    std::int64_t v = 0;
+    const char* last = field.data() + field.size();
+    const auto r = std::from_chars(field.data(), last, v);
+    if (field.empty() || r.ec != std::errc() || r.ptr != last)
+        return std::nullopt;
+    return v;
+}
+
+std::string EncodeRunRequest(const RunRequest& request)
+{
+    std::string out;
+    LineWriter(out, "rate").Unsigned(request.rateHz).End();
+    LineWriter(out, "chunk").Unsigned(request.chunkSamples).End();
+    for (const DecoderSetup& setup : request.stack) {
+        LineWriter(out, "decoder").Field(setup.id).End();
+        for (const auto& [id, value] : setup.options)
+            LineWriter(out, "option").Field(id).Field(value).End();
+        for (const auto& [id, index] : setup.channels)
+            LineWriter(out, "channel").Field(id).Number(index).End();
+    }
+    LineWriter(out, "samples").Unsigned(request.samples.size()).End();
+    out += request.samples;
+    return out;
+}
+
+std::optional<RunRequest> ParseRunRequest(std::string_view bytes, std::string& error)
+{
+    RunRequest request;
+    while (const std::optional<std::string_view> line = NextLine(bytes)) {
+        const std::vector<std::string> f = SplitLine(*line);
+        const std::string& tag = f[0];
+        const auto bad = [&] {
+            error = "the decode request has a bad line: " + std::string(*line);
+            return std::nullopt;
+        };
+        if (tag == "rate" && f.size() == 2 && ParseUnsigned(f[1])) {
+            request.rateHz = *ParseUnsigned(f[1]);
+        } else if (tag == "chunk" && f.size() == 2 && ParseUnsigned(f[1])) {
+            request.chunkSamples = *ParseUnsigned(f[1]);
+        } else if (tag == "decoder" && f.size() == 2) {
+            request.stack.push_back({f[1], {}, {}});
+        } else if (tag == "option" && f.size() == 3 && !request.stack.empty()) {
+            request.stack.back().options[f[1]] = f[2];
+        } else if (tag == "channel" && f.size() == 3 && !request.stack.empty() && ParseInt(f[2])) {
+            request.stack.back().channels[f[1]] = *ParseInt(f[2]);
+        } else if (tag == "samples" && f.size() == 2 && ParseUnsigned(f[1])) {
+            const std::uint64_t count = *ParseUnsigned(f[1]);
+            if (count != bytes.size()) {
+                error = "the decode request holds " + std::to_string(bytes.size()) + " bytes of samples, not " +
+                        std::to_string(count);
+                return std::nullopt;
+            }
+            request.samples = bytes;
+            return request;
+        } else {
+            return bad();
+        }
+    }
+    error = "the decode request ends before its samples";
+    return std::nullopt;
+}
+
+std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing)
+{
+    std::string out;
+    for (const DecoderInfo& d : decoders) {
+        LineWriter(out, "decoder").Field(d.id).Field(d.name).Field(d.longName).Field(d.desc).End();
+        LineWriter inputs(out, "inputs");
+        for (const std::string& i : d.inputs)
+            inputs.Field(i);
+        inputs.End();
+        LineWriter outputs(out, "outputs");
+        for (const std::string& o : d.outputs)
+            outputs.Field(o);
+        outputs.End();
+        for (const DecoderChannel& c : d.channels)
+            LineWriter(out, "channel").Field(c.id).Field(c.name).Field(c.desc).Field(c.required ? "required" : "optional").End();
+        for (const DecoderOption& o : d.options) {
+            LineWriter option(out, "option");
+            option.Field(o.id).Field(o.desc).Field(TypeName(o.type)).Field(o.defaultValue);
+            for (const std::string& v : o.values)
+                option.Field(v);
+            option.End();
+        }
+        for (const AnnotationClass& c : d.annotations)
+            LineWriter(out, "class").Field(c.id).Field(c.desc).End();
+        for (const AnnotationRow& r : d.rows) {
+            LineWriter row(out, "row");
+            row.Field(r.id).Field(r.desc);
+            for (const int c : r.classes)
+                row.Number(c);
+            row.End();
+        }
+    }
+    for (const auto& [id, why] : missing)
+        LineWriter(out, "missing").Field(id).Field(why).End();
+    LineWriter(out, "end").End();
+    return out;
+}
+
+std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
+                                                     std::vector<MissingDecoder>* missing)
+{
+    std::vector<DecoderInfo> decoders;
+    while (const std::optional<std::string_view> line = NextLine(text)) {
+        std::vector<std::string> f = SplitLine(*line);
+        const std::string& tag = f[0];
+        if (tag == "end")
+            return decoders;
+        const bool ok = [&] {
+            if (tag == "missing" && f.size() == 3) {
+                if (missing)
+                    missing->emplace_back(f[1], f[2]);
+                return true;
+            }
+            if (tag == "decoder" && f.size() == 5) {
+                DecoderInfo& d = decoders.emplace_back();
+                d.id = f[1];
+                d.name = f[2];
+                d.longName = f[3];
+                d.desc = f[4];
+                return true;
+            }
+            if (decoders.empty())
+                return false;
+            DecoderInfo& d = decoders.back();
+            if (tag == "inputs" || tag == "outputs") {
+                (tag == "inputs" ? d.inputs : d.outputs).assign(f.begin() + 1, f.end());
+                return true;
+            }
+            if (tag == "channel" && f.size() == 5) {
+                d.channels.push_back({f[1], f[2], f[3], f[4] == "required"});
+                return true;
+            }
+            if (tag == "option" && f.size() >= 5 && TypeFromName(f[3])) {
+                d.options.push_back({f[1], f[2], *TypeFromName(f[3]), f[4], {f.begin() + 5, f.end()}});
+                return true;
+            }
+            if (tag == "class" && f.size() == 3) {
+                d.annotations.push_back({f[1], f[2]});
+                return true;
+            }
+            if (tag == "row" && f.size() >= 3) {
+                AnnotationRow row{f[1], f[2], {}};
+                for (std::size_t i = 3; i < f.size(); ++i) {
+                    const std::optional<int> c = ParseInt(f[i]);
+                    if (!c)
+                        return false;
+                    row.classes.push_back(*c);
+                }
+                d.rows.push_back(std::move(row));
+                return true;
+            }
+            return false;
+        }();
+        if (!ok) {
+            error = "the decoder catalog has a bad line: " + std::string(line->substr(0, 200));
+            return std::nullopt;
+        }
+    }
+    error = "the decoder catalog ends before its last line";
+    return std::nullopt;
+}
+
+}  // namespace decode_protocol

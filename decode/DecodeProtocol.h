@@ -1,0 +1,98 @@
+#pragma once
+// What the programs and their decoder process, tavrel-decode, say to each other. The decoder
+// process is the only one that loads libsigrokdecode (and with it Python); it is started for one
+// request and ends after it.
+//
+//   tavrel-decode catalog PARENT_PID         the installed decoders, then "end"
+//   tavrel-decode describe PARENT_PID ID...  the same for these decoders only (quicker: the
+//                                            others are not loaded), then "end"
+//   tavrel-decode run PARENT_PID             decodes the request on its standard input
+//
+// PARENT_PID is the program that starts it: the decoder process ends with it.
+//
+// Every message is one line of fields separated by tabs, the first field naming the record. In a
+// field a backslash, a tab, a newline and a carriage return are written "\\", "\t", "\n", "\r".
+//
+// The run request (standard input, all of it written before the process starts), in this order:
+//   rate RATE_HZ
+//   chunk SAMPLES                  samples fed to the decoders at a time
+//   decoder ID                     bottom first; each further one reads the one below
+//   option ID VALUE                of the decoder above, as typed
+//   channel ID INDEX               of the bottom decoder: capture channel 0..7
+//   samples COUNT                  followed by COUNT bytes, sample i being byte i (bit n = D(n+1))
+//
+// What a run writes (standard output), as it happens:
+//   instance N INSTANCE DECODER    decoder N of the stack (0 = bottom) is "uart-1", of "uart"
+//   ann N START END CLASS ROW TEXT...   an annotation of decoder N: samples START..END (64 bit),
+//                                  annotation class and row (-1: none), every text, longest first
+//   progress DONE TOTAL            samples fed so far
+//   error LINE                     why the run failed, once
+//   detail LINE                    what the decoder library logged with it (a Python traceback)
+//   end                            the last line of a run that went to its end, failed or not
+// Exit status 0 after a run without error, 1 after "error"; anything else is a crash.
+//
+// The catalog (standard output), one block per installed (or asked for) decoder:
+//   decoder ID NAME LONGNAME DESC
+//   inputs ID...         outputs ID...
+//   channel ID NAME DESC required|optional
+//   option ID DESC string|integer|float DEFAULT ALLOWED...
+//   class ID DESC
+//   row ID DESC CLASS...
+//   missing ID WHY                  a decoder asked for that does not load, and the library's reason
+//   end
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DecodeRun.h"
+#include "DecoderCatalog.h"
+
+namespace decode_protocol {
+
+inline constexpr const char* CATALOG = "catalog";
+inline constexpr const char* DESCRIBE = "describe";
+inline constexpr const char* RUN = "run";
+
+// A record being written: fields are added escaped, End() closes the line.
+class LineWriter {
+public:
+    explicit LineWriter(std::string& out, std::string_view tag) : out_(out) { out_.append(tag); }
+    LineWriter& Field(std::string_view text);
+    LineWriter& Number(std::int64_t value);
+    LineWriter& Unsigned(std::uint64_t value);
+    void End() { out_.push_back('\n'); }
+
+private:
+    std::string& out_;
+};
+
+// The fields of one line (without its newline), unescaped. The first is the record's name.
+std::vector<std::string> SplitLine(std::string_view line);
+
+// Whole numbers of a record; nullopt when the field is none.
+std::optional<std::uint64_t> ParseUnsigned(std::string_view field);
+std::optional<std::int64_t> ParseSigned(std::string_view field);
+
+// The run request for a capture.
+struct RunRequest {
+    std::uint64_t rateHz = 0;
+    std::uint64_t chunkSamples = 4096;
+    std::vector<DecoderSetup> stack;
+    std::string samples;
+};
+std::string EncodeRunRequest(const RunRequest& request);
+// nullopt with a message when the bytes are no request.
+std::optional<RunRequest> ParseRunRequest(std::string_view bytes, std::string& error);
+
+// A decoder asked for that does not load: its id, and why in one line.
+using MissingDecoder = std::pair<std::string, std::string>;
+
+std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing = {});
+// nullopt with a message when the text is no catalog (or not a whole one). The decoders that were
+// asked for and do not load go to *missing.
+std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
+                                                     std::vector<MissingDecoder>* missing = nullptr);
+
+}  // namespace decode_protocol

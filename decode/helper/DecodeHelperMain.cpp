@@ -1,0 +1,99 @@
+// tavrel-decode: the programs' decoder process (decode/DecodeProtocol.h). The only program of
+// the project that loads libsigrokdecode and Python; started for one request, it ends after it,
+// and with the program that started it.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "DecodeProtocol.h"
+#include "HelperOutput.h"
+#include "SrdDecoders.h"
+
+namespace {
+
+namespace protocol = decode_protocol;
+
+constexpr const char* USAGE =
+    "usage: tavrel-decode catalog|run PARENT_PID, tavrel-decode describe PARENT_PID ID...\n"
+    "       (started by tavrel and tavrel-cli)\n";
+
+// Ends with the program that started it, even when that one is killed; never writes a core file
+// of a crashing decoder into the user's folder; leaves Ctrl-C to the program, which stops it.
+bool BoundToParent(const char* parentText)
+{
+    const std::optional<std::uint64_t> parent = protocol::ParseUnsigned(parentText);
+    if (!parent || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        return false;
+    // The parent may have ended before the line above.
+    if (static_cast<std::uint64_t>(getppid()) != *parent)
+        return false;
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(SIGINT, SIG_IGN);
+    return true;
+}
+
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Without a clean-up of the interpreter: the process ends here, and the decoders' threads and
+// Python's objects with it.
+[[noreturn]] void Finish(HelperOutput& out, int status)
+{
+    out.Flush();
+    _exit(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || !BoundToParent(argv[2])) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    HelperOutput out;
+    const std::string request = argv[1];
+    if (request == protocol::CATALOG || request == protocol::DESCRIBE) {
+        std::string error;
+        std::vector<protocol::MissingDecoder> missing;
+        const std::vector<DecoderInfo> decoders =
+            request == protocol::CATALOG ? srd_decoders::Installed(error)
+                                         : srd_decoders::Described({argv + 3, argv + argc}, missing, error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            Finish(out, 1);
+        }
+        out.Record([&](std::string& o) { o += protocol::EncodeCatalog(decoders, missing); });
+        Finish(out, 0);
+    }
+    if (request == protocol::RUN && argc == 3) {
+        std::string error;
+        const std::optional<protocol::RunRequest> run = protocol::ParseRunRequest(ReadAll(STDIN_FILENO), error);
+        if (!run) {
+            out.Line("error", error);
+            out.Line("end");
+            Finish(out, 1);
+        }
+        Finish(out, srd_decoders::Run(*run, out));
+    }
+    std::fputs(USAGE, stderr);
+    return 2;
+}

@@ -1,0 +1,306 @@
+// The decoders in their own process: a decoder that crashes, one that never returns and one that
+// floods annotations (test decoders in tests/decode/decoders), each stopped or reported while
+// this process goes on without ever loading Python; the process that cannot be started; where
+// the programs find it; and the protocol between them for texts that need escaping.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+#include "DecodeCommand.h"
+#include "DecodeHelperPlace.h"
+#include "DecodeProtocol.h"
+#include "DecodeRun.h"
+#include "DecoderCatalog.h"
+#include "tests/decode/DecodeTestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const Capture& Emulated()
+{
+    static const Capture capture = EmulatedCapture(1, 3);
+    return capture;
+}
+
+const DecoderSetup UART{"uart", {{"baudrate", "115200"}}, {{"rx", 2}}};
+
+TEST(DecoderProcess, ACrashIsOneLineWithItsSignalAndTheNextRunWorks)
+{
+    const DecodeResult crashed = RunDecoders(Emulated(), {{"tavrel_aborts", {}, {{"data", 0}}}});
+    EXPECT_EQ(crashed.failure, DecodeFailure::Crashed);
+    EXPECT_EQ(crashed.signal, SIGABRT);
+    EXPECT_EQ(crashed.error, "protocol decoder 'tavrel_aborts' crashed: its process was ended by SIGABRT (Aborted)");
+    EXPECT_FALSE(crashed.cancelled);
+    EXPECT_TRUE(DecoderProcesses().empty());
+
+    const DecodeResult next = RunDecoders(Emulated(), {UART});
+    EXPECT_TRUE(next.Ok()) << next.error;
+    EXPECT_GT(next.annotations.size(), 1000u);
+}
+
+// A run stopped from another thread, as the window's "取消" does: the decoder process is gone and
+// the run has returned within a second of the cancel.
+TEST(DecoderProcess, CancelStopsADecoderThatNeverReturnsOrFloodsWithinASecond)
+{
+    for (const char* id : {"tavrel_endless", "tavrel_floods"}) {
+        SCOPED_TRACE(id);
+        std::atomic<bool> cancel = false;
+        std::atomic<std::size_t> annotations = 0;
+        DecodeControl control;
+        control.cancel = &cancel;
+        control.annotation = [&](Annotation&&) { return ++annotations, true; };
+        DecodeResult result;
+        std::atomic<bool> returned = false;
+        std::thread run([&] {
+            result = RunDecoders(Emulated(), {{id, {}, {{"data", 0}}}}, control);
+            returned = true;
+        });
+        std::vector<pid_t> children;
+        EXPECT_TRUE(WithinBound(10s, [&] { return !(children = DecoderProcesses()).empty(); }));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_FALSE(returned);
+        cancel = true;
+        const bool stopped = WithinBound(1000ms, [&] { return returned.load(); });
+        EXPECT_TRUE(stopped);
+        for (const pid_t child : children)
+            EXPECT_FALSE(ProcessRuns(child)) << child;
+        if (!stopped)
+            kill(children.at(0), SIGKILL);
+        run.join();
+        EXPECT_TRUE(result.cancelled);
+        EXPECT_EQ(result.error, "");
+        if (std::string(id) == "tavrel_floods") {
+            EXPECT_GT(annotations.load(), 1000u);
+        }
+    }
+}
+
+// Annotations come while the decoder still runs, each text as the decoder wrote it.
+TEST(DecoderProcess, AnnotationsStreamWhileTheDecoderRunsAndTheCallerCanStopIt)
+{
+    std::vector<Annotation> first;
+    DecodeControl control;
+    control.annotation = [&](Annotation&& a) {
+        first.push_back(std::move(a));
+        return first.size() < 5000;
+    };
+    const DecodeResult result = RunDecoders(Emulated(), {{"tavrel_floods", {{"length", "20"}}, {{"data", 0}}}}, control);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.annotations.empty());
+    ASSERT_EQ(first.size(), 5000u);
+    EXPECT_EQ(first[4999], (Annotation{4999, 5000, "tavrel_floods-1", "tavrel_floods", 0, 0, {"flood 004999 xxxxxxxx", "f"}}));
+    EXPECT_TRUE(WithinBound(1000ms, [] { return DecoderProcesses().empty(); }));
+}
+
+TEST(DecoderProcess, ThisProcessNeverLoadsTheDecoderLibraryOrPython)
+{
+    EXPECT_TRUE(RunDecoders(Emulated(), {UART}).Ok());
+    EXPECT_FALSE(InstalledDecoders().empty());
+    EXPECT_EQ(DecoderLibrariesInThisProcess(), "");
+}
+
+// The CLI prints each annotation as it comes and keeps none: with a decoder that floods without
+// end, it writes far more than it could hold in its bound, and Ctrl-C stops it and its decoder.
+TEST(DecoderProcess, CliStreamsAFloodUnderAHundredMegabytesAndStopsOnCtrlC)
+{
+    const std::string raw = WriteRaw(Emulated(), "flood.bin");
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t cli = fork();
+    ASSERT_GE(cli, 0);
+    if (cli == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(TAVREL_CLI, TAVREL_CLI, "decode", raw.c_str(), "--samplerate", "1500000", "-P",
+              "tavrel_floods:data=D1:length=1000", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    // Its peak resident size, as the kernel counts it for the process itself.
+    const auto peakKb = [&] {
+        std::ifstream status("/proc/" + std::to_string(cli) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("VmHWM:"))
+                return std::stol(line.substr(6));
+        return 0L;
+    };
+    constexpr std::size_t WANTED = std::size_t{200} << 20;
+    std::size_t bytes = 0;
+    long peak = 0;
+    char buffer[65536];
+    for (ssize_t n; bytes < WANTED && (n = read(out[0], buffer, sizeof buffer)) > 0;) {
+        bytes += static_cast<std::size_t>(n);
+        peak = std::max(peak, peakKb());
+    }
+    const std::vector<pid_t> decoders = DecoderProcesses(cli);
+    EXPECT_EQ(decoders.size(), 1u);
+    kill(cli, SIGINT);
+    // Drained, so that the CLI is never held by a full pipe.
+    std::thread drain([&] {
+        while (read(out[0], buffer, sizeof buffer) > 0) {
+        }
+    });
+    int status = 0;
+    waitpid(cli, &status, 0);
+    drain.join();
+    close(out[0]);
+    EXPECT_GE(bytes, WANTED);
+    EXPECT_GT(peak, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer holds freed memory back for a while: its peak says nothing of the program.)
+    EXPECT_LT(peak, 100 * 1024) << "kB at the peak";
+#endif
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    for (const pid_t decoder : decoders)
+        EXPECT_TRUE(WithinBound(2000ms, [&] { return !ProcessRuns(decoder); })) << decoder;
+}
+
+// A CLI that is killed outright takes its decoder process with it.
+TEST(DecoderProcess, TheDecoderProcessEndsWithTheProgramThatStartedIt)
+{
+    const std::string raw = WriteRaw(Emulated(), "endless.bin");
+    const pid_t cli = fork();
+    ASSERT_GE(cli, 0);
+    if (cli == 0) {
+        execl(TAVREL_CLI, TAVREL_CLI, "decode", raw.c_str(), "--samplerate", "1500000", "-P", "tavrel_endless:data=D1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The one that runs the decoder (the CLI has another describe it first).
+    const auto running = [](pid_t pid) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+        const std::string words{std::istreambuf_iterator<char>(cmdline), {}};
+        return words.find(std::string("\0run\0", 5)) != std::string::npos;
+    };
+    std::vector<pid_t> decoders;
+    EXPECT_TRUE(WithinBound(10s, [&] { return std::ranges::any_of(decoders = DecoderProcesses(cli), running); }));
+    std::erase_if(decoders, [&](pid_t pid) { return !running(pid); });
+    std::this_thread::sleep_for(300ms);
+    kill(cli, SIGKILL);
+    waitpid(cli, nullptr, 0);
+    for (const pid_t decoder : decoders)
+        EXPECT_TRUE(WithinBound(2000ms, [&] { return !ProcessRuns(decoder); })) << decoder;
+}
+
+// The CLI as a program of its own describes only the decoders it is given, in one decoder
+// process, and prints what the command prints in this process, where the whole list is known.
+TEST(DecoderProcess, CliDescribesTheDecodersItIsGivenAndDecodesAsInProcess)
+{
+    const std::string raw = WriteRaw(Emulated(), "describe.bin");
+    const std::string cli = std::string(TAVREL_CLI) + " decode " + raw + " --samplerate 1500000 ";
+    const CommandOutput decoded = RunShell(cli + "-P uart:rx=D3,midi -A uart=rx-data --protocol-decoder-samplenum 2>&1");
+    EXPECT_EQ(decoded.status, 0) << decoded.out;
+    std::ostringstream out, err;
+    InstalledDecoders();
+    EXPECT_EQ(RunDecodeCommand({raw, "--samplerate", "1500000", "-P", "uart:rx=D3,midi", "-A", "uart=rx-data",
+                                "--protocol-decoder-samplenum"},
+                               out, err),
+              0);
+    EXPECT_GT(out.str().size(), 1000u);
+    EXPECT_EQ(decoded.out, out.str());
+
+    const CommandOutput missing = RunShell(cli + "-P no_such_decoder 2>&1");
+    EXPECT_EQ(WEXITSTATUS(missing.status), 1);
+    EXPECT_TRUE(missing.out.starts_with("tavrel-cli decode: protocol decoder 'no_such_decoder' is not installed or does not load"))
+        << missing.out;
+    EXPECT_EQ(std::ranges::count(missing.out, '\n'), 1) << missing.out;
+}
+
+TEST(DecoderProcess, WhenItCannotBeStartedEveryRunSaysWhyInOneLine)
+{
+    const std::string raw = WriteRaw(Emulated(), "no-helper.bin");
+    const std::filesystem::path notExecutable = TempFolder() / "not-executable";
+    std::ofstream(notExecutable) << "#!/bin/sh\n";
+    struct Row { const char* name; std::filesystem::path helper; std::string reason; };
+    const Row rows[] = {
+        {"missing", "/nonexistent/libexec/tavrel/tavrel-decode", "No such file or directory"},
+        {"not executable", notExecutable, "Permission denied"},
+    };
+    InstalledDecoders();  // the list of this process comes from the helper that can start
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseDecodeHelperForTests(row.helper);
+        const std::string line = "the decoder process " + row.helper.string() + " cannot be started: " + row.reason;
+        const DecodeResult result = RunDecoders(Emulated(), {UART});
+        EXPECT_EQ(result.failure, DecodeFailure::CannotStart);
+        EXPECT_EQ(result.error, line);
+
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDecodeCommand({raw, "--samplerate", "1500000", "-P", "uart:rx=D3"}, out, err), 1);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "tavrel-cli decode: " + line + "\n");
+    }
+    UseDecodeHelperForTests({});
+    EXPECT_TRUE(RunDecoders(Emulated(), {UART}).Ok());
+}
+
+TEST(DecodeHelperPlace, InstalledProgramsUseTheirPrefixAndBuildTreeProgramsTheirBuild)
+{
+    const HelperPlaces places{"tavrel-decode", "../libexec/tavrel", "/src/tavrel/build",
+                              "/src/tavrel/build/decode/helper/tavrel-decode"};
+    using Paths = std::vector<std::filesystem::path>;
+    struct Row { const char* name; std::filesystem::path program; Paths expected; };
+    const Row rows[] = {
+        {"installed in /usr", "/usr/bin/tavrel-cli", {"/usr/libexec/tavrel/tavrel-decode"}},
+        {"installed in another prefix", "/opt/t/bin/tavrel", {"/opt/t/libexec/tavrel/tavrel-decode"}},
+        // build/libexec/tavrel would be an install staged in the build tree; there is none, so
+        // the built helper is started.
+        {"built", "/src/tavrel/build/cli/tavrel-cli",
+         {"/src/tavrel/build/libexec/tavrel/tavrel-decode", "/src/tavrel/build/decode/helper/tavrel-decode"}},
+        // build/../libexec/tavrel is outside the build tree: it could be a helper installed there.
+        {"built at the top of the tree", "/src/tavrel/build/tavrel", {"/src/tavrel/build/decode/helper/tavrel-decode"}},
+        {"package unpacked in the build tree", "/src/tavrel/build/package-test/root/usr/bin/tavrel-cli",
+         {"/src/tavrel/build/package-test/root/usr/libexec/tavrel/tavrel-decode",
+          "/src/tavrel/build/decode/helper/tavrel-decode"}},
+        {"a folder beside the build tree", "/src/tavrel/build-bench/cli/tavrel-cli",
+         {"/src/tavrel/build-bench/libexec/tavrel/tavrel-decode"}},
+        {"unknown program", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(HelperCandidates(row.program, places), row.expected);
+    }
+    // This build finds the helper it built.
+    EXPECT_EQ(DecodeHelper(), BuiltHelperPlaces().buildHelper);
+    EXPECT_TRUE(std::filesystem::exists(DecodeHelper()));
+}
+
+// Texts with the protocol's separators, and samples with newlines, arrive as they were sent.
+TEST(DecodeProtocol, AwkwardTextsAndSamplesCrossUnchanged)
+{
+    const std::string awkward = "tab\there, new\nline, back\\slash, \\t as typed, cr\r, 中文, ";
+    std::string line;
+    decode_protocol::LineWriter(line, "ann").Field(awkward).Field("").Number(-1).Unsigned(UINT64_MAX).End();
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    EXPECT_EQ(decode_protocol::SplitLine(std::string_view(line).substr(0, line.size() - 1)),
+              (std::vector<std::string>{"ann", awkward, "", "-1", "18446744073709551615"}));
+
+    decode_protocol::RunRequest request{1500000, 4096, {{"uart", {{"format", awkward}}, {{"rx", 2}}}, {"midi", {}, {}}},
+                                        std::string("\n\n\t\\\0xyz", 8)};
+    std::string error;
+    const auto parsed = decode_protocol::ParseRunRequest(decode_protocol::EncodeRunRequest(request), error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_EQ(parsed->rateHz, request.rateHz);
+    EXPECT_EQ(parsed->stack, request.stack);
+    EXPECT_EQ(parsed->samples, request.samples);
+    EXPECT_FALSE(decode_protocol::ParseRunRequest(decode_protocol::EncodeRunRequest(request).substr(0, 60), error));
+
+    // The whole catalog, read back, says the same; cut short, it is refused.
+    const std::string catalog = decode_protocol::EncodeCatalog(InstalledDecoders());
+    const auto decoders = decode_protocol::ParseCatalog(catalog, error);
+    ASSERT_TRUE(decoders) << error;
+    EXPECT_EQ(decode_protocol::EncodeCatalog(*decoders), catalog);
+    EXPECT_FALSE(decode_protocol::ParseCatalog(catalog.substr(0, catalog.size() / 2), error));
+}
+
+}  // namespace
