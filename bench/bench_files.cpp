@@ -47,7 +47,7 @@ void BM_SaveSession(benchmark::State& st)
     Scratch scratch;
     const std::string path = scratch / "c.sr";
     for (auto _ : st)
-        if (!SaveCapture(c, path, CaptureFormat::SigrokSession).ok)
+        if (!SaveCapture(c, path, CaptureFormat::SigrokSession).Ok())
             st.SkipWithError("save failed");
     st.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
@@ -58,7 +58,7 @@ void BM_ExportVcd(benchmark::State& st)
     Scratch scratch;
     const std::string path = scratch / "c.vcd";
     for (auto _ : st)
-        if (!SaveCapture(c, path, CaptureFormat::Vcd).ok)
+        if (!SaveCapture(c, path, CaptureFormat::Vcd).Ok())
             st.SkipWithError("export failed");
     st.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
@@ -104,7 +104,7 @@ void BM_HistoryKeep(benchmark::State& st)
     }
     for (auto _ : st) {
         c.readBackAt = at += std::chrono::seconds(1);
-        if (!history.Keep(c).ok)
+        if (!history.Keep(c).Ok())
             st.SkipWithError("history save failed");
     }
 }

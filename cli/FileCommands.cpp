@@ -121,10 +121,10 @@ bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format)
     const std::string& path = *cli.options.output;
     const SaveResult saved = path == STDOUT_NAME ? WriteCaptureToStream(capture, cli.env.out, format)
                                                  : SaveCapture(capture, path, format);
-    if (!saved.ok)
+    if (!saved.Ok())
         cli.console.Error("cannot write " + (path == STDOUT_NAME ? std::string("to standard output") : path) + ": " +
                           saved.error);
-    return saved.ok;
+    return saved.Ok();
 }
 
 int RunConvert(CliContext& cli)

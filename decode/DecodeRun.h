@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Outcome.h"
 #include "Capture.h"
 
 // One decoder of a stack, as the user set it up.
@@ -54,17 +55,17 @@ enum class DecodeFailure {
     Crashed,      // the decoder process ended by a signal or without saying why
 };
 
-struct DecodeResult {
+// How a run ended: error says why a run failed; a cancelled run has no error but is not Ok() either.
+struct DecodeResult : Outcome {
+    DecodeResult() = default;
     std::vector<Annotation> annotations;  // in the order the decoders gave them (none with control.annotation)
-    // Empty on success; otherwise one clear line.
-    std::string error;
     // Everything the decoder library logged with the error (a Python traceback), line by line.
     std::string details;
     bool cancelled = false;
     DecodeFailure failure = DecodeFailure::None;
     int signal = 0;  // what ended a crashed decoder process, 0 when none did
 
-    bool Ok() const { return error.empty() && !cancelled; }
+    bool Ok() const { return Outcome::Ok() && !cancelled; }
 };
 
 // The sample rate libsigrokdecode is given for a capture, in Hz.

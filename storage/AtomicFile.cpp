@@ -71,19 +71,19 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
     const WriteCall write = options.write ? options.write : &::write;
     const std::filesystem::path target(path);
     if (target.filename().empty())
-        return {false, "no file name given"};
+        return Failed<SaveResult>("no file name given");
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const std::string tempName = "." + target.filename().string().substr(0, MAX_TEMP_STEM_BYTES) + ".XXXXXX";
     std::string temp = (folder / tempName).string();
 
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return {false, Reason("cannot create a file in its folder", errno)};
+        return Failed<SaveResult>(Reason("cannot create a file in its folder", errno));
     const auto fail = [&](const char* what) {
         const int error = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        return SaveResult{false, Reason(what, error)};
+        return Failed<SaveResult>(Reason(what, error));
     };
 
     std::size_t done = 0;
@@ -105,33 +105,33 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
-        return {false, Reason("cannot write", error)};
+        return Failed<SaveResult>(Reason("cannot write", error));
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
-        return {false, Reason("cannot replace the file", error)};
+        return Failed<SaveResult>(Reason("cannot replace the file", error));
     }
-    return {true, {}};
+    return {};
 }
 
 ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes)
 {
     const OpenedFile opened = OpenRegularFile(path);
     if (opened.fd < 0)
-        return {false, {}, opened.error};
+        return Failed<ReadResult>(opened.error);
     const int fd = opened.fd;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return {false, {}, Reason("cannot read", error)};
+        return Failed<ReadResult>(Reason("cannot read", error));
     }
     if (static_cast<std::size_t>(info.st_size) > maxBytes) {
         ::close(fd);
-        return {false, {}, "file larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB"};
+        return Failed<ReadResult>("file larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
     }
-    ReadResult result{true, {}, {}};
+    ReadResult result;
     result.bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < result.bytes.size()) {
@@ -141,7 +141,7 @@ ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes)
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            return {false, {}, Reason("cannot read", error)};
+            return Failed<ReadResult>(Reason("cannot read", error));
         }
         if (n == 0)
             break;

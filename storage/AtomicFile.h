@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "Outcome.h"
 #include "CaptureFiles.h"
 
 // write(2) as the atomic writer calls it; tests put a failing one in its place.
@@ -37,9 +38,8 @@ struct OpenedFile {
 OpenedFile OpenRegularFile(const std::string& path);
 
 // Reads a whole file of at most maxBytes; a larger file is refused without reading it.
-struct ReadResult {
-    bool ok = false;
+struct ReadResult : Outcome {
+    ReadResult() = default;
     std::string bytes;
-    std::string error;
 };
 ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes);

@@ -57,7 +57,7 @@ SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureF
 {
     EncodeResult encoded = FormatOf(format).encode(capture);
     if (!encoded.error.empty())
-        return {false, encoded.error};
+        return Failed<SaveResult>(encoded.error);
     return WriteFileAtomically(path, encoded.bytes, {options.sync, nullptr});
 }
 
@@ -65,12 +65,12 @@ SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, Captu
 {
     EncodeResult encoded = FormatOf(format).encode(capture);
     if (!encoded.error.empty())
-        return {false, encoded.error};
+        return Failed<SaveResult>(encoded.error);
     out.write(encoded.bytes.data(), static_cast<std::streamsize>(encoded.bytes.size()));
     out.flush();
     if (!out)
-        return {false, "cannot write to the stream"};
-    return {true, {}};
+        return Failed<SaveResult>("cannot write to the stream");
+    return {};
 }
 
 OpenResult OpenCapture(const std::string& path)
@@ -79,11 +79,11 @@ OpenResult OpenCapture(const std::string& path)
     if (!format || !FormatOf(*format).open) {
         const OpenedFile file = OpenRegularFile(path);
         if (file.fd < 0)
-            return {std::nullopt, file.error, {}};
+            return Failed<OpenResult>(file.error);
         format = SniffFormat(file.fd);
         ::close(file.fd);
         if (!format)
-            return {std::nullopt, "not a sigrok session (.sr) or VCD file", {}};
+            return Failed<OpenResult>("not a sigrok session (.sr) or VCD file");
     }
     return FormatOf(*format).open(path);
 }
@@ -92,6 +92,6 @@ OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format)
 {
     const CaptureFileFormat& f = FormatOf(format);
     if (!f.decode)
-        return {std::nullopt, std::string(f.extension) + " files are written only", {}};
+        return Failed<OpenResult>(std::string(f.extension) + " files are written only");
     return f.decode(bytes);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Outcome.h"
 #include "Capture.h"
 #include "FileWarning.h"
 
@@ -15,10 +16,9 @@ enum class CaptureFormat { SigrokSession, Vcd, Csv, Raw };
 // The format a file name's extension names (.sr, .vcd, .csv, .bin); nullopt for any other.
 std::optional<CaptureFormat> FormatFromPath(std::string_view path);
 
-struct SaveResult {
-    bool ok = false;
-    // One line that says why the file could not be written (in English, without the file name).
-    std::string error;
+// Why the file could not be written, when it could not.
+struct SaveResult : Outcome {
+    SaveResult() = default;
 };
 // Writes atomically: a failed write leaves an existing file as it was.
 SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format);
@@ -36,10 +36,10 @@ SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, Captu
 // ".sr", ".vcd", ".csv", ".bin".
 const char* FormatExtension(CaptureFormat format);
 
-struct OpenResult {
+// The capture, when the file could be read (Ok()); otherwise why not.
+struct OpenResult : Outcome {
+    OpenResult() = default;
     std::optional<Capture> capture;
-    // Why nothing could be read, when capture is empty (one line, English, without the file name).
-    std::string error;
     // What was cut, left out or renamed on the way in; empty when the file was read whole.
     std::vector<FileWarning> warnings;
 };

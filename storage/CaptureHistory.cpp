@@ -92,17 +92,17 @@ std::string HistoryEntryText(const HistoryEntry& entry)
 SaveResult CaptureHistory::Keep(const Capture& capture)
 {
     if (!Enabled())
-        return {false, "the history is off: neither XDG_DATA_HOME nor HOME is set"};
+        return Failed<SaveResult>("the history is off: neither XDG_DATA_HOME nor HOME is set");
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec)
-        return {false, "cannot create " + folder_ + ": " + ec.message()};
+        return Failed<SaveResult>("cannot create " + folder_ + ": " + ec.message());
     const std::string stem = HistoryFileStem(capture.readBackAt.value_or(std::chrono::system_clock::now()));
     fs::path path = fs::path(folder_) / (stem + ".sr");
     for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n)
         path = fs::path(folder_) / (stem + "-" + std::to_string(n) + ".sr");
     const SaveResult saved = SaveCapture(capture, path.string(), CaptureFormat::SigrokSession, SaveOptions{false});
-    if (!saved.ok)
+    if (!saved.Ok())
         return saved;
     // The newest by when they were written stay, the one just written always; only files that
     // carry this program's own keys are ever removed.

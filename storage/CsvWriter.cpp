@@ -40,7 +40,7 @@ EncodeResult EncodeCsv(const Capture& capture)
 {
     const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::Csv);
     if (!names.error.empty())
-        return {{}, names.error};
+        return Failed<EncodeResult>(names.error);
     std::string out = "time_us";
     for (const std::string& name : names.names) {
         out += ',';
@@ -56,5 +56,5 @@ EncodeResult EncodeCsv(const Capture& capture)
         }
         out += '\n';
     }
-    return {std::move(out), {}};
+    return EncodeResult(std::move(out));
 }

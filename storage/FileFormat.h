@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "Outcome.h"
 #include "CaptureFiles.h"
 
-struct EncodeResult {
+// The file's bytes, or why the capture could not be encoded.
+struct EncodeResult : Outcome {
+    EncodeResult() = default;
+    explicit EncodeResult(std::string fileBytes) : bytes(std::move(fileBytes)) {}
     std::string bytes;
-    // Why the capture could not be encoded; empty on success.
-    std::string error;
 };
 
 struct CaptureFileFormat {

@@ -3,5 +3,5 @@
 
 EncodeResult EncodeRaw(const Capture& capture)
 {
-    return {std::string(reinterpret_cast<const char*>(capture.samples.data()), capture.samples.size()), {}};
+    return EncodeResult(std::string(reinterpret_cast<const char*>(capture.samples.data()), capture.samples.size()));
 }

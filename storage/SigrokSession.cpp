@@ -369,11 +369,11 @@ OpenResult ReadFromSource(zip_source_t* source)
     std::string why;
     const auto za = OpenArchive(source, why);
     if (!za)
-        return {std::nullopt, why, {}};
+        return Failed<OpenResult>(why);
     try {
         return ReadSession(za.get());
     } catch (const std::runtime_error& e) {
-        return {std::nullopt, e.what(), {}};
+        return Failed<OpenResult>(e.what());
     }
 }
 
@@ -383,20 +383,20 @@ EncodeResult EncodeSigrokSession(const Capture& capture)
 {
     const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::SigrokSession);
     if (!names.error.empty())
-        return {{}, names.error};
+        return Failed<EncodeResult>(names.error);
     const std::string version = "2";
     const std::string metadata = Metadata(capture, names.names);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!out)
-        return {{}, "cannot build the archive: " + ZipError(&error)};
+        return Failed<EncodeResult>("cannot build the archive: " + ZipError(&error));
     zip_source_keep(out);
     zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
     if (!za) {
         zip_source_free(out);
         zip_source_free(out);
-        return {{}, "cannot build the archive: " + ZipError(&error)};
+        return Failed<EncodeResult>("cannot build the archive: " + ZipError(&error));
     }
     // The two small entries are stored as they are; only the samples are worth compressing.
     const auto add = [&](const char* name, const void* data, std::size_t size, zip_int32_t method) {
@@ -419,21 +419,21 @@ EncodeResult EncodeSigrokSession(const Capture& capture)
         const std::string why = zip_strerror(za);
         zip_discard(za);
         zip_source_free(out);
-        return {{}, "cannot build the archive: " + why};
+        return Failed<EncodeResult>("cannot build the archive: " + why);
     }
 
     EncodeResult result;
     zip_stat_t st;
     if (zip_source_stat(out, &st) != 0 || zip_source_open(out) != 0) {
         zip_source_free(out);
-        return {{}, "cannot build the archive"};
+        return Failed<EncodeResult>("cannot build the archive");
     }
     result.bytes.resize(st.size);
     const zip_int64_t n = zip_source_read(out, result.bytes.data(), st.size);
     zip_source_close(out);
     zip_source_free(out);
     if (n != static_cast<zip_int64_t>(st.size))
-        return {{}, "cannot build the archive"};
+        return Failed<EncodeResult>("cannot build the archive");
     return result;
 }
 
@@ -442,7 +442,7 @@ OpenResult OpenSigrokSession(const std::string& path)
     std::string why;
     zip_source_t* source = FileSource(path, why);
     if (!source)
-        return {std::nullopt, why, {}};
+        return Failed<OpenResult>(why);
     return ReadFromSource(source);
 }
 
@@ -470,6 +470,6 @@ OpenResult DecodeSigrokSession(std::string_view bytes)
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     zip_error_fini(&error);
     if (!source)
-        return {std::nullopt, "cannot read the archive", {}};
+        return Failed<OpenResult>("cannot read the archive");
     return ReadFromSource(source);
 }

@@ -246,14 +246,14 @@ OpenResult DecodeVcd(std::string_view bytes)
     try {
         return Read(bytes);
     } catch (const std::runtime_error& e) {
-        return {std::nullopt, e.what(), {}};
+        return Failed<OpenResult>(e.what());
     }
 }
 
 OpenResult OpenVcd(const std::string& path)
 {
     const ReadResult file = ReadFileCapped(path, MAX_VCD_BYTES);
-    if (!file.ok)
-        return {std::nullopt, file.error, {}};
+    if (!file.Ok())
+        return Failed<OpenResult>(file.error);
     return DecodeVcd(file.bytes);
 }

@@ -38,7 +38,7 @@ EncodeResult EncodeVcd(const Capture& capture)
 {
     const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::Vcd);
     if (!names.error.empty())
-        return {{}, names.error};
+        return Failed<EncodeResult>(names.error);
     const VcdGrid grid = VcdGrid::Of(capture.sampling);
     std::string out;
     out.reserve(64 * 1024);
@@ -74,5 +74,5 @@ EncodeResult EncodeVcd(const Capture& capture)
     }
     stamp(SAMPLE_COUNT);
     out.append(body.data(), p);
-    return {std::move(out), {}};
+    return EncodeResult(std::move(out));
 }

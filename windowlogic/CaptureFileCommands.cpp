@@ -87,7 +87,7 @@ bool CaptureFileCommands::Save(const std::string& path, CaptureFormat format)
         return false;
     }
     const SaveResult saved = SaveCapture(capture, path, format);
-    if (!saved.ok) {
+    if (!saved.Ok()) {
         window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + saved.error, CAPTION_ERROR);
         return false;
     }
@@ -133,7 +133,7 @@ void CaptureFileCommands::KeepReadBack()
         std::string why;
         try {
             const SaveResult kept = history_.Keep(*copy);
-            if (!kept.ok)
+            if (!kept.Ok())
                 why = kept.error;
         } catch (const std::exception& e) {
             why = e.what();

@@ -113,7 +113,7 @@ TEST(DecodePeer, CommandGivesSigrokCliAnnotationsOnSessionFiles)
     const Capture capture = EmulatedCapture(1, 3);
     const std::string file = (TempFolder() / "emulated.sr").string();
     const SaveResult saved = SaveCapture(capture, file, CaptureFormat::SigrokSession);
-    if (!saved.ok)
+    if (!saved.Ok())
         GTEST_SKIP() << "no .sr writer in this build: " << saved.error;
     for (const PeerCase& c : CASES) {
         SCOPED_TRACE(c.name);

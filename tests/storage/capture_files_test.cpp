@@ -72,7 +72,7 @@ TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
         SCOPED_TRACE(row.name);
         for (CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd}) {
             const std::string path = dir / (std::string("c") + FormatExtension(format));
-            ASSERT_TRUE(SaveCapture(row.capture, path, format).ok);
+            ASSERT_TRUE(SaveCapture(row.capture, path, format).Ok());
             const OpenResult opened = OpenCapture(path);
             ASSERT_TRUE(opened.capture) << opened.error;
             EXPECT_TRUE(opened.warnings.empty());
@@ -92,10 +92,10 @@ TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
 TEST(CaptureFiles, SessionRecordsTheRealRate)
 {
     TempFolder dir;
-    ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}, 0.66), dir / "c.sr", CaptureFormat::SigrokSession).ok);
+    ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}, 0.66), dir / "c.sr", CaptureFormat::SigrokSession).Ok());
     Capture operatorOnly = EmulatorCapture();
     operatorOnly.sampling = {0.66, std::nullopt};
-    ASSERT_TRUE(SaveCapture(operatorOnly, dir / "d.sr", CaptureFormat::SigrokSession).ok);
+    ASSERT_TRUE(SaveCapture(operatorOnly, dir / "d.sr", CaptureFormat::SigrokSession).Ok());
     // Read as another tool would: the rate only.
     for (const auto& [file, rate] : {std::pair{"c.sr", "samplerate=1500 kHz"}, std::pair{"d.sr", "samplerate=1515152 Hz"}}) {
         zip_t* za = zip_open((dir / file).c_str(), ZIP_RDONLY, nullptr);
@@ -127,7 +127,7 @@ TEST(CaptureFiles, VcdTimescaleAndTimestamps)
     for (const Row& row : rows) {
         Capture c = EmulatorCapture(row.timeBase);
         TempFolder dir;
-        ASSERT_TRUE(SaveCapture(c, dir / "c.vcd", CaptureFormat::Vcd).ok);
+        ASSERT_TRUE(SaveCapture(c, dir / "c.vcd", CaptureFormat::Vcd).Ok());
         const std::string text = ReadAll(dir / "c.vcd");
         EXPECT_NE(text.find(row.timescale), std::string::npos) << row.timescale;
         EXPECT_TRUE(text.ends_with(row.lastStamp)) << text.substr(text.size() - 40);
@@ -149,8 +149,8 @@ TEST(CaptureFiles, CsvAndRaw)
     EXPECT_EQ(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).error,
               "channel D2's name holds ',' or ';', which other tools read as a column separator or a comment in a CSV");
     c.channelNames[1] = "\"b\"";
-    ASSERT_TRUE(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).ok);
-    ASSERT_TRUE(SaveCapture(c, dir / "c.bin", CaptureFormat::Raw).ok);
+    ASSERT_TRUE(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).Ok());
+    ASSERT_TRUE(SaveCapture(c, dir / "c.bin", CaptureFormat::Raw).Ok());
     const std::string csv = ReadAll(dir / "c.csv");
     EXPECT_TRUE(csv.starts_with("time_us,CLK,\"\"\"b\"\"\",RX,PWM,C0,C1,C2,slow line\n0.000,"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), SAMPLE_COUNT + 1);
@@ -450,7 +450,7 @@ TEST(CaptureFiles, OpenNamesWhatIsWrong)
     WriteAll(dir / "notes.txt", "just text");
     EXPECT_EQ(OpenCapture(dir / "notes.txt").error, "not a sigrok session (.sr) or VCD file");
     // A session under another name is still recognised.
-    ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / "c.sr", CaptureFormat::SigrokSession).ok);
+    ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / "c.sr", CaptureFormat::SigrokSession).Ok());
     std::filesystem::rename(dir / "c.sr", dir / "capture.zip");
     EXPECT_TRUE(OpenCapture(dir / "capture.zip").capture);
 }
@@ -512,7 +512,7 @@ TEST(AtomicWrite, FullDiskLeavesTheOldFileAndNoLeftover)
     WriteAll(path, "the old capture");
     writeCalls = 0;
     const SaveResult r = WriteFileAtomically(path, std::string(5000, 'x'), {true, &FullAfter1000});
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.error, "cannot write: No space left on device");
     EXPECT_GT(writeCalls, 1u);
     EXPECT_EQ(ReadAll(path), "the old capture");
@@ -524,7 +524,7 @@ TEST(AtomicWrite, ReplacesWholeAndKeepsPermissionsOfANewFile)
     TempFolder dir;
     const std::string path = dir / "c.vcd";
     WriteAll(path, std::string(100000, 'o'));
-    ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::Vcd).ok);
+    ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::Vcd).Ok());
     EXPECT_TRUE(ReadAll(path).starts_with("$version"));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -540,9 +540,9 @@ TEST(AtomicWrite, OverwriteKeepsThePermissionBits)
     TempFolder dir;
     for (const mode_t mode : {0600, 0640, 0755}) {
         const std::string path = dir / ("c" + std::to_string(mode) + ".sr");
-        ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession).ok);
+        ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession).Ok());
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}), path, CaptureFormat::SigrokSession).ok);
+        ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}), path, CaptureFormat::SigrokSession).Ok());
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode) << path;
@@ -556,7 +556,7 @@ TEST(AtomicWrite, NamesUpToTheFileSystemsLimit)
     for (const std::size_t length : {247u, 248u, 255u}) {
         const std::string name = std::string(length - 4, 'n') + ".vcd";
         const SaveResult r = SaveCapture(EmulatorCapture(), dir / name, CaptureFormat::Vcd);
-        EXPECT_TRUE(r.ok) << length << ": " << r.error;
+        EXPECT_TRUE(r.Ok()) << length << ": " << r.error;
         EXPECT_TRUE(OpenCapture(dir / name).capture) << length;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 3);
@@ -572,7 +572,7 @@ TEST(AtomicWrite, UnwritableFolders)
     const std::string readOnly = ::geteuid() == 0 ? "/proc/tavrel-test.sr" : dir / "ro/c.sr";
     for (const std::string& path : {dir / "missing/c.sr", readOnly}) {
         const SaveResult r = SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession);
-        EXPECT_FALSE(r.ok) << path;
+        EXPECT_FALSE(r.Ok()) << path;
         EXPECT_TRUE(r.error.starts_with("cannot create a file in its folder: ")) << r.error;
     }
     // Over an existing file in a folder that became read-only: the file stays as it was.
@@ -580,7 +580,7 @@ TEST(AtomicWrite, UnwritableFolders)
     WriteAll(dir / "ro/c.sr", "old");
     std::filesystem::permissions(dir.path / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
-        EXPECT_FALSE(SaveCapture(EmulatorCapture(), dir / "ro/c.sr", CaptureFormat::SigrokSession).ok);
+        EXPECT_FALSE(SaveCapture(EmulatorCapture(), dir / "ro/c.sr", CaptureFormat::SigrokSession).Ok());
         EXPECT_EQ(ReadAll(dir / "ro/c.sr"), "old");
     }
 }

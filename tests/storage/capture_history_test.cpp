@@ -63,10 +63,10 @@ TEST(CaptureHistory, NamesByTimeKeepsTheNewestAndLeavesOtherFilesAlone)
     Capture c = EmulatorCapture();
     for (int s : {0, 1, 2, 3}) {
         c.readBackAt = At(s, 250);
-        ASSERT_TRUE(history.Keep(c).ok);
+        ASSERT_TRUE(history.Keep(c).Ok());
     }
     c.readBackAt = At(3, 250);  // the same millisecond again
-    ASSERT_TRUE(history.Keep(c).ok);
+    ASSERT_TRUE(history.Keep(c).Ok());
 
     const std::string s2 = HistoryFileStem(At(2, 250)), s3 = HistoryFileStem(At(3, 250));
     EXPECT_EQ(FileNames(folder), (std::vector<std::string>{s2 + ".sr", s3 + "-2.sr", s3 + ".sr", "notes.sr"}));
@@ -92,7 +92,7 @@ TEST(CaptureHistory, KeepsOneHundredByDefault)
     Capture c = EmulatorCapture();
     for (int s = 0; s < 103; ++s) {
         c.readBackAt = At(s);
-        ASSERT_TRUE(history.Keep(c).ok);
+        ASSERT_TRUE(history.Keep(c).Ok());
     }
     const auto names = FileNames(dir.path / "h");
     ASSERT_EQ(names.size(), 100u);
@@ -118,14 +118,14 @@ TEST(CaptureHistory, KeepsTheNewestByWhenTheyWereWritten)
     std::vector<std::string> old;
     for (int n = 0; n < 3; ++n) {
         c.readBackAt = future + std::chrono::seconds(n);
-        ASSERT_TRUE(history.Keep(c).ok);
+        ASSERT_TRUE(history.Keep(c).Ok());
         old.push_back(folder + "/" + HistoryFileStem(*c.readBackAt) + ".sr");
         SetWritten(old.back(), 3600 - n);
     }
     std::vector<std::string> now;
     for (int n = 0; n < 2; ++n) {
         c.readBackAt = At(n);
-        ASSERT_TRUE(history.Keep(c).ok);
+        ASSERT_TRUE(history.Keep(c).Ok());
         now.push_back(folder + "/" + HistoryFileStem(*c.readBackAt) + ".sr");
         SetWritten(now.back(), 60 - n);
     }
@@ -143,7 +143,7 @@ TEST(CaptureHistory, KeepsTheNewestByWhenTheyWereWritten)
     for (const std::string& path : {now[0], now[1], old[2]})
         SetWritten(path, -3600);
     c.readBackAt = At(10);
-    ASSERT_TRUE(history.Keep(c).ok);
+    ASSERT_TRUE(history.Keep(c).Ok());
     EXPECT_TRUE(std::filesystem::exists(folder + "/" + HistoryFileStem(At(10)) + ".sr"));
     EXPECT_EQ(FileNames(folder).size(), 3u);
 }
@@ -157,7 +157,7 @@ TEST(CaptureHistory, RemovesOnlyItsOwnRegularFiles)
     std::filesystem::create_directories(folder);
     Capture c = EmulatorCapture();
     const std::string outside = dir / "outside.sr";
-    ASSERT_TRUE(SaveCapture(c, outside, CaptureFormat::SigrokSession).ok);
+    ASSERT_TRUE(SaveCapture(c, outside, CaptureFormat::SigrokSession).Ok());
     const std::string stem = HistoryFileStem(At(-100));
     const std::string link = folder + "/" + stem + "-2.sr", foreign = folder + "/" + stem + "-3.sr",
                       sub = folder + "/" + stem + "-4.sr", notZip = folder + "/" + stem + "-5.sr";
@@ -173,7 +173,7 @@ TEST(CaptureHistory, RemovesOnlyItsOwnRegularFiles)
     CaptureHistory history(folder, 2);
     for (int s = 0; s < 4; ++s) {
         c.readBackAt = At(s);
-        ASSERT_TRUE(history.Keep(c).ok);
+        ASSERT_TRUE(history.Keep(c).Ok());
     }
     for (const std::string& path : {link, foreign, sub, notZip})
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << path;

@@ -70,7 +70,7 @@ protected:
 TEST_F(PeerTools, SigrokReadsTheSessionExactly)
 {
     const std::string sr = dir / "capture.sr";
-    ASSERT_TRUE(SaveCapture(capture, sr, CaptureFormat::SigrokSession).ok);
+    ASSERT_TRUE(SaveCapture(capture, sr, CaptureFormat::SigrokSession).Ok());
 
     const ToolRun bytes = Shell("sigrok-cli -i " + Quoted(sr) + " -O binary");
     ASSERT_EQ(bytes.status, 0);
@@ -97,7 +97,7 @@ TEST_F(PeerTools, SigrokReadsTheVcdExportExactly)
         capture = EmulatorCapture(row.timeBase, 1.0);
         samples = std::string(reinterpret_cast<const char*>(capture.samples.data()), capture.samples.size());
         const std::string vcd = dir / "capture.vcd";
-        ASSERT_TRUE(SaveCapture(capture, vcd, CaptureFormat::Vcd).ok);
+        ASSERT_TRUE(SaveCapture(capture, vcd, CaptureFormat::Vcd).Ok());
 
         const std::string input = " -i " + Quoted(vcd) + " -I vcd:downsample=" + std::to_string(row.downsample);
         const ToolRun bytes = Shell("sigrok-cli" + input + " -O binary");
@@ -180,13 +180,13 @@ TEST_F(PeerTools, AwkwardChannelNamesReadBackTheSameOrAreRefused)
             named.channelNames[2] = row.name;
             const SaveResult saved = SaveCapture(named, file, format.format);
             if (!row.back[f]) {
-                EXPECT_FALSE(saved.ok);
+                EXPECT_FALSE(saved.Ok());
                 EXPECT_TRUE(saved.error.starts_with("channel D3's name ")) << saved.error;
                 EXPECT_EQ(saved.error.find('\n'), std::string::npos);
                 EXPECT_FALSE(std::filesystem::exists(file));
                 continue;
             }
-            ASSERT_TRUE(saved.ok) << saved.error;
+            ASSERT_TRUE(saved.Ok()) << saved.error;
             ChannelNames expected = capture.channelNames;
             expected[2] = row.back[f];
             if (format.format == CaptureFormat::Vcd)

@@ -283,7 +283,7 @@ TEST(Cli, OutputToStdoutHoldsTheFilesBytes)
     TempFolder dir;
     Capture capture;
     capture.samples[5] = 0x81;
-    ASSERT_TRUE(SaveCapture(capture, dir / "in.vcd", CaptureFormat::Vcd).ok);
+    ASSERT_TRUE(SaveCapture(capture, dir / "in.vcd", CaptureFormat::Vcd).Ok());
     for (const char* format : {"vcd", "csv", "bin"}) {
         SCOPED_TRACE(format);
         const std::string file = dir / (std::string("out.") + format);

@@ -133,7 +133,7 @@ private slots:
         capture.samples[7] = 0x5A;
         capture.channelNames[2] = "RX";
         const QString path = dir.filePath(QStringLiteral("dropped.sr"));
-        QVERIFY(SaveCapture(capture, path.toStdString(), CaptureFormat::SigrokSession).ok);
+        QVERIFY(SaveCapture(capture, path.toStdString(), CaptureFormat::SigrokSession).Ok());
 
         const auto drop = [&](const QList<QUrl>& urls) {
             QMimeData data;
