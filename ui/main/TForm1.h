@@ -22,6 +22,7 @@ class QRadioButton;
 class QScrollBar;
 class QSlider;
 class MainViewWheel;
+class OneStepAction;
 class QtWindowOps;
 class ScreenModel;
 class WaveformImage;
@@ -41,6 +42,8 @@ public:
     QMenu* PictureMenu() const { return ImageMenu; }
     // Its file actions: save, open, exports, recent captures.
     CaptureFilesMenu& FilesMenu() { return *filesMenu_; }
+    // "采集并显示" (F5).
+    OneStepAction& CaptureAndShow() { return *oneStep_; }
 
     // Event handlers.
     void FormCreate() {}
@@ -77,6 +80,8 @@ private:
     void FollowModel();
     // A capture was read back, opened or filtered.
     void ReportCaptureReplaced();
+    // The buttons, off while "采集并显示" runs; "连接" only while no analyzer is connected.
+    void SetCommandsEnabled(bool enabled);
 
     // The controls, by their names in the window.
     QPushButton* Button1;
@@ -112,6 +117,7 @@ private:
     std::unique_ptr<QtWindowOps> ops_;
     std::unique_ptr<FormLogic> logic_;
     std::unique_ptr<CaptureFilesMenu> filesMenu_;
+    OneStepAction* oneStep_ = nullptr;
     MainViewWheel* wheel_ = nullptr;
     bool shown_ = false;
 };
