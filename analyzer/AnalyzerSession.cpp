@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <utility>
 
 #include "LibUsbApi.h"
 
@@ -194,59 +195,74 @@ MemtestResult AnalyzerSession::Memtest()
 
 ReadBackResult AnalyzerSession::ReadBack(std::uint8_t* samples, const ReadBackHooks& hooks)
 {
-    const Operation operation(*this);
-    ReadBackResult result;
-    const bool wasOpen = IsOpen();
-    result.end = wasOpen ? ReadBackEnd::Complete : ReadBackEnd::NotOpen;
+    ReadBackRun run(*this, samples, hooks);
+    run.Continue(READ_CHUNK_COUNT);
+    return run.Result();
+}
 
-    // Byte 0 is the chunk counter; the first chunk carries 1. Bytes 1-3 stay 0.
-    SetupParams params{};
-    int remaining = SAMPLE_COUNT;
-    int offset = 0;
-    int chunk = 0;
-    int timeoutsInRow = 0;
-    while (remaining != 0) {
-        if (hooks.stopRequested && hooks.stopRequested()) {
-            result.end = ReadBackEnd::Stopped;
+AnalyzerSession::ReadBackRun::ReadBackRun(AnalyzerSession& session, std::uint8_t* samples, ReadBackHooks hooks)
+    : session_(session), samples_(samples), hooks_(std::move(hooks)), wasOpen_(session.IsOpen())
+{
+    result_.end = wasOpen_ ? ReadBackEnd::Complete : ReadBackEnd::NotOpen;
+}
+
+bool AnalyzerSession::ReadBackRun::Continue(int chunks)
+{
+    if (ended_)
+        return true;
+    // A vanished analyzer is reported after the finished hook, at the end of this step.
+    const Operation operation(session_);
+    for (int asked = 0; remaining_ != 0; ++asked) {
+        if (asked == chunks)
+            return false;
+        if (hooks_.stopRequested && hooks_.stopRequested()) {
+            result_.end = ReadBackEnd::Stopped;
             break;
         }
-        int length = remaining;
-        if (remaining > READ_CHUNK_SIZE) {
+        int length = remaining_;
+        if (remaining_ > READ_CHUNK_SIZE) {
             length = READ_CHUNK_SIZE;
-            remaining -= READ_CHUNK_SIZE;
+            remaining_ -= READ_CHUNK_SIZE;
         } else {
-            remaining = 0;
+            remaining_ = 0;
         }
-        ++params[0];
-        if (hooks.beforeChunk)
-            hooks.beforeChunk(SAMPLE_COUNT - remaining);
-        const Transfer t = Request(DIR_IN, REQ_READ_CHUNK, params, samples + offset, length);
-        ++result.chunksAsked;
+        ++params_[0];
+        if (hooks_.beforeChunk)
+            hooks_.beforeChunk(SAMPLE_COUNT - remaining_);
+        const Transfer t = session_.Request(DIR_IN, REQ_READ_CHUNK, params_, samples_ + offset_, length);
+        ++result_.chunksAsked;
         if (t.count != length)
-            result.failedChunks.push_back({chunk, t.count, length, t.error});
-        offset += length;
-        ++chunk;
-        if (wasOpen && t.DeviceGone()) {
-            result.end = ReadBackEnd::Disconnected;
+            result_.failedChunks.push_back({chunk_, t.count, length, t.error});
+        offset_ += length;
+        ++chunk_;
+        if (wasOpen_ && t.DeviceGone()) {
+            result_.end = ReadBackEnd::Disconnected;
             break;
         }
-        timeoutsInRow = t.TimedOut() ? timeoutsInRow + 1 : 0;
-        if (timeoutsInRow >= READBACK_TIMEOUTS_IN_ROW) {
-            result.end = ReadBackEnd::TimedOut;
+        timeoutsInRow_ = t.TimedOut() ? timeoutsInRow_ + 1 : 0;
+        if (timeoutsInRow_ >= READBACK_TIMEOUTS_IN_ROW) {
+            result_.end = ReadBackEnd::TimedOut;
             break;
         }
     }
-    for (int k = chunk; k < READ_CHUNK_COUNT; ++k)
-        result.failedChunks.push_back({k, 0, std::min(READ_CHUNK_SIZE, SAMPLE_COUNT - READ_CHUNK_SIZE * k), 0});
+    Close();
+    return true;
+}
+
+void AnalyzerSession::ReadBackRun::Close()
+{
+    ended_ = true;
+    for (int k = chunk_; k < READ_CHUNK_COUNT; ++k)
+        result_.failedChunks.push_back({k, 0, std::min(READ_CHUNK_SIZE, SAMPLE_COUNT - READ_CHUNK_SIZE * k), 0});
 
     // An analyzer that stopped answering would only let REQ_READ_DONE time out as well.
-    if (result.end == ReadBackEnd::Complete || result.end == ReadBackEnd::Stopped || result.end == ReadBackEnd::NotOpen) {
+    if (result_.end == ReadBackEnd::Complete || result_.end == ReadBackEnd::Stopped ||
+        result_.end == ReadBackEnd::NotOpen) {
         std::array<std::uint8_t, READ_DONE_LENGTH> done{};
-        result.readDone = Request(DIR_IN, REQ_READ_DONE, params, done.data(), READ_DONE_LENGTH);
+        result_.readDone = session_.Request(DIR_IN, REQ_READ_DONE, params_, done.data(), READ_DONE_LENGTH);
     }
-    if (!wasOpen)
-        result.readDone.reset();
-    if (hooks.finished)
-        hooks.finished(result);
-    return result;
+    if (!wasOpen_)
+        result_.readDone.reset();
+    if (hooks_.finished)
+        hooks_.finished(result_);
 }

@@ -136,6 +136,35 @@ public:
     // Ends early after READBACK_TIMEOUTS_IN_ROW chunk timeouts in a row or when the analyzer is gone.
     ReadBackResult ReadBack(std::uint8_t* samples, const ReadBackHooks& hooks = {});
 
+    // The same read-back taken a few chunks at a time, for a front end that keeps its window going
+    // in between; ReadBack() is one run taken whole. The samples stay where they are until it ends.
+    class ReadBackRun {
+    public:
+        ReadBackRun(AnalyzerSession& session, std::uint8_t* samples, ReadBackHooks hooks);
+        // Asks for at most `chunks` more chunks. Once the read-back has ended (every chunk asked, a
+        // stop, timeouts, the analyzer gone) it is closed as every read-back is (REQ_READ_DONE when
+        // due, then the finished hook) and true is returned.
+        bool Continue(int chunks);
+        bool Ended() const { return ended_; }
+        const ReadBackResult& Result() const { return result_; }
+
+    private:
+        void Close();
+
+        AnalyzerSession& session_;
+        std::uint8_t* samples_;
+        ReadBackHooks hooks_;
+        ReadBackResult result_;
+        bool wasOpen_;
+        // Byte 0 is the chunk counter; the first chunk carries 1. Bytes 1-3 stay 0.
+        SetupParams params_{};
+        int remaining_ = SAMPLE_COUNT;
+        int offset_ = 0;
+        int chunk_ = 0;
+        int timeoutsInRow_ = 0;
+        bool ended_ = false;
+    };
+
 private:
     // Marks one public operation; the outermost one reports a disconnect as it ends.
     class Operation;

@@ -16,3 +16,7 @@ inline constexpr RepeatBound MEMTEST_BOUND{3, 10'000'000};
 
 // Consecutive chunk timeouts after which a read-back stops asking.
 inline constexpr int READBACK_TIMEOUTS_IN_ROW = 3;
+
+// Failed status polls in a row after which waiting for a capture to end gives up: the analyzer
+// counts as gone, as for a repeated request.
+inline constexpr int STATUS_POLL_FAILURES_IN_ROW = TIMEBASE_BOUND.maxFailedInRow;

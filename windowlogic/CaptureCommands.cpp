@@ -1,6 +1,7 @@
 #include "CaptureCommands.h"
 
 #include <chrono>
+#include <utility>
 
 #include "ChannelNotes.h"
 
@@ -17,16 +18,20 @@ void CaptureCommands::Start()
     link_.Session().Start();
 }
 
-void CaptureCommands::ReadBack()
+void CaptureCommands::ReadBack() { StartReadBack()->Continue(READ_CHUNK_COUNT); }
+
+std::unique_ptr<AnalyzerSession::ReadBackRun> CaptureCommands::StartReadBack(std::function<bool()> stopRequested)
 {
     window_.SetProgressMax(SAMPLE_COUNT);
     window_.SetProgressPosition(0);
 
     ReadBackHooks hooks;
     hooks.beforeChunk = [this](int bytesRead) { window_.SetProgressPosition(bytesRead); };
+    hooks.stopRequested = std::move(stopRequested);
     // Before a vanished analyzer is reported: the capture is complete as far as it came.
     hooks.finished = [this](const ReadBackResult& result) { KeepReadBack(result); };
-    link_.Session().ReadBack(screen_.SampleBuffer.data(), hooks);
+    return std::make_unique<AnalyzerSession::ReadBackRun>(link_.Session(), screen_.SampleBuffer.data(),
+                                                          std::move(hooks));
 }
 
 void CaptureCommands::KeepReadBack(const ReadBackResult& result)

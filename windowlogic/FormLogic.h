@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "WindowOps.h"
 #include "GlitchFilter.h"
+#include "OneStepCapture.h"
 #include "WaveformView.h"
 
 struct FormLogic {
@@ -20,7 +21,8 @@ struct FormLogic {
           sampling(window, device, setting, clock),
           capture(window, device, screen, setting, clock),
           view(window, screen, setting, marker),
-          filter(screen)
+          filter(screen),
+          oneStep(window, device, sampling, capture, view, setting, clock)
     {
     }
 
@@ -39,4 +41,5 @@ public:
     CaptureCommands capture;
     WaveformView view;
     GlitchFilter filter;
+    OneStepCapture oneStep;
 };

@@ -40,13 +40,37 @@ void SamplingControl::ApplySampling()
         RejectEntry(check.verdict);
         return;
     }
+    SendSetting(check, true);
+}
+
+bool SamplingControl::EnsureSetting()
+{
+    const SettingCheck check = CheckEntryForSetting(window_.Mode(), window_.Unit(), window_.EntryText(),
+                                                    window_.DecimalSeparator());
+    if (check.verdict != EntryVerdict::Valid) {
+        RejectEntry(check.verdict);
+        return false;
+    }
+    if (state_.AcceptedSetting == SamplingSetting{check.periodUs, check.timeBase}) {
+        state_.SamplePeriodUs = check.periodUs;
+        return true;
+    }
+    const TimeBaseReply reply = SendSetting(check, false);
+    // "设置采样参数" passes over an answer it does not know; a capture at an unknown rate is not taken.
+    if (reply == TimeBaseReply::Unknown)
+        window_.AppendLog(LOG_SETTING_UNCONFIRMED);
+    return reply == TimeBaseReply::Accepted;
+}
+
+TimeBaseReply SamplingControl::SendSetting(const SettingCheck& check, bool confirm)
+{
     // The next capture's period, whatever the analyzer answers.
     state_.SamplePeriodUs = check.periodUs;
     window_.AppendLog(SettingLogLine(check.timeBase));
 
     if (!link_.Connected()) {
         window_.ShowMessage(MSG_NOT_CONNECTED, CAPTION_ERROR);
-        return;
+        return TimeBaseReply::NoValidAnswer;
     }
     const TimeBaseResult result = link_.Session().SetTimeBase(check.timeBase);
     switch (result.reply) {
@@ -58,11 +82,13 @@ void SamplingControl::ApplySampling()
         break;
     case TimeBaseReply::Accepted:
         state_.AcceptedSetting = SamplingSetting{check.periodUs, check.timeBase};
-        window_.ShowMessage(MSG_TIMEBASE_ACCEPTED, CAPTION_OK);
+        if (confirm)
+            window_.ShowMessage(MSG_TIMEBASE_ACCEPTED, CAPTION_OK);
         break;
     case TimeBaseReply::Unknown:
         break;
     }
+    return result.reply;
 }
 
 void SamplingControl::RejectEntry(EntryVerdict verdict)

@@ -25,6 +25,13 @@ inline constexpr const char* MSG_BUSY = "采样忙，请稍后重试";
 inline constexpr const char* MSG_MEMTEST_FINISHED = "MEMTEST FINISHED";
 inline constexpr const char* MSG_MEMTEST_UNFINISHED = "存储器测试未完成：分析仪在规定时间内未报告结果";
 
+// "采集并显示": the picture menu's action (F5) and its run-log lines.
+inline constexpr const char* ACTION_CAPTURE_AND_SHOW = "采集并显示";
+inline constexpr const char* LOG_CAPTURE_AND_SHOW_STOPPED = "采集并显示已停止（Esc）";
+inline constexpr const char* LOG_CAPTURE_NOT_FINISHED =
+    "采集未在预计时间内结束，已停止等待：可按“状态回报”查看分析仪状态，或按“回传数据”读回已采到的部分";
+inline constexpr const char* LOG_SETTING_UNCONFIRMED = "分析仪未确认采样参数，采集并显示已停止";
+
 // Run-log line after a read-back in which some chunks came back failed or short.
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks);
 

@@ -28,6 +28,7 @@
 #include "LibUsbApi.h"
 #include "MainViewWheel.h"
 #include "NumberText.h"
+#include "OneStepAction.h"
 #include "QtWindowOps.h"
 #include "ScreenModel.h"
 #include "WaveformImage.h"
@@ -88,6 +89,13 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
     filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ImageMenu, *ops_, *logic_);
     connect(filesMenu_.get(), &CaptureFilesMenu::captureOpened, this, &TForm1::ReportCaptureReplaced);
     ImageMenu->addSeparator();
+    oneStep_ = new OneStepAction(*this, *ImageMenu, logic_->oneStep,
+                                 [this](bool enabled) { SetCommandsEnabled(enabled); });
+    // What follows every read-back of "回传数据"; the redraw of "刷新" comes after it.
+    logic_->oneStep.onReadBack = [this] {
+        Guarded([&] { filesMenu_->KeepReadBack(); });
+        ReportCaptureReplaced();
+    };
     wheel_ = new MainViewWheel(model_, *Image1);
     FormCreate();
 }
@@ -134,6 +142,13 @@ void TForm1::ReportCaptureReplaced()
 {
     model_.SetNames(ChannelNamesFromNotes(*ops_));
     model_.CaptureReplaced();
+}
+
+void TForm1::SetCommandsEnabled(bool enabled)
+{
+    for (QPushButton* button : {Button1, Button3, Button4, Button6, Button7, Button8, Button9})
+        button->setEnabled(enabled);
+    Button2->setEnabled(enabled && !logic_->device.Connected());
 }
 
 // Controls are created in their declaration order; later ones lie on top.

@@ -22,6 +22,7 @@ class QRadioButton;
 class QScrollBar;
 class QSlider;
 class MainViewWheel;
+class OneStepAction;
 class QtWindowOps;
 class ScreenModel;
 class WaveformImage;
@@ -44,6 +45,8 @@ public:
     // Opens a capture file in place of the capture on screen, as "打开采集…" does once a name is
     // chosen (a file named on the command line, or dropped on the window).
     void OpenCaptureFile(const QString& path);
+    // "采集并显示" (F5).
+    OneStepAction& CaptureAndShow() { return *oneStep_; }
 
     // Event handlers.
     void FormCreate() {}
@@ -82,6 +85,8 @@ private:
     void FollowModel();
     // A capture was read back, opened or filtered.
     void ReportCaptureReplaced();
+    // The buttons, off while "采集并显示" runs; "连接" only while no analyzer is connected.
+    void SetCommandsEnabled(bool enabled);
 
     // The controls, by their names in the window.
     QPushButton* Button1;
@@ -117,6 +122,7 @@ private:
     std::unique_ptr<QtWindowOps> ops_;
     std::unique_ptr<FormLogic> logic_;
     std::unique_ptr<CaptureFilesMenu> filesMenu_;
+    OneStepAction* oneStep_ = nullptr;
     MainViewWheel* wheel_ = nullptr;
     bool shown_ = false;
 };
