@@ -589,6 +589,31 @@ private slots:
         QVERIFY(!window->ChannelShown(D2));
         window->SetChannelShown(D2, true);
     }
+
+    // The README's picture of the overview, written only when asked for:
+    //   TAVREL_OVERVIEW_SCREENSHOT=docs/overview.png build/tests/test_overview_window readmeScreenshot
+    void readmeScreenshot()
+    {
+        const QString out = qEnvironmentVariable("TAVREL_OVERVIEW_SCREENSHOT");
+        if (out.isEmpty())
+            QSKIP("TAVREL_OVERVIEW_SCREENSHOT names the file to write");
+        Rig rig;
+        rig.ReadBack();
+        const char* names[] = {"CLK", "SQ 10k", "", "PWM"};
+        for (int c = 0; c < 4; ++c)
+            QTest::keyClicks(Controls(rig.form).Edit[c], names[c]);
+        OverviewWindow* window = rig.Open();
+        window->resize(1100, 760);
+        window->Canvas->SetRange(14000, 1800);
+        SamplePattern pattern;
+        pattern.Set(D1, PinCondition::Rising);
+        pattern.Set(D2, PinCondition::High);
+        window->Pattern->SetPattern(pattern);
+        rig.screen.PlaceCursor(0, 14400);
+        QVERIFY(window->FindPattern(true));
+        rig.screen.PlaceCursor(1, *window->CursorA() + 450);
+        QVERIFY(window->grab().save(out));
+    }
 };
 
 int main(int argc, char** argv)

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "MeasureText.h"
 #include "TimeRuler.h"
@@ -296,6 +297,14 @@ void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
         painter.setPen(c == selected_ ? palette().highlightedText().color() : palette().windowText().color());
         const QSizeF size = names_[c].size();
         painter.drawStaticText(QPointF(11, row.center().y() - size.height() / 2 + 1), names_[c]);
+    }
+
+    // What the strip and the ruler are, in the names' column.
+    painter.setPen(palette().windowText().color());
+    const std::tuple<int, int, const char*> captions[] = {{0, STRIP_HEIGHT, "主视图"}, {STRIP_HEIGHT, RULER_BASE, "时间"}};
+    for (const auto& [top, rowHeight, caption] : captions) {
+        const QStaticText& text = Text(QString::fromUtf8(caption));
+        painter.drawStaticText(QPointF(11, top + (rowHeight - text.size().height()) / 2), text);
     }
 
     // The place of the decoded rows; their drawing comes with the decoders' results.
