@@ -403,8 +403,6 @@ void OverviewWindow::AskAndSavePicture()
 
 void OverviewWindow::SelectChannel(int channel)
 {
-    if (!ChannelShown(channel))
-        return;
     selected_ = channel;
     lastEdge_.reset();
     Canvas->SetSelectedChannel(channel);
