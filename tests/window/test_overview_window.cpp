@@ -537,6 +537,7 @@ private slots:
         QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), picture);
 
         const QString svg = dir.filePath("overview.svg");
+#ifdef TAVREL_HAVE_SVG
         QVERIFY(window->SavePicture(svg));
         QFile file(svg);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -544,6 +545,10 @@ private slots:
         QVERIFY(text.contains("<svg"));
         QVERIFY(text.contains("<path"));  // the traces as lines
         QVERIFY(text.contains("Δ"));      // and the ruler's texts as text
+#else
+        QVERIFY(!window->SavePicture(svg));  // said in a box, nothing written
+        QVERIFY(!QFile::exists(svg));
+#endif
 
         const std::size_t boxes = rig.catcher.boxes.size();
         QVERIFY(!window->SavePicture(dir.filePath("no/such/folder/overview.png")));
@@ -588,6 +593,28 @@ private slots:
         QCOMPARE(window->geometry(), left);
         QVERIFY(!window->ChannelShown(D2));
         window->SetChannelShown(D2, true);
+    }
+
+    // Rows kept for decoded annotations come out of the channels' rows, right under the last one.
+    void leavesRoomForDecodedRowsUnderTheTraces()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        OverviewCanvas* canvas = window->Canvas;
+        const int rowHeight = canvas->RowHeight();
+        canvas->SetDecodedRowCount(3);
+        QCOMPARE(canvas->RowHeight(),
+                 (canvas->height() - canvas->TraceTop() - 3 * OverviewCanvas::DECODED_ROW_HEIGHT) / CHANNEL_COUNT);
+        QVERIFY(canvas->RowHeight() < rowHeight);
+        QCOMPARE(canvas->DecodedRowsTop(), canvas->TraceTop() + CHANNEL_COUNT * canvas->RowHeight());
+        QCOMPARE(canvas->ChannelAtY(canvas->DecodedRowsTop()), -1);
+        QImage shown(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(shown);
+        for (int y = canvas->DecodedRowsTop(); y < shown.height(); y += 5)
+            QCOMPARE(QColor(shown.pixel(OverviewCanvas::NAME_WIDTH + 10, y)), QColor(Qt::white));
+        canvas->SetDecodedRowCount(0);
+        QCOMPARE(canvas->RowHeight(), rowHeight);
     }
 
     // The README's picture of the overview, written only when asked for:

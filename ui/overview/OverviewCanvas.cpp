@@ -334,7 +334,8 @@ void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
         if (x < NAME_WIDTH || x >= width)
             continue;
         painter.setPen(QPen(CURSOR_COLORS[i], 1, Qt::DashLine));
-        painter.drawLine(x, STRIP_HEIGHT + FLAG_TOP + FLAG_HEIGHT, x, traceBottom - 1);
+        // Through the decoded rows too.
+        painter.drawLine(x, STRIP_HEIGHT + FLAG_TOP + FLAG_HEIGHT, x, traceBottom + decodedRows_ * DECODED_ROW_HEIGHT - 1);
     }
 }
 
