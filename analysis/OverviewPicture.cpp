@@ -33,15 +33,11 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
     const auto plain = [&](int y) { std::copy(background.begin(), background.end(), Row(image, y) + left); };
 
     std::vector<Mark> marks(static_cast<std::size_t>(columns));
-    const auto line = [&](int y, auto drawn) {
-        std::uint32_t* pixel = Row(image, y) + left;
-        for (int c = 0; c < columns; ++c)
-            pixel[c] = drawn(marks[c]) ? colors.trace : background[c];
-        std::copy(background.begin() + columns, background.end(), pixel + columns);
-    };
 
     int y = top;
     for (int channel = 0; channel < CHANNEL_COUNT && y < image.height; ++channel) {
+        if (geometry.RowOf(channel) < 0)
+            continue;
         // A column that changes, or whose level differs from the column before's, spans low to high.
         ColumnLevel previous = ColumnLevel::Changes;
         for (int c = 0; c < columns; ++c) {
@@ -50,9 +46,16 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
             marks[c] = edge ? Mark::Both : level == ColumnLevel::High ? Mark::High : Mark::Low;
             previous = level;
         }
+        const std::uint32_t trace = colors.trace[channel];
+        const auto line = [&](int lineY, auto drawn) {
+            std::uint32_t* pixel = Row(image, lineY) + left;
+            for (int c = 0; c < columns; ++c)
+                pixel[c] = drawn(marks[c]) ? trace : background[c];
+            std::copy(background.begin() + columns, background.end(), pixel + columns);
+        };
         const int highY = geometry.HighY(channel);
         const int lowY = geometry.LowY(channel);
-        const int rowEnd = std::min(geometry.traceTop + (channel + 1) * geometry.rowHeight, image.height);
+        const int rowEnd = std::min(geometry.RowTop(channel) + geometry.rowHeight, image.height);
         int firstBetween = -1;
         for (; y < rowEnd; ++y) {
             std::uint32_t* pixel = Row(image, y) + left;

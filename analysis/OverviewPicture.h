@@ -2,6 +2,8 @@
 // The traces of the overview, drawn straight into 32-bit pixels: one pixel column at a time
 // from the capture summary, a channel that changes within a column filled from its low to
 // its high level, so that no pulse is lost however many samples a column holds.
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "CaptureSummary.h"
@@ -16,16 +18,39 @@ struct PixelImage {
 
 struct OverviewGeometry {
     int traceLeft = 0;   // first pixel column of the traces
-    int traceTop = 0;    // top of the row of D1
-    int rowHeight = 0;   // rows of D1 .. D8 follow each other
+    int traceTop = 0;    // top of the first shown channel's row
+    int rowHeight = 0;   // the rows of the shown channels follow each other, D1 first
+    // Bit n set: channel D(n+1) has a row; the others are hidden.
+    std::uint8_t shown = 0xFF;
+
     int Columns(int imageWidth) const { return imageWidth - traceLeft; }
-    int HighY(int channel) const { return traceTop + channel * rowHeight + rowHeight / 4; }
-    int LowY(int channel) const { return traceTop + channel * rowHeight + rowHeight * 3 / 4; }
+    int RowCount() const { return std::popcount(shown); }
+    // The row of a shown channel, counted from the top; -1 for a hidden one.
+    int RowOf(int channel) const
+    {
+        return (shown >> channel) & 1u ? std::popcount(static_cast<std::uint8_t>(shown & ((1u << channel) - 1))) : -1;
+    }
+    // The channel of a row, -1 past the last.
+    int ChannelAt(int row) const
+    {
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            if (RowOf(c) == row)
+                return c;
+        return -1;
+    }
+    int RowTop(int channel) const { return traceTop + RowOf(channel) * rowHeight; }
+    int HighY(int channel) const { return RowTop(channel) + rowHeight / 4; }
+    int LowY(int channel) const { return RowTop(channel) + rowHeight * 3 / 4; }
+    int TraceBottom() const { return traceTop + RowCount() * rowHeight; }
 };
+
+// The field's colours of D1 .. D8 (those of the resistor code, darkened to read on white).
+inline constexpr std::uint32_t CHANNEL_COLORS[CHANNEL_COUNT] = {0xFF2E3436, 0xFF8F5202, 0xFFCC0000, 0xFFCE5C00,
+                                                                0xFFC4A000, 0xFF4E9A06, 0xFF3465A4, 0xFF75507B};
 
 struct OverviewColors {
     std::uint32_t background = 0xFFFFFFFF;
-    std::uint32_t trace = 0xFF0000C0;
+    std::array<std::uint32_t, CHANNEL_COUNT> trace = std::to_array(CHANNEL_COLORS);
     std::uint32_t rowRule = 0xFFE8E8E8;
     std::uint32_t shadedBackground = 0xFFFFF3D2;  // behind the traces in the shaded columns
 };
@@ -36,8 +61,9 @@ struct ShadedColumns {
     int end = 0;
 };
 
-// Draws the samples of `map` (map.columns should be the geometry's column count) over the
-// whole picture right of traceLeft and below traceTop; `levels` is working space.
+// Draws the samples of `map` (map.columns should be the geometry's column count) in the rows of
+// the shown channels, right of traceLeft; below the last row only background. `levels` is
+// working space.
 void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, const ColumnMap& map,
                         const OverviewGeometry& geometry, const OverviewColors& colors,
                         std::vector<RangeLevels>& levels, ShadedColumns shaded = {});

@@ -1,6 +1,9 @@
 // The overview's costs: the capture summary made once per capture, one repaint of the whole
 // capture at 1000 pixel columns, and the measurement table over the whole capture. Each on the
 // emulated analyzer's capture and on the worst case, every channel toggling at every sample.
+// Zoom to fit and the pattern search on the analyzer's 32768 samples and on 10 million (the
+// emulated capture over and over): the zoom with its repaint at 1920 columns, the search for a
+// pattern that is not there, which walks the whole capture.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -10,6 +13,7 @@
 #include "MeasureText.h"
 #include "OverviewPicture.h"
 #include "OverviewCanvas.h"
+#include "PatternSearch.h"
 #include "bench/WindowBench.h"
 #include "EmulatedAnalyzer.h"
 
@@ -101,6 +105,58 @@ void MeasureTable(benchmark::State& st, Data data)
     }
 }
 
+// `count` samples: the emulated capture repeated, D8 kept low so that a pattern wanting it high
+// is found nowhere.
+std::vector<std::uint8_t> LongCapture(int count)
+{
+    const SampleArray one = Capture(Data::Emulated);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        samples[static_cast<std::size_t>(i)] = one[static_cast<std::size_t>(i % SAMPLE_COUNT)] & 0x7F;
+    return samples;
+}
+
+// From a range of a hundredth of the capture to the whole of it, repainted at 1920 columns with
+// eight traces, the ruler and both cursors.
+void BM_ZoomToFit(benchmark::State& st)
+{
+    const std::vector<std::uint8_t> samples = LongCapture(static_cast<int>(st.range(0)));
+    const CaptureSummary summary(samples);
+    OverviewCanvas canvas;
+    canvas.resize(OverviewCanvas::NAME_WIDTH + 1920, CANVAS_HEIGHT + OverviewCanvas::RULER_HEIGHT);
+    canvas.SetSummary(&summary);
+    canvas.SetPeriodUs(0.6667);
+    canvas.SetCursors(3000, 9000);
+    QImage image(canvas.size(), QImage::Format_RGB32);
+    const int count = summary.SampleCount();
+    for (auto _ : st) {
+        st.PauseTiming();
+        canvas.SetRange(count / 2, count / 100);
+        st.ResumeTiming();
+        canvas.ZoomToFit();
+        canvas.Render(image);
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+// D1 rising while D2 .. D8 are high: never, so the search goes from the first sample to the last.
+void BM_PatternSearch(benchmark::State& st)
+{
+    const std::vector<std::uint8_t> samples = LongCapture(static_cast<int>(st.range(0)));
+    const CaptureSummary summary(samples);
+    SamplePattern pattern;
+    for (int c = 1; c < CHANNEL_COUNT; ++c)
+        pattern.Set(c, PinCondition::High);
+    pattern.Set(0, PinCondition::Rising);
+    for (auto _ : st) {
+        std::optional<int> found = NextMatch(summary, pattern, -1);
+        benchmark::DoNotOptimize(found);
+        if (found)
+            st.SkipWithError("the pattern should not be in the capture");
+    }
+}
+
 // The plain names measure the emulated analyzer's capture, _Toggling and _Random the worst cases.
 void BM_Summary(benchmark::State& st) { Summary(st, Data::Emulated); }
 void BM_Summary_Random(benchmark::State& st) { Summary(st, Data::Random); }
@@ -128,6 +184,8 @@ BENCHMARK(BM_Traces)->Arg(1000)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Toggling)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Random)->Apply(Aggregated);
+BENCHMARK(BM_ZoomToFit)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
+BENCHMARK(BM_PatternSearch)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
 
 }  // namespace
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-qpa-plugins libusb-dev
+  qt6-base-dev qt6-qpa-plugins qt6-svg-dev libusb-dev
   umockdev libumockdev-dev libglib2.0-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth

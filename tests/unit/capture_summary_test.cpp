@@ -125,7 +125,7 @@ TEST(OverviewTraces, OneSampleGlitchShowsAtEveryZoom)
             DrawOverviewTraces(image, summary, map, geometry, OverviewColors{}, levels);
             const OverviewColors colors;
             for (int y = geometry.HighY(7); y <= geometry.LowY(7); ++y)
-                ASSERT_EQ(pixels[static_cast<std::size_t>(y * kWidth + kLeft + holder)], colors.trace)
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * kWidth + kLeft + holder)], colors.trace[7])
                     << "glitch " << glitch << ", " << columns << " columns, y " << y;
         }
     }
@@ -142,7 +142,7 @@ TEST(OverviewTraces, LevelsAndEdgesDrawAsSteps)
     std::vector<RangeLevels> levels;
     const OverviewColors colors;
     DrawOverviewTraces({pixels.data(), kWidth, kHeight, kWidth}, summary, {0, 5, 5}, geometry, colors, levels);
-    const auto traced = [&](int column, int y) { return pixels[y * kWidth + 2 + column] == colors.trace; };
+    const auto traced = [&](int column, int y) { return pixels[y * kWidth + 2 + column] == colors.trace[0]; };
     const int high = geometry.HighY(0), low = geometry.LowY(0);
     const struct {
         int column;
@@ -176,4 +176,41 @@ TEST(OverviewTraces, ShadedColumnsChangeOnlyTheBackground)
             const bool inBand = x >= 2 && x < 4 && p == colors.background;
             EXPECT_EQ(s, inBand ? colors.shadedBackground : p) << x << "," << y;
         }
+}
+
+// D2 and D4 hidden: D3 takes the second row, D5 the third, and the rows below the last shown
+// channel are background; a hidden channel's level shows nowhere.
+TEST(OverviewTraces, HiddenChannelsGiveUpTheirRows)
+{
+    const std::vector<std::uint8_t> samples(4, 0x0A);  // D2 and D4 high, the rest low
+    const CaptureSummary summary(samples);
+    OverviewGeometry geometry{0, 0, 8};
+    geometry.shown = static_cast<std::uint8_t>(~0x0Au);
+    EXPECT_EQ(geometry.RowCount(), 6);
+    const struct {
+        int channel, row;
+    } rows[] = {{0, 0}, {1, -1}, {2, 1}, {3, -1}, {4, 2}, {7, 5}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(geometry.RowOf(r.channel), r.row) << "D" << r.channel + 1;
+        if (r.row >= 0) {
+            EXPECT_EQ(geometry.ChannelAt(r.row), r.channel);
+        }
+    }
+    EXPECT_EQ(geometry.ChannelAt(6), -1);
+
+    constexpr int kWidth = 4, kHeight = 64;
+    std::vector<std::uint32_t> pixels(kWidth * kHeight, 0);
+    std::vector<RangeLevels> levels;
+    const OverviewColors colors;
+    DrawOverviewTraces({pixels.data(), kWidth, kHeight, kWidth}, summary, {0, 4, 4}, geometry, colors, levels);
+    for (int y = 0; y < kHeight; ++y) {
+        const int row = y / geometry.rowHeight;
+        const int channel = geometry.ChannelAt(row);
+        std::uint32_t want = colors.background;
+        if (channel >= 0 && y == geometry.LowY(channel))
+            want = colors.trace[channel];  // every shown channel is low
+        else if (channel >= 0 && y == geometry.RowTop(channel) + geometry.rowHeight - 1)
+            want = colors.rowRule;
+        EXPECT_EQ(pixels[y * kWidth + 1], want) << "y " << y;
+    }
 }

@@ -96,7 +96,7 @@ TEST_P(EmulatedGlitches, ShowAtFullCaptureZoom)
         const int column = map.ColumnOf(i);
         EXPECT_EQ(LevelOf(levels[column], D8), ColumnLevel::Changes) << "glitch at " << i;
         for (int y = geometry.HighY(D8); y <= geometry.LowY(D8); ++y)
-            ASSERT_EQ(pixels[y * kColumns + column], OverviewColors{}.trace) << "glitch at " << i << ", y " << y;
+            ASSERT_EQ(pixels[y * kColumns + column], OverviewColors{}.trace[D8]) << "glitch at " << i << ", y " << y;
     }
     EXPECT_GE(glitches, 10) << "the emulator puts one in most blocks of 1000 samples";
 }

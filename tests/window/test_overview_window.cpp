@@ -1,8 +1,15 @@
 // The overview window "全局视图" next to the real main window: it opens from the picture's menu
 // and the key F, follows the capture after a read-back and the filter, moves the main view
 // through ScrollBar1 so that the main window's labels follow, and measures with its cursors.
+// As a viewer: its time ruler, zoom and pan, pattern search, hidden channels, pictures, and where
+// it opens.
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +23,9 @@
 #include "ViewNavigation.h"
 #include "OverviewCanvas.h"
 #include "OverviewWindow.h"
+#include "PatternBar.h"
+#include "PatternSearch.h"
+#include "WindowPlacement.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
@@ -26,7 +36,8 @@
 
 namespace {
 
-constexpr int D1 = 0, D2 = 1, D4 = 3, D8 = 7;
+constexpr int D1 = 0, D2 = 1, D3 = 2, D4 = 3, D8 = 7;
+constexpr double PERIOD_US = 4.0 / 6;
 constexpr int COLUMN_FREQUENCY = 3, COLUMN_DUTY = 4, COLUMN_SHORTEST_HIGH = 5;
 
 // The main window on an emulated analyzer, shown, with a capture read back at 0.66 us
@@ -70,7 +81,7 @@ void ClickAt(OverviewWindow* w, int sample, int channel, Qt::MouseButton button 
              Qt::KeyboardModifiers modifiers = {})
 {
     OverviewCanvas* c = w->Canvas;
-    const int y = OverviewCanvas::STRIP_HEIGHT + channel * c->RowHeight() + c->RowHeight() / 2;
+    const int y = c->TraceTop() + channel * c->RowHeight() + c->RowHeight() / 2;
     QTest::mouseClick(c, button, modifiers, QPoint(c->XOfSample(sample), y));
 }
 
@@ -124,6 +135,11 @@ private slots:
         OverviewWindow* window = rig.Open();
         QVERIFY(window);
         QCOMPARE(Cell(window, D1, 1), QString("0"));  // the all-zero capture at start
+        // ... which it does not show as a capture.
+        QCOMPARE(window->Pages->currentWidget(), window->NoCaptureLabel);
+        QVERIFY(window->NoCaptureLabel->isVisible());
+        QCOMPARE(window->NoCaptureLabel->text(), QString("尚无采集：请先回传数据或打开采集文件"));
+        QVERIFY(!window->Table->isVisible() && !window->Canvas->isVisible());
 
         const QString label7 = Controls(rig.form).Label7->text();
         const QImage picture = Controls(rig.form).Image1->Canvas().Picture().copy();
@@ -134,6 +150,8 @@ private slots:
         QCOMPARE(Cell(window, D8, COLUMN_SHORTEST_HIGH), QString("666.7 ns"));  // a glitch of one sample
         QCOMPARE(Controls(rig.form).Label7->text(), label7);
         QVERIFY(Controls(rig.form).Image1->Canvas().Picture() == picture);
+        QVERIFY(window->Canvas->isVisible() && window->Table->isVisible());
+        QVERIFY(!window->NoCaptureLabel->isVisible());
 
         // Every glitch on D8 is drawn across its row at the whole capture's zoom.
         const CaptureSummary summary(rig.form.Logic().screen.Current.samples);
@@ -147,7 +165,7 @@ private slots:
             ++glitches;
             const int x = window->Canvas->XOfSample(i);
             for (int y = g.HighY(D8); y <= g.LowY(D8); ++y)
-                QCOMPARE(shown.pixel(x, y), OverviewColors{}.trace);
+                QCOMPARE(shown.pixel(x, y), OverviewColors{}.trace[D8]);
         }
         QVERIFY(glitches >= 10);
 
@@ -297,10 +315,339 @@ private slots:
         QCOMPARE(canvas->RangeCount(), SAMPLE_COUNT);
         QCOMPARE(canvas->RangeFirst(), 0);
     }
+
+    void rulerReadsTheCaptureTimeAndTheCursors()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        OverviewCanvas* canvas = window->Canvas;
+        QImage shown(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(shown);
+        // The whole capture, 21.8 ms, in milliseconds from 0; each labelled tick stands on the
+        // column of the sample of its time.
+        QCOMPARE(canvas->Ruler().unit, std::string("ms"));
+        QCOMPARE(canvas->RulerTexts().value(0), QString("0 ms"));
+        int labelled = 0;
+        for (const RulerTick& tick : canvas->Ruler().ticks) {
+            if (!tick.major)
+                continue;
+            ++labelled;
+            const QString label = QString::fromStdString(tick.label);
+            const double us = label.section(' ', 0, 0).toDouble() * 1000;
+            const int x = OverviewCanvas::NAME_WIDTH + tick.x;
+            QVERIFY2(std::abs(canvas->XOfSample(static_cast<int>(std::lround(us / PERIOD_US))) - x) <= 1, qPrintable(label));
+            QVERIFY2(qGray(shown.pixel(x, OverviewCanvas::STRIP_HEIGHT + OverviewCanvas::MAJOR_TICK_TOP + 2)) < 160,
+                     qPrintable(label));
+        }
+        QVERIFY(labelled >= 4);
+
+        // Zoomed to cursors 600 samples apart at 10 ms: milliseconds with decimals, the cursors'
+        // times and their difference.
+        rig.screen.PlaceCursors(15000, 15600);
+        QTest::mouseClick(window->CursorsZoomButton, Qt::LeftButton);
+        canvas->Render(shown);
+        QVERIFY(canvas->RangeFirst() <= 15000 && canvas->RangeFirst() + canvas->RangeCount() > 15600);
+        QCOMPARE(canvas->Ruler().unit, std::string("ms"));
+        QVERIFY(canvas->Ruler().decimals >= 1);
+        const QStringList texts = canvas->RulerTexts();
+        for (const char* want : {"A 10.00 ms", "B 10.40 ms", "Δ 400.0 µs"})
+            QVERIFY2(texts.contains(QString::fromUtf8(want)), qPrintable(texts.join(" | ")));
+        // At the same zoom from the start: microseconds.
+        QTest::keyClick(canvas, Qt::Key_Home);
+        canvas->Render(shown);
+        QCOMPARE(canvas->Ruler().unit, std::string("µs"));
+        QCOMPARE(canvas->RulerTexts().value(0), QString("0 µs"));
+    }
+
+    void zoomsToFitAndToTheCursorsAndPansByKeysAndDrag()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        OverviewCanvas* canvas = window->Canvas;
+        QTest::mouseClick(window->ZoomInButton, Qt::LeftButton);
+        QTest::mouseClick(window->ZoomInButton, Qt::LeftButton);
+        QCOMPARE(canvas->RangeCount(), SAMPLE_COUNT / 4);
+        QTest::mouseClick(window->FitButton, Qt::LeftButton);
+        QCOMPARE(canvas->RangeFirst(), 0);
+        QCOMPARE(canvas->RangeCount(), SAMPLE_COUNT);
+
+        // To the cursors, in either order, with a twentieth of their span on each side.
+        QVERIFY(!window->CursorsZoomButton->isEnabled());
+        rig.screen.PlaceCursors(20000, 12000);
+        QVERIFY(window->CursorsZoomButton->isEnabled());
+        QTest::mouseClick(window->CursorsZoomButton, Qt::LeftButton);
+        QCOMPARE(canvas->RangeFirst(), 12000 - 400);
+        QCOMPARE(canvas->RangeCount(), 8001 + 800);
+
+        // Keys on the traces.
+        const int count = canvas->RangeCount();
+        QTest::keyClick(canvas, Qt::Key_Plus);
+        QCOMPARE(canvas->RangeCount(), count / 2);
+        QTest::keyClick(canvas, Qt::Key_Minus);
+        QCOMPARE(canvas->RangeCount(), count / 2 * 2);
+        const int shown = canvas->RangeCount();
+        QTest::keyClick(canvas, Qt::Key_Home);
+        QCOMPARE(canvas->RangeFirst(), 0);
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(canvas->RangeFirst(), shown / 10);
+        QTest::keyClick(canvas, Qt::Key_Left);
+        QCOMPARE(canvas->RangeFirst(), 0);
+        QTest::keyClick(canvas, Qt::Key_End);
+        QCOMPARE(canvas->RangeFirst(), SAMPLE_COUNT - shown);
+        QCOMPARE(canvas->RangeCount(), shown);
+
+        // A drag to the left shows later samples and places no cursor.
+        QTest::keyClick(canvas, Qt::Key_Home);
+        const QPoint from(OverviewCanvas::NAME_WIDTH + canvas->Columns() / 2, canvas->TraceTop() + canvas->RowHeight() / 2);
+        const QPoint to = from - QPoint(100, 0);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+        QCOMPARE(canvas->RangeFirst(), 100 * shown / canvas->Columns());
+        QCOMPARE(window->CursorA(), std::optional<int>(20000));
+        // The hint tells all of it.
+        for (const char* part : {"拖动：平移", "+/−", "Home/End", "F3"})
+            QVERIFY2(window->Hint->text().contains(QString::fromUtf8(part)), part);
+    }
+
+    void patternSearchMovesCursorAOrSaysNotFound()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        PatternBar* bar = window->Pattern;
+        // D1 rising while D2 is high, found sample by sample.
+        const SampleArray& s = rig.form.Logic().screen.Current.samples;
+        std::vector<int> matches;
+        for (int i = 1; i < SAMPLE_COUNT; ++i)
+            if ((s[i] & 1) && !(s[i - 1] & 1) && (s[i] & 2))
+                matches.push_back(i);
+        QVERIFY(matches.size() >= 3);
+
+        // Chosen in the boxes: ↓ then ↑ on D1 (an edge on D3 first goes when D1 takes one), 1 on D2.
+        const auto choose = [&](int channel, int index) {
+            QTest::keyClick(bar->Pins[channel], Qt::Key_Home);
+            for (int i = 0; i < index; ++i)
+                QTest::keyClick(bar->Pins[channel], Qt::Key_Down);
+        };
+        choose(D3, 4);
+        choose(D1, 3);
+        choose(D2, 2);
+        QCOMPARE(bar->Pins[D3]->currentText(), QString("X"));
+        SamplePattern want;
+        want.pins[D1] = PinCondition::Rising;
+        want.pins[D2] = PinCondition::High;
+        QVERIFY(bar->Pattern() == want);
+
+        // With no cursor A, from the start; then on from A, and back.
+        QVERIFY(!window->CursorA());
+        QTest::mouseClick(bar->NextButton, Qt::LeftButton);
+        QCOMPARE(window->CursorA(), std::optional<int>(matches[0]));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_F3);
+        QCOMPARE(window->CursorA(), std::optional<int>(matches[1]));
+        QTest::keyClick(window, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(window->CursorA(), std::optional<int>(matches[0]));
+        QVERIFY(bar->Status->text().isEmpty() || bar->Status->text() != QString("未找到"));
+
+        // The overview shows a match it moved A to.
+        window->Canvas->SetRange(0, window->Canvas->Columns());
+        QTest::mouseClick(bar->NextButton, Qt::LeftButton);
+        const int first = window->Canvas->RangeFirst();
+        QVERIFY(first <= matches[1] && matches[1] < first + window->Canvas->RangeCount());
+
+        // No wrap: nothing after the last match, nor before the first; A stays.
+        rig.screen.PlaceCursor(0, matches.back());
+        QVERIFY(!window->FindPattern(true));
+        QCOMPARE(bar->Status->text(), QString("未找到"));
+        QCOMPARE(window->CursorA(), std::optional<int>(matches.back()));
+        rig.screen.PlaceCursor(0, matches.front());
+        QTest::mouseClick(bar->PreviousButton, Qt::LeftButton);
+        QCOMPARE(bar->Status->text(), QString("未找到"));
+        QCOMPARE(window->CursorA(), std::optional<int>(matches.front()));
+        // A new pattern clears the message.
+        choose(D2, 0);
+        QVERIFY(bar->Status->text().isEmpty());
+    }
+
+    void channelsHideInTheOverviewAlone()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        OverviewCanvas* canvas = window->Canvas;
+        QTest::mouseClick(Controls(rig.form).Button6, Qt::LeftButton);  // 刷新
+        const QImage mainPicture = Controls(rig.form).Image1->Canvas().Picture().copy();
+        const bool mainD2 = Controls(rig.form).CheckBox[D2]->isChecked();
+        const QList<QAction*> actions = window->ChannelsMenu->actions();
+        QCOMPARE(actions[D2]->text(), QString("D2"));
+        QVERIFY(actions[D2]->isChecked());
+
+        actions[D2]->trigger();
+        QVERIFY(!window->ChannelShown(D2));
+        // D3 takes the second row: its colour mark by its name, its trace in its colour.
+        QCOMPARE(canvas->ChannelAtY(canvas->TraceTop() + canvas->RowHeight() * 3 / 2), D3);
+        QImage shown(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(shown);
+        const OverviewGeometry g = canvas->Geometry();
+        QCOMPARE(g.RowOf(D3), 1);
+        QCOMPARE(shown.pixel(4, g.HighY(D3) + 1), OverviewColors{}.trace[D3]);
+        int traced = 0;
+        for (int x = OverviewCanvas::NAME_WIDTH; x < shown.width(); ++x)
+            traced += shown.pixel(x, g.LowY(D3)) == OverviewColors{}.trace[D3] || shown.pixel(x, g.HighY(D3)) == OverviewColors{}.trace[D3];
+        QVERIFY(traced > canvas->Columns() / 2);
+        // The main window keeps its box and its picture.
+        QCOMPARE(Controls(rig.form).CheckBox[D2]->isChecked(), mainD2);
+        QTest::mouseClick(Controls(rig.form).Button6, Qt::LeftButton);
+        QVERIFY(Controls(rig.form).Image1->Canvas().Picture() == mainPicture);
+
+        // The last shown channel stays.
+        for (int c = 0; c < D8; ++c)
+            window->SetChannelShown(c, false);
+        QVERIFY(!actions[D8]->isEnabled());
+        actions[D8]->trigger();
+        QVERIFY(window->ChannelShown(D8));
+        QCOMPARE(window->SelectedChannel(), D8);
+        // "显示全部通道"
+        actions.last()->trigger();
+        QCOMPARE(canvas->ShownChannels(), OverviewCanvas::ALL_CHANNELS);
+    }
+
+    void picturesAreCopiedAndSaved()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        rig.screen.PlaceCursors(3000, 9000);
+        QTemporaryDir dir;
+        const QImage picture = window->Picture();
+        QCOMPARE(picture.size(), window->Canvas->size());
+
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(window->CopyPictureButton, Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), picture);
+
+        const QString png = dir.filePath("overview.png");
+        QVERIFY(window->SavePicture(png));
+        QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), picture);
+
+        const QString svg = dir.filePath("overview.svg");
+#ifdef TAVREL_HAVE_SVG
+        QVERIFY(window->SavePicture(svg));
+        QFile file(svg);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains("<svg"));
+        QVERIFY(text.contains("<path"));  // the traces as lines
+        QVERIFY(text.contains("Δ"));      // and the ruler's texts as text
+#else
+        QVERIFY(!window->SavePicture(svg));  // said in a box, nothing written
+        QVERIFY(!QFile::exists(svg));
+#endif
+
+        const std::size_t boxes = rig.catcher.boxes.size();
+        QVERIFY(!window->SavePicture(dir.filePath("no/such/folder/overview.png")));
+        QCOMPARE(rig.catcher.boxes.size(), boxes + 1);
+        QVERIFY(QString::fromStdString(rig.catcher.boxes.back().text).startsWith("无法保存图片："));
+    }
+
+    void opensBesideTheMainWindowAndComesBackWhereItWasLeft()
+    {
+        const QRect screen(0, 0, 1920, 1080);
+        const QSize wanted(1100, 760), minimum(900, 500);
+        const struct {
+            QRect main, want;
+            const char* what;
+        } rows[] = {
+            {{100, 100, 640, 500}, {748, 100, 1100, 760}, "right of it"},
+            {{300, 100, 640, 500}, {948, 100, 972, 760}, "right of it, narrower"},
+            {{700, 0, 640, 400}, {700, 408, 1100, 672}, "below it, lower"},
+            {{700, 100, 640, 500}, {820, 100, 1100, 760}, "no room: against the screen's right edge"},
+            {{100, 700, 640, 500}, {748, 320, 1100, 760}, "kept on the screen"},
+        };
+        for (const auto& r : rows) {
+            const QRect place = PlaceBeside(r.main, wanted, minimum, screen);
+            QCOMPARE(place, r.want);
+            QVERIFY2(screen.contains(place), r.what);
+        }
+
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        const QRect screenArea = rig.form.screen()->availableGeometry();
+        QVERIFY(screenArea.contains(window->frameGeometry()));
+        // Moved, resized, a channel hidden, closed and made anew: as it was left.
+        const QSize size = window->minimumSizeHint().expandedTo(QSize(640, 480));
+        const QRect left(QPoint(screenArea.left() + 10, screenArea.top() + 20), size);
+        window->setGeometry(left);
+        window->SetChannelShown(D2, false);
+        window->close();
+        delete window;
+        window = rig.Open();
+        QVERIFY(window);
+        QCOMPARE(window->geometry(), left);
+        QVERIFY(!window->ChannelShown(D2));
+        window->SetChannelShown(D2, true);
+    }
+
+    // Rows kept for decoded annotations come out of the channels' rows, right under the last one.
+    void leavesRoomForDecodedRowsUnderTheTraces()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        OverviewCanvas* canvas = window->Canvas;
+        const int rowHeight = canvas->RowHeight();
+        canvas->SetDecodedRowCount(3);
+        QCOMPARE(canvas->RowHeight(),
+                 (canvas->height() - canvas->TraceTop() - 3 * OverviewCanvas::DECODED_ROW_HEIGHT) / CHANNEL_COUNT);
+        QVERIFY(canvas->RowHeight() < rowHeight);
+        QCOMPARE(canvas->DecodedRowsTop(), canvas->TraceTop() + CHANNEL_COUNT * canvas->RowHeight());
+        QCOMPARE(canvas->ChannelAtY(canvas->DecodedRowsTop()), -1);
+        QImage shown(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(shown);
+        for (int y = canvas->DecodedRowsTop(); y < shown.height(); y += 5)
+            QCOMPARE(QColor(shown.pixel(OverviewCanvas::NAME_WIDTH + 10, y)), QColor(Qt::white));
+        canvas->SetDecodedRowCount(0);
+        QCOMPARE(canvas->RowHeight(), rowHeight);
+    }
+
+    // The README's picture of the overview, written only when asked for:
+    //   TAVREL_OVERVIEW_SCREENSHOT=docs/overview.png build/tests/test_overview_window readmeScreenshot
+    void readmeScreenshot()
+    {
+        const QString out = qEnvironmentVariable("TAVREL_OVERVIEW_SCREENSHOT");
+        if (out.isEmpty())
+            QSKIP("TAVREL_OVERVIEW_SCREENSHOT names the file to write");
+        Rig rig;
+        rig.ReadBack();
+        const char* names[] = {"CLK", "SQ 10k", "", "PWM"};
+        for (int c = 0; c < 4; ++c)
+            QTest::keyClicks(Controls(rig.form).Edit[c], names[c]);
+        OverviewWindow* window = rig.Open();
+        window->resize(1100, 760);
+        window->Canvas->SetRange(14000, 1800);
+        SamplePattern pattern;
+        pattern.Set(D1, PinCondition::Rising);
+        pattern.Set(D2, PinCondition::High);
+        window->Pattern->SetPattern(pattern);
+        rig.screen.PlaceCursor(0, 14400);
+        QVERIFY(window->FindPattern(true));
+        rig.screen.PlaceCursor(1, *window->CursorA() + 450);
+        QVERIFY(window->grab().save(out));
+    }
 };
 
 int main(int argc, char** argv)
 {
+    // The window keeps its place and hidden channels in the settings: in a folder of the run's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     TavrelApplication app(argc, argv);
     OverviewWindowTest test;
     return QTest::qExec(&test, argc, argv);

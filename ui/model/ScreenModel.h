@@ -26,6 +26,8 @@ public:
     ScreenCapture& Screen() { return screen_; }
     const Capture& CaptureOnScreen() const { return screen_.Current; }
     void CaptureReplaced() { emit captureReplaced(); }
+    // False for the all-zero capture of the start, until one is read back or opened.
+    bool CaptureTaken() const { return screen_.Taken; }
 
     // The names the "信号标注" fields give the channels now.
     const ChannelNames& Names() const { return names_; }

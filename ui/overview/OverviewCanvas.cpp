@@ -1,17 +1,33 @@
 #include "OverviewCanvas.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "MeasureText.h"
+#include "TimeRuler.h"
 
 namespace {
 const QColor STRIP_COLOR(236, 236, 236);
+const QColor RULER_COLOR(247, 247, 247);
+const QColor RULER_INK(90, 90, 90);
 const QColor BAND_COLOR(255, 190, 0);
 const QColor MARKER_LINE(0, 128, 0);  // the main view's marker colour
 const QColor CURSOR_COLORS[2] = {QColor(210, 0, 0), QColor(160, 0, 200)};
 const char* const CURSOR_NAMES[2] = {"A", "B"};
 constexpr int NOTCH = QWheelEvent::DefaultDeltasPerStep;
+// Kept texts are dropped when this many gather (a long session of zooming).
+constexpr int MOST_KEPT_TEXTS = 512;
+
+QColor ChannelColor(int channel) { return QColor::fromRgb(CHANNEL_COLORS[channel]); }
 }  // namespace
 
 OverviewCanvas::OverviewCanvas(QWidget* parent) : QWidget(parent)
@@ -19,13 +35,14 @@ OverviewCanvas::OverviewCanvas(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
     setFocusPolicy(Qt::StrongFocus);
-    setMinimumSize(NAME_WIDTH + 64, STRIP_HEIGHT + CHANNEL_COUNT * MIN_ROW_HEIGHT);
+    setMinimumSize(NAME_WIDTH + 64, TraceTop() + CHANNEL_COUNT * MIN_ROW_HEIGHT);
     setAccessibleName(QString::fromUtf8("全局波形"));
+    separator_ = QLocale::system().decimalPoint().toStdString();
+    labelGap_ = fontMetrics().horizontalAdvance(QStringLiteral("000.000 ms")) + 16;
     SetNames(DefaultChannelNames());
-    for (int i = 0; i < 2; ++i)
-        cursorNames_[i].setText(QString::fromLatin1(CURSOR_NAMES[i]));
-    setAccessibleDescription(QString::fromUtf8("八个通道的全局波形；左键放置光标A，右键或Shift+左键放置光标B，"
-                                               "顶部条带中点击或拖动移动主视图，滚轮缩放"));
+    setAccessibleDescription(QString::fromUtf8("全局波形，顶部为时间标尺；左键放置光标A，拖动平移，右键或Shift+左键放置光标B，"
+                                               "顶部条带中点击或拖动移动主视图，滚轮或 +/− 缩放，方向键平移，"
+                                               "Home/End 到开头/结尾，右键点击通道名：显示或隐藏通道"));
 }
 
 void OverviewCanvas::SetSummary(const CaptureSummary* summary)
@@ -37,11 +54,17 @@ void OverviewCanvas::SetSummary(const CaptureSummary* summary)
     emit rangeChanged();
 }
 
+void OverviewCanvas::SetPeriodUs(double periodUs)
+{
+    periodUs_ = periodUs;
+    update();
+}
+
 void OverviewCanvas::SetNames(const ChannelNames& names)
 {
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
         names_[c].setText(QString::fromStdString(names[c]));
-        names_[c].setTextWidth(NAME_WIDTH - 8);
+        names_[c].setTextWidth(NAME_WIDTH - 16);
     }
     update();
 }
@@ -67,6 +90,24 @@ void OverviewCanvas::SetSelectedChannel(int channel)
     update();
 }
 
+void OverviewCanvas::SetShownChannels(std::uint8_t shown)
+{
+    shown_ = shown;
+    update();
+}
+
+void OverviewCanvas::SetDecodedRowCount(int rows)
+{
+    decodedRows_ = std::max(rows, 0);
+    update();
+}
+
+int OverviewCanvas::RowHeight() const
+{
+    const int rows = std::max(std::popcount(shown_), 1);
+    return std::max((height() - TraceTop() - decodedRows_ * DECODED_ROW_HEIGHT) / rows, 1);
+}
+
 void OverviewCanvas::SetRange(int first, int count)
 {
     const int total = SampleCount();
@@ -80,12 +121,44 @@ void OverviewCanvas::SetRange(int first, int count)
     emit rangeChanged();
 }
 
+void OverviewCanvas::ZoomToSpan(int a, int b)
+{
+    const int low = std::min(a, b), high = std::max(a, b);
+    const int margin = std::max((high - low) / 20, 1);
+    SetRange(low - margin, high - low + 1 + 2 * margin);
+}
+
+void OverviewCanvas::ZoomAt(int steps, int x)
+{
+    if (Empty() || steps == 0)
+        return;
+    const int column = std::clamp(x - NAME_WIDTH, 0, Columns() - 1);
+    const int under = Map().FirstSample(column);
+    const double count = std::ldexp(static_cast<double>(count_), -steps);
+    const int newCount = static_cast<int>(std::clamp(count, static_cast<double>(MinimumCount()),
+                                                     static_cast<double>(SampleCount())));
+    SetRange(under - static_cast<int>(std::int64_t{column} * newCount / Columns()), newCount);
+}
+
+void OverviewCanvas::Reveal(int sample)
+{
+    if (sample < first_ || sample >= first_ + count_)
+        SetRange(sample - count_ / 2, count_);
+}
+
 int OverviewCanvas::SampleAtX(int x) const
 {
     return Map().FirstSample(std::clamp(x - NAME_WIDTH, 0, Columns() - 1));
 }
 
 int OverviewCanvas::XOfSample(int sample) const { return NAME_WIDTH + Map().ColumnOf(sample); }
+
+int OverviewCanvas::ChannelAtY(int y) const
+{
+    if (y < TraceTop())
+        return -1;
+    return Geometry().ChannelAt((y - TraceTop()) / RowHeight());
+}
 
 void OverviewCanvas::resizeEvent(QResizeEvent* event)
 {
@@ -94,26 +167,8 @@ void OverviewCanvas::resizeEvent(QResizeEvent* event)
     SetRange(first_, count_);
 }
 
-void OverviewCanvas::Render(QImage& image)
+ShadedColumns OverviewCanvas::Band() const
 {
-    // The plain areas straight into the pixels: QPainter hands fills this large to its thread pool,
-    // which costs more than the fill.
-    const PixelImage pixels{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
-                            static_cast<int>(image.bytesPerLine() / 4)};
-    const std::uint32_t nameBackground = palette().window().color().rgb();
-    for (int y = 0; y < image.height(); ++y) {
-        std::uint32_t* row = pixels.pixels + static_cast<std::ptrdiff_t>(y) * pixels.stride;
-        std::fill_n(row, std::min(NAME_WIDTH, image.width()), nameBackground);
-        if (y < STRIP_HEIGHT && image.width() > NAME_WIDTH)
-            std::fill(row + NAME_WIDTH, row + image.width(), STRIP_COLOR.rgb());
-    }
-    const OverviewGeometry geometry = Geometry();
-    if (!summary_ || count_ == 0) {
-        QPainter(&image).fillRect(NAME_WIDTH, STRIP_HEIGHT, image.width() - NAME_WIDTH, image.height() - STRIP_HEIGHT,
-                                  Qt::white);
-        return;
-    }
-    // The main view's samples on a shaded background, drawn with the traces at no extra cost.
     // At least one column wide, however many samples a column holds.
     ShadedColumns band;
     if (bandCount_ > 0) {
@@ -123,30 +178,152 @@ void OverviewCanvas::Render(QImage& image)
         band.first = std::clamp(band.first, 0, map.columns);
         band.end = std::clamp(band.end, band.first, map.columns);
     }
-    DrawOverviewTraces(pixels, *summary_, Map(), geometry, OverviewColors{}, levels_, band);
+    return band;
+}
 
+void OverviewCanvas::Render(QImage& image)
+{
+    // The plain areas straight into the pixels: QPainter hands fills this large to its thread pool,
+    // which costs more than the fill.
+    const PixelImage pixels{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
+                            static_cast<int>(image.bytesPerLine() / 4)};
+    const std::uint32_t nameBackground = palette().window().color().rgb();
+    for (int y = 0; y < std::min(image.height(), TraceTop()); ++y) {
+        std::uint32_t* row = pixels.pixels + static_cast<std::ptrdiff_t>(y) * pixels.stride;
+        std::fill_n(row, std::min(NAME_WIDTH, image.width()), nameBackground);
+        if (image.width() > NAME_WIDTH)
+            std::fill(row + NAME_WIDTH, row + image.width(), (y < STRIP_HEIGHT ? STRIP_COLOR : RULER_COLOR).rgb());
+    }
+    for (int y = TraceTop(); y < image.height(); ++y)
+        std::fill_n(pixels.pixels + static_cast<std::ptrdiff_t>(y) * pixels.stride, std::min(NAME_WIDTH, image.width()),
+                    nameBackground);
+    if (Empty()) {
+        QPainter(&image).fillRect(NAME_WIDTH, TraceTop(), image.width() - NAME_WIDTH, image.height() - TraceTop(),
+                                  Qt::white);
+        rulerTexts_.clear();
+        ruler_ = TimeRuler{};
+        return;
+    }
+    // The main view's samples on a shaded background, drawn with the traces at no extra cost.
+    DrawOverviewTraces(pixels, *summary_, Map(), Geometry(), OverviewColors{}, levels_, Band());
     QPainter painter(&image);
-    const int traceBottom = STRIP_HEIGHT + CHANNEL_COUNT * geometry.rowHeight;
-    // The channel names, the picked one set off.
+    PaintOver(painter, image.width(), image.height());
+}
+
+void OverviewCanvas::Paint(QPainter& painter)
+{
+    const OverviewColors colors;
+    painter.fillRect(0, 0, NAME_WIDTH, height(), palette().window());
+    painter.fillRect(NAME_WIDTH, 0, width() - NAME_WIDTH, STRIP_HEIGHT, STRIP_COLOR);
+    painter.fillRect(NAME_WIDTH, STRIP_HEIGHT, width() - NAME_WIDTH, RULER_HEIGHT, RULER_COLOR);
+    painter.fillRect(NAME_WIDTH, TraceTop(), width() - NAME_WIDTH, height() - TraceTop(),
+                     QColor::fromRgb(colors.background));
+    if (Empty())
+        return;
+    const ShadedColumns band = Band();
+    const OverviewGeometry geometry = Geometry();
+    painter.fillRect(NAME_WIDTH + band.first, TraceTop(), band.end - band.first, geometry.TraceBottom() - TraceTop(),
+                     QColor::fromRgb(colors.shadedBackground));
+    PaintTraceLines(painter);
+    PaintOver(painter, width(), height());
+}
+
+// Each channel as one path: its runs at one level as lines, its changing columns as upright strokes.
+void OverviewCanvas::PaintTraceLines(QPainter& painter)
+{
+    const ColumnMap map = Map();
+    const OverviewGeometry geometry = Geometry();
+    ColumnLevels(*summary_, map, levels_);
+    const OverviewColors colors;
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        if (geometry.RowOf(channel) < 0)
+            continue;
+        const double highY = geometry.HighY(channel) + 0.5, lowY = geometry.LowY(channel) + 0.5;
+        QPainterPath path;
+        int runStart = 0;
+        ColumnLevel runLevel = LevelOf(levels_[0], channel);
+        const auto endRun = [&](int end) {
+            if (runLevel != ColumnLevel::Changes && end > runStart) {
+                const double y = runLevel == ColumnLevel::High ? highY : lowY;
+                path.moveTo(NAME_WIDTH + runStart, y);
+                path.lineTo(NAME_WIDTH + end, y);
+            }
+        };
+        for (int c = 0; c <= map.columns; ++c) {
+            const ColumnLevel level = c < map.columns ? LevelOf(levels_[c], channel) : ColumnLevel::Changes;
+            // As the pixels have it: a column that changes, or a step from one steady level to the other.
+            const bool step = c > 0 && runLevel != ColumnLevel::Changes && level != runLevel;
+            if (c < map.columns && (level == ColumnLevel::Changes || step)) {
+                path.moveTo(NAME_WIDTH + c + 0.5, highY);
+                path.lineTo(NAME_WIDTH + c + 0.5, lowY);
+            }
+            if (level != runLevel || c == map.columns) {
+                endRun(c);
+                runStart = c;
+                runLevel = level;
+            }
+        }
+        painter.setPen(QPen(QColor::fromRgb(colors.trace[channel]), 1));
+        painter.drawPath(path);
+        const int ruleY = geometry.RowTop(channel) + geometry.rowHeight - 1;
+        painter.fillRect(NAME_WIDTH, ruleY, map.columns, 1, QColor::fromRgb(colors.rowRule));
+    }
+}
+
+const QStaticText& OverviewCanvas::Text(const QString& text)
+{
+    auto found = texts_.find(text);
+    if (found != texts_.end())
+        return *found;
+    if (texts_.size() >= MOST_KEPT_TEXTS)
+        texts_.clear();
+    QStaticText laidOut(text);
+    laidOut.setTextFormat(Qt::PlainText);
+    return *texts_.insert(text, laidOut);
+}
+
+void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
+{
+    const OverviewGeometry geometry = Geometry();
+    const int traceBottom = geometry.TraceBottom();
+    // The names of the shown channels with their colours, the picked one set off.
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
-        const QRect row(0, STRIP_HEIGHT + c * geometry.rowHeight, NAME_WIDTH - 4, geometry.rowHeight);
+        if (geometry.RowOf(c) < 0)
+            continue;
+        const QRect row(0, geometry.RowTop(c), NAME_WIDTH - 4, geometry.rowHeight);
         if (c == selected_)
             painter.fillRect(row, palette().highlight());
+        painter.fillRect(3, geometry.HighY(c), 4, geometry.LowY(c) - geometry.HighY(c) + 1, ChannelColor(c));
         painter.setPen(c == selected_ ? palette().highlightedText().color() : palette().windowText().color());
         const QSizeF size = names_[c].size();
-        painter.drawStaticText(QPointF(4, row.center().y() - size.height() / 2 + 1), names_[c]);
+        painter.drawStaticText(QPointF(11, row.center().y() - size.height() / 2 + 1), names_[c]);
     }
+
+    // What the strip and the ruler are, in the names' column.
+    painter.setPen(palette().windowText().color());
+    const std::tuple<int, int, const char*> captions[] = {{0, STRIP_HEIGHT, "主视图"}, {STRIP_HEIGHT, RULER_BASE, "时间"}};
+    for (const auto& [top, rowHeight, caption] : captions) {
+        const QStaticText& text = Text(QString::fromUtf8(caption));
+        painter.drawStaticText(QPointF(11, top + (rowHeight - text.size().height()) / 2), text);
+    }
+
+    // The place of the decoded rows; their drawing comes with the decoders' results.
+    if (decodedRows_ > 0)
+        painter.fillRect(NAME_WIDTH, traceBottom, width - NAME_WIDTH, height - traceBottom, Qt::white);
 
     // The main view's band in the strip, and its marker.
     if (bandCount_ > 0) {
+        const ShadedColumns band = Band();
         if (band.end > band.first)
             painter.fillRect(NAME_WIDTH + band.first, 2, band.end - band.first, STRIP_HEIGHT - 4, BAND_COLOR);
         const int markerX = XOfSample(marker_);
-        if (markerX >= NAME_WIDTH && markerX < image.width()) {
+        if (markerX >= NAME_WIDTH && markerX < width) {
             painter.setPen(MARKER_LINE);
             painter.drawLine(markerX, 0, markerX, traceBottom - 1);
         }
     }
+
+    PaintRuler(painter, width);
 
     // The cursors, last, over everything.
     const std::optional<int> cursors[2] = {cursorA_, cursorB_};
@@ -154,12 +331,71 @@ void OverviewCanvas::Render(QImage& image)
         if (!cursors[i])
             continue;
         const int x = XOfSample(*cursors[i]);
-        if (x < NAME_WIDTH || x >= image.width())
+        if (x < NAME_WIDTH || x >= width)
             continue;
         painter.setPen(QPen(CURSOR_COLORS[i], 1, Qt::DashLine));
-        painter.drawLine(x, STRIP_HEIGHT, x, traceBottom - 1);
-        painter.setPen(CURSOR_COLORS[i]);
-        painter.drawStaticText(QPointF(x + 2, (STRIP_HEIGHT - cursorNames_[i].size().height()) / 2), cursorNames_[i]);
+        // Through the decoded rows too.
+        painter.drawLine(x, STRIP_HEIGHT + FLAG_TOP + FLAG_HEIGHT, x, traceBottom + decodedRows_ * DECODED_ROW_HEIGHT - 1);
+    }
+}
+
+// Ticks and their labels in the capture's time; the cursors' times as flags under them and their
+// difference between the flags.
+void OverviewCanvas::PaintRuler(QPainter& painter, int width)
+{
+    rulerTexts_.clear();
+    const int top = STRIP_HEIGHT;
+    ruler_ = MakeTimeRuler(first_ * periodUs_, count_ * periodUs_, Columns(), labelGap_, separator_);
+    const TimeRuler& ruler = ruler_;
+    painter.setPen(RULER_INK);
+    painter.drawLine(NAME_WIDTH, top + RULER_BASE, width - 1, top + RULER_BASE);
+    painter.drawLine(NAME_WIDTH, top + RULER_HEIGHT - 1, width - 1, top + RULER_HEIGHT - 1);
+    for (const RulerTick& tick : ruler.ticks) {
+        const int x = NAME_WIDTH + tick.x;
+        painter.drawLine(x, top + (tick.major ? MAJOR_TICK_TOP : MINOR_TICK_TOP), x, top + RULER_BASE);
+        if (!tick.major)
+            continue;
+        const QString label = QString::fromStdString(tick.label);
+        const QStaticText& text = Text(label);
+        const double textWidth = text.size().width();
+        const double left = std::clamp(x - textWidth / 2, double{NAME_WIDTH}, std::max(width - textWidth, double{NAME_WIDTH}));
+        painter.drawStaticText(QPointF(left, top + LABEL_TOP), text);
+        rulerTexts_ << label;
+    }
+
+    const std::optional<int> cursors[2] = {cursorA_, cursorB_};
+    const auto flagX = [&](int sample) { return std::clamp(XOfSample(sample), NAME_WIDTH, width - 1); };
+    const int flagY = top + FLAG_TOP;
+    if (cursorA_ && cursorB_) {
+        const int xa = flagX(*cursorA_), xb = flagX(*cursorB_);
+        const QString delta = QString::fromUtf8("Δ ") +
+                              QString::fromStdString(FormatDuration(std::abs(*cursorB_ - *cursorA_) * periodUs_, separator_));
+        const QStaticText& text = Text(delta);
+        const double textWidth = text.size().width();
+        painter.setPen(RULER_INK);
+        painter.drawLine(std::min(xa, xb), flagY + FLAG_HEIGHT / 2, std::max(xa, xb), flagY + FLAG_HEIGHT / 2);
+        const double left =
+            std::clamp((xa + xb - textWidth) / 2, double{NAME_WIDTH}, std::max(width - textWidth, double{NAME_WIDTH}));
+        painter.fillRect(QRectF(left - 2, flagY, textWidth + 4, FLAG_HEIGHT), RULER_COLOR);
+        painter.drawStaticText(QPointF(left, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
+        rulerTexts_ << delta;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!cursors[i])
+            continue;
+        const int x = XOfSample(*cursors[i]);
+        if (x < NAME_WIDTH || x >= width)
+            continue;
+        const QString flag = QString::fromLatin1(CURSOR_NAMES[i]) + ' ' +
+                             QString::fromStdString(FormatDuration(*cursors[i] * periodUs_, separator_));
+        const QStaticText& text = Text(flag);
+        const double boxWidth = text.size().width() + 6;
+        // Right of the cursor, or left of it at the right edge.
+        const double left = x + boxWidth <= width ? x : x - boxWidth + 1;
+        painter.fillRect(QRectF(left, flagY, boxWidth, FLAG_HEIGHT), CURSOR_COLORS[i]);
+        painter.setPen(Qt::white);
+        painter.drawStaticText(QPointF(left + 3, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
+        rulerTexts_ << flag;
     }
 }
 
@@ -174,41 +410,69 @@ void OverviewCanvas::paintEvent(QPaintEvent*)
 
 void OverviewCanvas::mousePressEvent(QMouseEvent* event)
 {
-    if (!summary_ || count_ == 0)
+    if (Empty())
         return;
     const QPoint at = event->position().toPoint();
-    if (at.x() < NAME_WIDTH && at.y() >= STRIP_HEIGHT) {
-        emit channelPicked(std::min((at.y() - STRIP_HEIGHT) / RowHeight(), CHANNEL_COUNT - 1));
+    const int channel = ChannelAtY(at.y());
+    if (at.x() < NAME_WIDTH) {
+        if (channel >= 0)
+            emit channelPicked(channel);
         return;
     }
     const int sample = SampleAtX(at.x());
     if (at.y() < STRIP_HEIGHT) {
         if (event->button() == Qt::LeftButton) {
-            dragging_ = true;
+            drag_ = Drag::MainView;
             emit navigateTo(sample);
         }
         return;
     }
     const bool b = event->button() == Qt::RightButton ||
                    (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier));
-    if (event->button() != Qt::LeftButton && !b)
+    if (event->button() == Qt::LeftButton && !b) {
+        // A click places cursor A at its release, a drag pans; on the ruler always a drag.
+        drag_ = at.y() < TraceTop() ? Drag::Pan : Drag::Pending;
+        pressAt_ = at;
+        pressFirst_ = first_;
         return;
-    emit channelPicked(std::min((at.y() - STRIP_HEIGHT) / RowHeight(), CHANNEL_COUNT - 1));
-    emit cursorPlaced(b ? 1 : 0, sample);
+    }
+    if (!b || at.y() < TraceTop())
+        return;
+    if (channel >= 0)
+        emit channelPicked(channel);
+    emit cursorPlaced(1, sample);
 }
 
 void OverviewCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    if (dragging_)
-        emit navigateTo(SampleAtX(static_cast<int>(event->position().x())));
+    const QPoint at = event->position().toPoint();
+    if (drag_ == Drag::MainView) {
+        emit navigateTo(SampleAtX(at.x()));
+        return;
+    }
+    if (drag_ == Drag::Pending && (at - pressAt_).manhattanLength() >= QApplication::startDragDistance())
+        drag_ = Drag::Pan;
+    if (drag_ == Drag::Pan) {
+        const std::int64_t moved = std::int64_t{at.x() - pressAt_.x()} * count_ / Columns();
+        SetRange(pressFirst_ - static_cast<int>(moved), count_);
+    }
 }
 
-void OverviewCanvas::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void OverviewCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (drag_ == Drag::Pending && event->button() == Qt::LeftButton) {
+        const int channel = ChannelAtY(pressAt_.y());
+        if (channel >= 0)
+            emit channelPicked(channel);
+        emit cursorPlaced(0, SampleAtX(pressAt_.x()));
+    }
+    drag_ = Drag::None;
+}
 
 void OverviewCanvas::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    if (!summary_ || count_ == 0)
+    if (Empty())
         return;
     const QPoint delta = event->angleDelta();
     pendingDelta_ += delta.y() != 0 ? delta.y() : delta.x();
@@ -216,16 +480,54 @@ void OverviewCanvas::wheelEvent(QWheelEvent* event)
     pendingDelta_ -= notches * NOTCH;
     if (notches == 0)
         return;
-    if (event->modifiers() & Qt::ShiftModifier) {
-        SetRange(first_ - notches * std::max(count_ / 10, 1), count_);
+    if (event->modifiers() & Qt::ShiftModifier)
+        Pan(-notches * std::max(count_ / 10, 1));
+    else
+        ZoomAt(notches, static_cast<int>(event->position().x()));
+}
+
+int OverviewCanvas::ZoomX() const
+{
+    const QPoint pointer = mapFromGlobal(QCursor::pos());
+    return rect().contains(pointer) && pointer.x() >= NAME_WIDTH ? pointer.x() : NAME_WIDTH + Columns() / 2;
+}
+
+void OverviewCanvas::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->modifiers() & Qt::ShiftModifier ? count_ : std::max(count_ / 10, 1);
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        ZoomAt(1, ZoomX());
+        break;
+    case Qt::Key_Minus:
+        ZoomAt(-1, ZoomX());
+        break;
+    case Qt::Key_Left:
+        Pan(-step);
+        break;
+    case Qt::Key_Right:
+        Pan(step);
+        break;
+    case Qt::Key_Home:
+        SetRange(0, count_);
+        break;
+    case Qt::Key_End:
+        SetRange(SampleCount() - count_, count_);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
         return;
     }
-    // Each notch towards the screen halves the samples shown, around the sample under the pointer.
-    const int x = std::clamp(static_cast<int>(event->position().x()) - NAME_WIDTH, 0, Columns() - 1);
-    const int under = Map().FirstSample(x);
-    double count = count_;
-    for (int i = 0; i < std::abs(notches); ++i)
-        count = notches > 0 ? count / 2 : count * 2;
-    const int newCount = std::clamp(static_cast<int>(count), MinimumCount(), SampleCount());
-    SetRange(under - static_cast<int>(std::int64_t{x} * newCount / Columns()), newCount);
+    event->accept();
+}
+
+void OverviewCanvas::contextMenuEvent(QContextMenuEvent* event)
+{
+    // On the traces the right button places cursor B; the menu belongs to the names.
+    if (event->pos().x() >= NAME_WIDTH) {
+        event->ignore();
+        return;
+    }
+    emit channelMenuRequested(ChannelAtY(event->pos().y()), event->globalPos());
 }

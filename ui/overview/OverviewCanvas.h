@@ -1,12 +1,16 @@
 #pragma once
-// The traces of the overview window: all eight channels over the whole capture or a range of
-// it, a strip along the top with the band of samples the main view shows, the main view's
-// marker, and the cursors A and B.
+// The traces of the overview window, top to bottom: a strip with the band of samples the main
+// view shows, the time ruler with the cursors' times and their difference, a row for each shown
+// channel (names at the left, a colour each), and the place of the decoded rows. The main view's
+// marker and the cursors A and B cross the traces.
 //
-// Mouse: in the strip, a click or a drag asks to move the main view there; on the traces the
-// left button places cursor A, the right button or Shift+left cursor B, and picks the channel
-// of that row. The wheel zooms around the pointer (down to one sample per column), Shift+wheel
-// pans.
+// Mouse: in the strip, a click or a drag asks to move the main view there. On the traces the
+// left button places cursor A and a left drag pans; the right button or Shift+left places
+// cursor B; both pick the channel of that row. A drag on the ruler pans. The wheel zooms around
+// the pointer (down to one sample per column), Shift+wheel pans. Keys: + / − zoom around the
+// pointer, ← / → pan, Home / End go to the start / end. A right click on the names asks for the
+// channels' menu.
+#include <QHash>
 #include <QImage>
 #include <QStaticText>
 #include <QWidget>
@@ -15,46 +19,87 @@
 
 #include "CaptureSummary.h"
 #include "OverviewPicture.h"
+#include "TimeRuler.h"
+
+class QPainter;
 
 class OverviewCanvas final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int NAME_WIDTH = 96;
     static constexpr int STRIP_HEIGHT = 18;
+    static constexpr int RULER_HEIGHT = 40;
     static constexpr int MIN_ROW_HEIGHT = 22;
+    static constexpr int DECODED_ROW_HEIGHT = 20;
+    static constexpr std::uint8_t ALL_CHANNELS = 0xFF;
 
     explicit OverviewCanvas(QWidget* parent = nullptr);
 
     // A new capture: the whole of it is shown.
     void SetSummary(const CaptureSummary* summary);
+    // The time between two samples, for the ruler.
+    void SetPeriodUs(double periodUs);
     void SetNames(const ChannelNames& names);
     // The samples the main view shows and its marker's sample; count 0 when it has not drawn yet.
     void SetMainView(int firstSample, int count, int markerSample);
     void SetCursors(std::optional<int> a, std::optional<int> b);
     void SetSelectedChannel(int channel);
+    // Bit n set: D(n+1) has a row.
+    void SetShownChannels(std::uint8_t shown);
+    std::uint8_t ShownChannels() const { return shown_; }
+    // Rows kept free under the traces for decoded annotations.
+    void SetDecodedRowCount(int rows);
 
     // The range shown, kept within the capture and to at least one sample per column.
     int RangeFirst() const { return first_; }
     int RangeCount() const { return count_; }
     void SetRange(int first, int count);
     int SampleCount() const { return summary_ ? summary_->SampleCount() : 0; }
+    void ZoomToFit() { SetRange(0, SampleCount()); }
+    // From the smaller to the larger sample, with a twentieth of the span on each side.
+    void ZoomToSpan(int a, int b);
+    // Each step in halves the samples shown, each step out doubles them; the sample at x stays there.
+    void ZoomAt(int steps, int x);
+    // Moves the range by `samples`, later for positive.
+    void Pan(int samples) { SetRange(first_ + samples, count_); }
+    // Moves the range so that `sample` is in it, in its middle when it was out of it.
+    void Reveal(int sample);
 
     int Columns() const { return std::max(width() - NAME_WIDTH, 1); }
     ColumnMap Map() const { return {first_, std::max(count_, 1), Columns()}; }
-    OverviewGeometry Geometry() const { return {NAME_WIDTH, STRIP_HEIGHT, RowHeight()}; }
-    int RowHeight() const { return std::max((height() - STRIP_HEIGHT) / CHANNEL_COUNT, 1); }
+    int TraceTop() const { return STRIP_HEIGHT + RULER_HEIGHT; }
+    OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), shown_}; }
+    int RowHeight() const;
+    // Top of the decoded rows, right under the last channel's row.
+    int DecodedRowsTop() const { return Geometry().TraceBottom(); }
     // The first sample of the column at x, and the x of a sample's column (outside the traces when not shown).
     int SampleAtX(int x) const;
     int XOfSample(int sample) const;
+    // The channel whose row holds y, -1 above or below the rows.
+    int ChannelAtY(int y) const;
 
     // Draws the whole widget into `image` (its size): what a paint does.
     void Render(QImage& image);
+    // The same picture with lines and texts instead of pixels, for a vector file.
+    void Paint(QPainter& painter);
+    // The ruler's tick labels and the cursors' texts ("A 1.000 ms", "Δ 250.0 µs") of the last drawing.
+    QStringList RulerTexts() const { return rulerTexts_; }
+    // The ruler's ticks of the last drawing.
+    const TimeRuler& Ruler() const { return ruler_; }
+    // Within the ruler: labels on top, then the ticks down to its base line, then the cursors' flags.
+    static constexpr int LABEL_TOP = 2;
+    static constexpr int MAJOR_TICK_TOP = 16;
+    static constexpr int MINOR_TICK_TOP = 20;
+    static constexpr int RULER_BASE = 24;
+    static constexpr int FLAG_TOP = 26;
+    static constexpr int FLAG_HEIGHT = 13;
 
 signals:
     void navigateTo(int sample);
     void cursorPlaced(int which, int sample);  // 0: A, 1: B
     void channelPicked(int channel);
     void rangeChanged();
+    void channelMenuRequested(int channel, QPoint globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,15 +107,33 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Drag { None, MainView, Pending, Pan };
+
     int MinimumCount() const { return std::min(Columns(), SampleCount()); }
+    bool Empty() const { return !summary_ || count_ == 0; }
+    ShadedColumns Band() const;
+    // Everything over the traces: names, strip, ruler, marker, cursors, decoded rows.
+    void PaintOver(QPainter& painter, int width, int height);
+    void PaintRuler(QPainter& painter, int width);
+    void PaintTraceLines(QPainter& painter);
+    const QStaticText& Text(const QString& text);
+    // The x the keys zoom around: the pointer's over the traces, the middle otherwise.
+    int ZoomX() const;
 
     const CaptureSummary* summary_ = nullptr;
+    double periodUs_ = 1;
+    std::string separator_;
+    int labelGap_ = 80;
     // Laid out once, drawn at every paint.
     QStaticText names_[CHANNEL_COUNT];
-    QStaticText cursorNames_[2];
+    QHash<QString, QStaticText> texts_;
+    QStringList rulerTexts_;
+    TimeRuler ruler_;
     int first_ = 0;
     int count_ = 0;
     int bandFirst_ = 0;
@@ -79,7 +142,11 @@ private:
     std::optional<int> cursorA_;
     std::optional<int> cursorB_;
     int selected_ = 0;
-    bool dragging_ = false;
+    std::uint8_t shown_ = ALL_CHANNELS;
+    int decodedRows_ = 0;
+    Drag drag_ = Drag::None;
+    QPoint pressAt_;
+    int pressFirst_ = 0;
     int pendingDelta_ = 0;
     QImage image_;
     std::vector<RangeLevels> levels_;

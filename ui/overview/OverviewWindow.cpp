@@ -4,28 +4,57 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <bit>
+#ifdef TAVREL_HAVE_SVG
+#include <QSvgGenerator>
+#endif
 
 #include "ChannelMeasurements.h"
+#include "ErrorBox.h"
 #include "MeasureText.h"
 #include "OverviewCanvas.h"
+#include "PatternBar.h"
+#include "PatternSearch.h"
+#include "ProgramSettings.h"
 #include "ScreenModel.h"
 #include "ViewNavigation.h"
+#include "WindowPlacement.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-const char* const HINT = "左键：光标A　右键或Shift+左键：光标B　顶部条带：移动主视图　滚轮：缩放　Shift+滚轮：平移　"
-                         "N / P：所选通道的下一个 / 上一个边沿";
+const char* const HINT = "左键：光标A　拖动：平移　右键或Shift+左键：光标B　顶部条带：移动主视图　滚轮或 +/−：缩放　"
+                         "Shift+滚轮或 ←/→：平移　Home/End：开头/结尾　N / P：所选通道的下一个 / 上一个边沿　"
+                         "F3 / Shift+F3：下一个 / 上一个匹配　右键点击通道名：显示或隐藏通道";
+const char* const GEOMETRY_KEY = "overview/geometry";
+const char* const HIDDEN_KEY = "overview/hiddenChannels";
+// The size it opens at the first time, where the screen has room for it.
+constexpr int FIRST_WIDTH = 1100;
+constexpr int FIRST_HEIGHT = 760;
+
+QPushButton* Button(const char* text, const char* tip, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setAccessibleName(QString::fromUtf8(text));
+    button->setToolTip(QString::fromUtf8(tip));
+    return button;
+}
 }  // namespace
 
 OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
@@ -34,17 +63,50 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     setObjectName("OverviewWindow");
     setWindowTitle(QString::fromUtf8(OVERVIEW_CAPTION));
     setAccessibleName(QString::fromUtf8(OVERVIEW_CAPTION));
-    resize(1100, 640);
+    resize(FIRST_WIDTH, FIRST_HEIGHT);
 
-    Canvas = new OverviewCanvas(this);
-    RangeBar = new QScrollBar(Qt::Horizontal, this);
+    Pages = new QStackedWidget(this);
+    NoCaptureLabel = new QLabel(QString::fromUtf8(NO_CAPTURE_TEXT), Pages);
+    NoCaptureLabel->setAccessibleName(QString::fromUtf8("尚无采集"));
+    NoCaptureLabel->setAlignment(Qt::AlignCenter);
+    auto* viewer = new QWidget(Pages);
+    Pages->addWidget(NoCaptureLabel);
+    Pages->addWidget(viewer);
+
+    FitButton = Button("适合窗口", "显示整个采集", viewer);
+    CursorsZoomButton = Button("缩放到光标", "显示光标A与B之间", viewer);
+    ZoomInButton = Button("放大", "放大 (+)", viewer);
+    ZoomOutButton = Button("缩小", "缩小 (−)", viewer);
+    ChannelsButton = new QToolButton(viewer);
+    ChannelsButton->setText(QString::fromUtf8("通道"));
+    ChannelsButton->setAccessibleName(QString::fromUtf8("显示的通道"));
+    ChannelsButton->setToolTip(QString::fromUtf8("全局视图中显示或隐藏通道（主窗口不受影响）"));
+    ChannelsButton->setPopupMode(QToolButton::InstantPopup);
+    ChannelsMenu = new QMenu(ChannelsButton);
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        QAction* shown = ChannelsMenu->addAction(QString());
+        shown->setCheckable(true);
+        connect(shown, &QAction::toggled, this, [this, c](bool on) { SetChannelShown(c, on); });
+    }
+    ChannelsMenu->addSeparator();
+    connect(ChannelsMenu->addAction(QString::fromUtf8("显示全部通道")), &QAction::triggered, this, [this] {
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            SetChannelShown(c, true);
+    });
+    ChannelsButton->setMenu(ChannelsMenu);
+    CopyPictureButton = Button("复制图片", "把当前波形作为图片复制到剪贴板", viewer);
+    SavePictureButton = Button("保存图片…", "把当前波形保存为 PNG 或 SVG 文件", viewer);
+    Pattern = new PatternBar(viewer);
+
+    Canvas = new OverviewCanvas(viewer);
+    RangeBar = new QScrollBar(Qt::Horizontal, viewer);
     RangeBar->setAccessibleName(QString::fromUtf8("全局视图范围"));
-    Readout = new QLabel(this);
+    Readout = new QLabel(viewer);
     Readout->setAccessibleName(QString::fromUtf8("光标读数"));
     Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    RangeLabel = new QLabel(this);
+    RangeLabel = new QLabel(viewer);
     RangeLabel->setAccessibleName(QString::fromUtf8("测量范围"));
-    Table = new QTableWidget(CHANNEL_COUNT, 7, this);
+    Table = new QTableWidget(CHANNEL_COUNT, 7, viewer);
     Table->setAccessibleName(QString::fromUtf8("测量表"));
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -54,26 +116,38 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     Table->setFixedHeight(Table->horizontalHeader()->sizeHint().height() + CHANNEL_COUNT * 22 + 4);
     for (int r = 0; r < CHANNEL_COUNT; ++r)
         Table->setRowHeight(r, 22);
-    CopyButton = new QPushButton(QString::fromUtf8("复制测量表"), this);
+    CopyButton = new QPushButton(QString::fromUtf8("复制测量表"), viewer);
     CopyButton->setAccessibleName(QString::fromUtf8("复制测量表"));
-    auto* hint = new QLabel(QString::fromUtf8(HINT), this);
-    hint->setAccessibleName(QString::fromUtf8("操作提示"));
+    Hint = new QLabel(QString::fromUtf8(HINT), viewer);
+    Hint->setAccessibleName(QString::fromUtf8("操作提示"));
+    Hint->setWordWrap(true);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{FitButton, CursorsZoomButton, ZoomInButton, ZoomOutButton, ChannelsButton})
+        tools->addWidget(w);
+    tools->addStretch(1);
+    tools->addWidget(CopyPictureButton);
+    tools->addWidget(SavePictureButton);
+    auto* layout = new QVBoxLayout(viewer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(tools);
+    layout->addWidget(Pattern);
     layout->addWidget(Canvas, 1);
     layout->addWidget(RangeBar);
     layout->addWidget(Readout);
     layout->addWidget(RangeLabel);
     layout->addWidget(Table);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(hint, 1);
+    bottom->addWidget(Hint, 1);
     bottom->addWidget(CopyButton);
     layout->addLayout(bottom);
+    (new QVBoxLayout(this))->addWidget(Pages);
 
     connect(Canvas, &OverviewCanvas::navigateTo, this, &OverviewWindow::MoveMainViewTo);
     connect(Canvas, &OverviewCanvas::cursorPlaced, this, &OverviewWindow::PlaceCursor);
     connect(Canvas, &OverviewCanvas::channelPicked, this, &OverviewWindow::SelectChannel);
     connect(Canvas, &OverviewCanvas::rangeChanged, this, &OverviewWindow::UpdateRangeBar);
+    connect(Canvas, &OverviewCanvas::channelMenuRequested, this, &OverviewWindow::ShowChannelMenu);
     connect(RangeBar, &QScrollBar::valueChanged, this,
             [this](int first) { Canvas->SetRange(first, Canvas->RangeCount()); });
     connect(Table, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -86,28 +160,74 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(new QShortcut(Qt::Key_N, this), &QShortcut::activated, this, [this] { JumpToEdge(true); });
     connect(new QShortcut(Qt::Key_P, this), &QShortcut::activated, this, [this] { JumpToEdge(false); });
 
+    connect(FitButton, &QPushButton::clicked, Canvas, &OverviewCanvas::ZoomToFit);
+    connect(CursorsZoomButton, &QPushButton::clicked, this, &OverviewWindow::ZoomToCursors);
+    connect(ZoomInButton, &QPushButton::clicked, this,
+            [this] { Canvas->ZoomAt(1, OverviewCanvas::NAME_WIDTH + Canvas->Columns() / 2); });
+    connect(ZoomOutButton, &QPushButton::clicked, this,
+            [this] { Canvas->ZoomAt(-1, OverviewCanvas::NAME_WIDTH + Canvas->Columns() / 2); });
+    connect(CopyPictureButton, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setImage(Picture()); });
+    connect(SavePictureButton, &QPushButton::clicked, this, &OverviewWindow::AskAndSavePicture);
+    connect(Pattern, &PatternBar::findRequested, this, &OverviewWindow::FindPattern);
+    connect(new QShortcut(Qt::Key_F3, this), &QShortcut::activated, this, [this] { FindPattern(true); });
+    connect(new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this), &QShortcut::activated, this,
+            [this] { FindPattern(false); });
+
     // The capture, the main view, the names and the cursors, each as it changes.
     connect(&model_, &ScreenModel::captureReplaced, this, &OverviewWindow::FollowCapture);
     connect(&model_, &ScreenModel::viewChanged, this, &OverviewWindow::FollowMainView);
     connect(&model_, &ScreenModel::cursorsChanged, this, &OverviewWindow::FollowCursors);
     connect(&model_, &ScreenModel::namesChanged, this, [this] {
         Canvas->SetNames(Names());
+        Pattern->SetNames(Names());
+        UpdateChannelActions();
         UpdateMeasurements();
     });
 
+    // The channels hidden here when the window was last used.
+    const auto hidden = static_cast<std::uint8_t>(ProgramSettings().value(HIDDEN_KEY, 0).toUInt());
+    if (hidden != OverviewCanvas::ALL_CHANNELS)
+        Canvas->SetShownChannels(static_cast<std::uint8_t>(~hidden));
     FollowCapture();
     FollowMainView();
     FollowCursors();
 }
 
+OverviewWindow::~OverviewWindow()
+{
+    if (isVisible())
+        Remember();
+}
+
+void OverviewWindow::hideEvent(QHideEvent* event)
+{
+    Remember();
+    QWidget::hideEvent(event);
+}
+
+void OverviewWindow::Remember() const { ProgramSettings().setValue(GEOMETRY_KEY, saveGeometry()); }
+
 OverviewWindow* OverviewWindow::ShowFor(ScreenModel& model, QWidget& mainWindow)
 {
     auto* window = mainWindow.findChild<OverviewWindow*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!window)
+    if (!window) {
         window = new OverviewWindow(model, mainWindow);
+        const QByteArray saved = ProgramSettings().value(GEOMETRY_KEY).toByteArray();
+        if (saved.isEmpty() || !window->restoreGeometry(saved)) {
+            // Frames placed side by side; the new window's frame taken to be the main window's.
+            const QRect inner = mainWindow.geometry(), outer = mainWindow.frameGeometry();
+            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                                 outer.bottom() - inner.bottom());
+            const QRect place = PlaceBeside(outer, window->size().grownBy(frame), window->minimumSizeHint().grownBy(frame),
+                                            mainWindow.screen()->availableGeometry());
+            window->resize(place.size().shrunkBy(frame));
+            window->move(place.topLeft());
+        }
+    }
     window->show();
     window->raise();
     window->activateWindow();
+    window->Canvas->setFocus();
     return window;
 }
 
@@ -123,8 +243,13 @@ void OverviewWindow::FollowCapture()
     summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
     // Cursors stay where they were: the next capture is often compared at the same places.
     Canvas->SetNames(Names());
+    Canvas->SetPeriodUs(model_.CaptureOnScreen().RealPeriodUs());
     Canvas->SetSummary(&summary_);
+    Pattern->SetNames(Names());
+    Pattern->Status->clear();
+    Pages->setCurrentIndex(model_.CaptureTaken() ? 1 : 0);
     lastEdge_.reset();
+    UpdateChannelActions();
     UpdateMeasurements();
 }
 
@@ -156,7 +281,124 @@ void OverviewWindow::PlaceCursor(int which, int sample)
 void OverviewWindow::FollowCursors()
 {
     Canvas->SetCursors(CursorA(), CursorB());
+    CursorsZoomButton->setEnabled(CursorA() && CursorB());
     UpdateMeasurements();
+}
+
+void OverviewWindow::ZoomToCursors()
+{
+    if (CursorA() && CursorB())
+        Canvas->ZoomToSpan(*CursorA(), *CursorB());
+}
+
+bool OverviewWindow::FindPattern(bool forward)
+{
+    const SamplePattern pattern = Pattern->Pattern();
+    const std::optional<int> a = CursorA();
+    const int from = a ? *a : forward ? -1 : summary_.SampleCount();
+    const std::optional<int> match = forward ? NextMatch(summary_, pattern, from) : PreviousMatch(summary_, pattern, from);
+    if (!match) {
+        Pattern->Status->setText(QString::fromUtf8(NOT_FOUND_TEXT));
+        return false;
+    }
+    Pattern->Status->setText(QString::fromUtf8("光标A：样本 %1").arg(*match));
+    PlaceCursor(0, *match);
+    Canvas->Reveal(*match);
+    return true;
+}
+
+bool OverviewWindow::ChannelShown(int channel) const { return (Canvas->ShownChannels() >> channel) & 1u; }
+
+void OverviewWindow::SetChannelShown(int channel, bool shown)
+{
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << channel);
+    const std::uint8_t mask = shown ? Canvas->ShownChannels() | bit : Canvas->ShownChannels() & ~bit;
+    if (mask == 0 || mask == Canvas->ShownChannels()) {
+        UpdateChannelActions();
+        return;
+    }
+    Canvas->SetShownChannels(mask);
+    ProgramSettings().setValue(HIDDEN_KEY, static_cast<unsigned>(static_cast<std::uint8_t>(~mask)));
+    if (!ChannelShown(selected_))
+        SelectChannel(std::countr_zero(mask));
+    UpdateChannelActions();
+}
+
+void OverviewWindow::UpdateChannelActions()
+{
+    const ChannelNames names = Names();
+    const QList<QAction*> actions = ChannelsMenu->actions();
+    const bool last = std::popcount(Canvas->ShownChannels()) == 1;
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        const QSignalBlocker quiet(actions[c]);
+        actions[c]->setText(QString::fromStdString(names[c]));
+        actions[c]->setChecked(ChannelShown(c));
+        actions[c]->setEnabled(!(last && ChannelShown(c)));
+    }
+}
+
+void OverviewWindow::ShowChannelMenu(int channel, QPoint at)
+{
+    QMenu menu(this);
+    if (channel >= 0) {
+        QAction* hide = menu.addAction(QString::fromUtf8("隐藏 %1").arg(QString::fromStdString(Names()[channel])));
+        hide->setEnabled(std::popcount(Canvas->ShownChannels()) > 1);
+        connect(hide, &QAction::triggered, this, [this, channel] { SetChannelShown(channel, false); });
+        menu.addSeparator();
+    }
+    menu.addActions(ChannelsMenu->actions());
+    menu.exec(at);
+}
+
+QImage OverviewWindow::Picture() const
+{
+    QImage image(Canvas->size(), QImage::Format_RGB32);
+    Canvas->Render(image);
+    return image;
+}
+
+bool OverviewWindow::SavePicture(const QString& path)
+{
+    bool saved = false;
+    if (QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0) {
+#ifdef TAVREL_HAVE_SVG
+        QSvgGenerator svg;
+        svg.setFileName(path);
+        svg.setSize(Canvas->size());
+        svg.setViewBox(QRect(QPoint(), Canvas->size()));
+        svg.setTitle(QString::fromUtf8(OVERVIEW_CAPTION));
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            Canvas->Paint(painter);
+            saved = painter.end() && QFileInfo(path).size() > 0;
+        }
+#else
+        ShowErrorBox(QString::fromUtf8("此版本不能保存 SVG：%1").arg(path));
+        return false;
+#endif
+    } else {
+        saved = Picture().save(path, "PNG");
+    }
+    if (!saved)
+        ShowErrorBox(QString::fromUtf8("无法保存图片：%1").arg(path));
+    return saved;
+}
+
+void OverviewWindow::AskAndSavePicture()
+{
+    const QString png = QString::fromUtf8("PNG 图像 (*.png)");
+#ifdef TAVREL_HAVE_SVG
+    const QString filters = png + ";;" + QString::fromUtf8("SVG 图像 (*.svg)");
+#else
+    const QString filters = png;
+#endif
+    QString chosen;
+    QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("保存图片"), QString(), filters, &chosen);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += chosen == png ? ".png" : ".svg";
+    SavePicture(path);
 }
 
 void OverviewWindow::SelectChannel(int channel)

@@ -1,9 +1,13 @@
 #pragma once
 // "全局视图": the whole capture at a glance next to the main window. It follows the screen
 // model (the capture, the main view, the names, the cursors), moves the main view through it, and
-// measures: cursors A and B with Δt, 1/Δt and the
-// samples between them, and a table per channel over the cursors' range or the whole capture.
+// measures: cursors A and B with Δt, 1/Δt and the samples between them, and a table per channel
+// over the cursors' range or the whole capture.
+// Reading: a time ruler, zoom to fit, to the cursors, in and out; a pattern over the channels that
+// moves cursor A to its next or previous match (F3 / Shift+F3); channels hidden here alone; the
+// picture copied or saved as PNG or SVG.
 // Keys: N / P jump the main view to the next / previous edge of the picked channel.
+// It opens beside the main window and comes back at the size and place it was left.
 #include <QWidget>
 #include <optional>
 
@@ -13,28 +17,49 @@
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QStackedWidget;
 class QMenu;
 class QTableWidget;
+class QToolButton;
 class OverviewCanvas;
+class PatternBar;
 class ScreenModel;
 
 inline constexpr const char* OVERVIEW_CAPTION = "全局视图";
+inline constexpr const char* NO_CAPTURE_TEXT = "尚无采集：请先回传数据或打开采集文件";
+inline constexpr const char* NOT_FOUND_TEXT = "未找到";
 
 class OverviewWindow final : public QWidget {
     Q_OBJECT
 public:
     // A window of its own that closes with `mainWindow`.
     OverviewWindow(ScreenModel& model, QWidget& mainWindow);
+    ~OverviewWindow() override;
 
-    // Opens the overview of `mainWindow`, making it the first time.
+    // Opens the overview of `mainWindow`, making it the first time: where it was last left, or
+    // beside the main window.
     static OverviewWindow* ShowFor(ScreenModel& model, QWidget& mainWindow);
 
+    // With no capture taken yet the pages show NoCaptureLabel instead of the traces and the table.
+    QStackedWidget* Pages;
+    QLabel* NoCaptureLabel;
     OverviewCanvas* Canvas;
     QScrollBar* RangeBar;
     QLabel* Readout;
     QLabel* RangeLabel;
     QTableWidget* Table;
     QPushButton* CopyButton;
+    QPushButton* FitButton;
+    QPushButton* CursorsZoomButton;
+    QPushButton* ZoomInButton;
+    QPushButton* ZoomOutButton;
+    QToolButton* ChannelsButton;
+    // One checkable action per channel: shown in the overview or not.
+    QMenu* ChannelsMenu;
+    QPushButton* CopyPictureButton;
+    QPushButton* SavePictureButton;
+    PatternBar* Pattern;
+    QLabel* Hint;
 
     std::optional<int> CursorA() const;
     std::optional<int> CursorB() const;
@@ -45,16 +70,36 @@ public:
     QString TableText() const;
     void JumpToEdge(bool forward);
 
+    // Cursor A to the pattern's next (or previous) match after (before) it, from the capture's
+    // start (end) while A is not placed. False, with "未找到" beside the pattern, when there is none.
+    bool FindPattern(bool forward);
+    void ZoomToCursors();
+    // The last shown channel cannot be hidden.
+    void SetChannelShown(int channel, bool shown);
+    bool ChannelShown(int channel) const;
+
+    // The traces as they are drawn now.
+    QImage Picture() const;
+    // PNG, or SVG for a name ending in .svg; false, after an error box, when it cannot be written.
+    bool SavePicture(const QString& path);
+
     // A new capture (or the same one filtered): summary, traces and table anew.
     void FollowCapture();
     // The main view drew: the band and the marker follow.
     void FollowMainView();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FollowCursors();
     void MoveMainViewTo(int sample);
     void UpdateRangeBar();
     void UpdateMeasurements();
+    void UpdateChannelActions();
+    void ShowChannelMenu(int channel, QPoint at);
+    void AskAndSavePicture();
+    void Remember() const;
     ChannelNames Names() const;
     std::string Separator() const;
 

@@ -1,0 +1,122 @@
+#include "PatternSearch.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+constexpr int WORD_BITS = 64;
+
+bool IsEdge(PinCondition c) { return c == PinCondition::Rising || c == PinCondition::Falling; }
+
+// Bit i set where sample (64 * word + i) matches.
+class Matcher {
+public:
+    Matcher(const CaptureSummary& summary, const SamplePattern& pattern) : count_(summary.SampleCount())
+    {
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            if (pattern.pins[c] != PinCondition::Any)
+                pins_[used_++] = {summary.Plane(c).data(), pattern.pins[c]};
+    }
+
+    int Words() const { return (count_ + WORD_BITS - 1) / WORD_BITS; }
+
+    std::uint64_t Word(int w) const
+    {
+        std::uint64_t match = ~std::uint64_t{0};
+        for (int i = 0; i < used_; ++i) {
+            const std::uint64_t levels = pins_[i].plane[w];
+            switch (pins_[i].condition) {
+            case PinCondition::Any:
+                break;
+            case PinCondition::Low:
+                match &= ~levels;
+                break;
+            case PinCondition::High:
+                match &= levels;
+                break;
+            case PinCondition::Rising:
+                match &= levels & ~Before(pins_[i].plane, w);
+                break;
+            case PinCondition::Falling:
+                match &= ~levels & Before(pins_[i].plane, w);
+                break;
+            }
+        }
+        // Nothing past the last sample.
+        const int valid = count_ - w * WORD_BITS;
+        if (valid < WORD_BITS)
+            match &= (std::uint64_t{1} << valid) - 1;
+        return match;
+    }
+
+private:
+    // The level of each sample's predecessor; sample 0 has none and counts as its own, so that it
+    // is never an edge.
+    static std::uint64_t Before(const std::uint64_t* plane, int w)
+    {
+        const std::uint64_t carry = w > 0 ? plane[w - 1] >> (WORD_BITS - 1) : plane[0] & 1u;
+        return (plane[w] << 1) | carry;
+    }
+
+    struct Pin {
+        const std::uint64_t* plane = nullptr;
+        PinCondition condition = PinCondition::Any;
+    };
+    int count_ = 0;
+    std::array<Pin, CHANNEL_COUNT> pins_{};
+    int used_ = 0;
+};
+
+}  // namespace
+
+void SamplePattern::Set(int channel, PinCondition condition)
+{
+    if (IsEdge(condition))
+        for (PinCondition& other : pins)
+            if (IsEdge(other))
+                other = PinCondition::Any;
+    pins[channel] = condition;
+}
+
+int SamplePattern::EdgeChannel() const
+{
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+        if (IsEdge(pins[c]))
+            return c;
+    return -1;
+}
+
+std::optional<int> NextMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from)
+{
+    const int start = std::max(from + 1, 0);
+    if (start >= summary.SampleCount())
+        return std::nullopt;
+    const Matcher matcher(summary, pattern);
+    int w = start / WORD_BITS;
+    std::uint64_t bits = matcher.Word(w) & (~std::uint64_t{0} << (start % WORD_BITS));
+    for (;;) {
+        if (bits)
+            return w * WORD_BITS + std::countr_zero(bits);
+        if (++w >= matcher.Words())
+            return std::nullopt;
+        bits = matcher.Word(w);
+    }
+}
+
+std::optional<int> PreviousMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from)
+{
+    const int last = std::min(from, summary.SampleCount()) - 1;
+    if (last < 0)
+        return std::nullopt;
+    const Matcher matcher(summary, pattern);
+    int w = last / WORD_BITS;
+    std::uint64_t bits = matcher.Word(w) & (~std::uint64_t{0} >> (WORD_BITS - 1 - last % WORD_BITS));
+    for (;;) {
+        if (bits)
+            return w * WORD_BITS + (WORD_BITS - 1 - std::countl_zero(bits));
+        if (--w < 0)
+            return std::nullopt;
+        bits = matcher.Word(w);
+    }
+}

@@ -1,0 +1,31 @@
+#include "WindowPlacement.h"
+
+#include <algorithm>
+
+namespace {
+// Between the two windows' frames.
+constexpr int GAP = 8;
+
+int Along(int wantedStart, int length, int screenStart, int screenLength)
+{
+    return std::clamp(wantedStart, screenStart, std::max(screenStart + screenLength - length, screenStart));
+}
+}  // namespace
+
+QRect PlaceBeside(const QRect& other, const QSize& wanted, const QSize& minimum, const QRect& screen)
+{
+    const int rightRoom = screen.right() - (other.right() + GAP);
+    const int belowRoom = screen.bottom() - (other.bottom() + GAP);
+    const int height = std::max(std::min(wanted.height(), screen.height()), minimum.height());
+    const int width = std::max(std::min(wanted.width(), screen.width()), minimum.width());
+    if (rightRoom >= minimum.width()) {
+        const int w = std::min(wanted.width(), rightRoom);
+        return {other.right() + 1 + GAP, Along(other.top(), height, screen.top(), screen.height()), w, height};
+    }
+    if (belowRoom >= minimum.height()) {
+        const int h = std::min(wanted.height(), belowRoom);
+        return {Along(other.left(), width, screen.left(), screen.width()), other.bottom() + 1 + GAP, width, h};
+    }
+    return {Along(screen.right() + 1 - width, width, screen.left(), screen.width()),
+            Along(other.top(), height, screen.top(), screen.height()), width, height};
+}
