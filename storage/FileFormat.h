@@ -1,6 +1,6 @@
 #pragma once
-// The one interface every capture file format implements: turn a capture into the file's
-// bytes, and (for the formats that can be opened) the file's bytes back into a capture.
+// The one interface every capture file format implements: turn logic data into the file's
+// bytes, and (for the formats that can be opened) the file's bytes back into logic data.
 // Each format lives in its own file; CaptureFiles.cpp lists them.
 #include <string>
 #include <string_view>
@@ -16,23 +16,24 @@ struct EncodeResult {
 struct CaptureFileFormat {
     CaptureFormat format;
     const char* extension;  // with the dot
-    EncodeResult (*encode)(const Capture& capture);
+    EncodeResult (*encode)(const LogicData& data);
     // Reads a file of this format; nullptr for formats that are written only.
-    OpenResult (*open)(const std::string& path);
+    LogicOpenResult (*open)(const std::string& path);
     // Reads the same from bytes in memory (fuzzing, tests); nullptr for write-only formats.
-    OpenResult (*decode)(std::string_view bytes);
+    LogicOpenResult (*decode)(std::string_view bytes);
 };
 
 // The formats, one per file.
-EncodeResult EncodeSigrokSession(const Capture& capture);
-OpenResult OpenSigrokSession(const std::string& path);
-OpenResult DecodeSigrokSession(std::string_view bytes);
+EncodeResult EncodeSigrokSession(const LogicData& data);
+LogicOpenResult OpenSigrokSession(const std::string& path);
+LogicOpenResult DecodeSigrokSession(std::string_view bytes);
 // Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
 bool IsOwnSigrokSession(const std::string& path);
 
-EncodeResult EncodeVcd(const Capture& capture);
-OpenResult OpenVcd(const std::string& path);
-OpenResult DecodeVcd(std::string_view bytes);
+EncodeResult EncodeVcd(const LogicData& data);
+inline EncodeResult EncodeVcd(const Capture& capture) { return EncodeVcd(LogicDataOf(capture)); }
+LogicOpenResult OpenVcd(const std::string& path);
+LogicOpenResult DecodeVcd(std::string_view bytes);
 
-EncodeResult EncodeCsv(const Capture& capture);
-EncodeResult EncodeRaw(const Capture& capture);
+EncodeResult EncodeCsv(const LogicData& data);
+EncodeResult EncodeRaw(const LogicData& data);

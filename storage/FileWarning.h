@@ -12,10 +12,10 @@ std::string NameProblemText(int channel, NameProblem problem);
 
 struct FileWarning {
     enum class Kind {
-        KeptChannels,        // count: the file's logic channels, of which the first 8 are kept
+        KeptChannels,        // count: the file's logic channels, of which the first `kept` are kept
         LeftOutAnalog,       // count: analog channels left out
         LeftOutDevices,      // count: devices other than the first, left out
-        KeptSignals,         // count: the file's 1-bit signals, of which the first 8 are kept
+        KeptSignals,         // count: the file's 1-bit signals, of which the first `kept` are kept
         LeftOutWideSignals,  // count: signals wider than 1 bit, left out
         UndefinedLevels,     // x and z read as 0
         KeptSamples,         // count: the file's samples (0 when not known), of which SAMPLE_COUNT are kept
@@ -29,6 +29,8 @@ struct FileWarning {
     double readPeriodUs = 0;
     int channel = 0;
     NameProblem problem = NameProblem::TooLong;
+    // The channels kept: the window's eight, or the most a file's data holds.
+    int kept = 8;
 
     // One line in English, as tavrel-cli prints it.
     std::string Text() const;

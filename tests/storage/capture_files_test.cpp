@@ -227,12 +227,13 @@ TEST(CaptureFiles, HostileSessions)
          "names no capture file", nullptr},
         {"unitsize 0", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=0\n"), full),
          "unitsize 0 does not fit 8", nullptr},
-        {"unitsize too small", Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=1\n"), full),
-         "unitsize 1 does not fit 16", nullptr},
+        // sigrok wrote sessions that declare more channels than their unit holds: the unit's are read.
+        {"more probes than the unit holds",
+         Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=1\n"), full), nullptr, nullptr},
         {"unitsize text", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=one\n"), full),
          "malformed 'unitsize'", nullptr},
-        {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), "no valid samplerate",
-         nullptr},
+        // Times are sample numbers: the window shows them at its initial period.
+        {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), nullptr, nullptr},
         {"samplerate garbage", Session(ForeignMetadata("total probes=8\nsamplerate=fast\nunitsize=1\n"), full),
          "no valid samplerate", nullptr},
         {"no logic data", MakeZip({{"version", "2"}, {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\n"
