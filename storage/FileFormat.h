@@ -2,6 +2,7 @@
 // The one interface every capture file format implements: turn logic data into the file's
 // bytes, and (for the formats that can be opened) the file's bytes back into logic data.
 // Each format lives in its own file; CaptureFiles.cpp lists them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ struct CaptureFileFormat {
 EncodeResult EncodeSigrokSession(const LogicData& data);
 LogicOpenResult OpenSigrokSession(const std::string& path);
 LogicOpenResult DecodeSigrokSession(std::string_view bytes);
+// With a bound of its own on the sample bytes held (fuzzing keeps to its memory limit).
+LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHeldBytes);
 // Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
 bool IsOwnSigrokSession(const std::string& path);
 
@@ -34,6 +37,7 @@ EncodeResult EncodeVcd(const LogicData& data);
 inline EncodeResult EncodeVcd(const Capture& capture) { return EncodeVcd(LogicDataOf(capture)); }
 LogicOpenResult OpenVcd(const std::string& path);
 LogicOpenResult DecodeVcd(std::string_view bytes);
+LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes);
 
 EncodeResult EncodeCsv(const LogicData& data);
 EncodeResult EncodeRaw(const LogicData& data);

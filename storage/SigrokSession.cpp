@@ -28,6 +28,8 @@ constexpr zip_uint64_t MAX_VERSION_BYTES = 16;
 constexpr zip_uint64_t MAX_METADATA_BYTES = 64 * 1024;
 // The samples are written in chunks of about this size, as sigrok writes them.
 constexpr std::size_t CHUNK_BYTES = 4 * 1024 * 1024;
+// Memory set aside for the samples before they are read; beyond it they grow as they arrive.
+constexpr std::uint64_t RESERVED_BYTES = std::uint64_t{256} << 20;
 
 // --- writing ---
 
@@ -102,25 +104,28 @@ std::string ReadEntry(zip_t* za, zip_int64_t index, zip_uint64_t limit, const ch
     return bytes;
 }
 
-// Reads an entry of `size` bytes to its end into `out`, so that libzip checks its CRC. More bytes
-// than the entry declares is a damaged file. Returns the bytes read.
-zip_uint64_t ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const std::string& name,
-                            std::uint8_t* out)
+// Appends an entry of `size` bytes to `out`, read to its end so that libzip checks its CRC. More
+// bytes than the entry declares is a damaged file. The units grow with what really arrives, never
+// by what a (possibly forged) size declares.
+void ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const std::string& name,
+                    std::vector<std::uint8_t>& out)
 {
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0));
     if (!file)
         Refuse("cannot read '" + name + "': " + zip_strerror(za));
+    constexpr zip_uint64_t BLOCK = 1 << 20;
     zip_uint64_t done = 0;
     for (;;) {
         // Past the declared size one more byte is asked for: none must come, and the end is reached.
-        char spare = 0;
-        void* into = done < size ? static_cast<void*>(out + done) : &spare;
-        const zip_uint64_t want = done < size ? std::min<zip_uint64_t>(size - done, 1 << 20) : 1;
-        const zip_int64_t n = zip_fread(file.get(), into, want);
+        const zip_uint64_t want = done < size ? std::min(size - done, BLOCK) : 1;
+        const std::size_t at = out.size();
+        out.resize(at + want);
+        const zip_int64_t n = zip_fread(file.get(), out.data() + at, want);
+        out.resize(at + static_cast<std::size_t>(std::max<zip_int64_t>(n, 0)));
         if (n < 0)
             Refuse("damaged entry '" + name + "': " + zip_file_strerror(file.get()));
         if (n == 0)
-            return done;
+            return;
         if (done >= size)
             Refuse("damaged entry '" + name + "': more data than its size");
         done += static_cast<zip_uint64_t>(n);
@@ -225,7 +230,7 @@ std::map<std::string, std::string> OwnKeys(GKeyFile* kf)
     return own;
 }
 
-LogicOpenResult ReadSession(zip_t* za)
+LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
 {
     LogicOpenResult result;
     LogicData data;
@@ -309,16 +314,15 @@ LogicOpenResult ReadSession(zip_t* za)
             Refuse("damaged entry '" + entry.first + "': no size");
         sizes.push_back(st.size);
         declared += st.size;
-        if (declared > MAX_HELD_SAMPLE_BYTES)
-            Refuse("the samples take more than " + std::to_string(MAX_HELD_SAMPLE_BYTES >> 20) +
-                   " MiB, more than is held in memory");
+        if (declared > maxHeldBytes)
+            Refuse("the samples take more than " + std::to_string(maxHeldBytes >> 20) + " MiB, more than is held");
     }
-    data.units.resize(declared);
-    std::uint64_t done = 0;
+    // Room for what is declared, up to a size that a forged declaration cannot make a burden.
+    data.units.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, RESERVED_BYTES)));
     for (std::size_t e = 0; e < entries.size(); ++e)
-        done += ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first, data.units.data() + done);
+        ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first, data.units);
     // A last unit that is not whole is not a sample.
-    data.units.resize(done / data.unitSize * data.unitSize);
+    data.units.resize(data.units.size() / data.unitSize * data.unitSize);
     if (data.units.empty())
         Refuse("no samples in the file");
     result.data = std::move(data);
@@ -364,14 +368,14 @@ zip_source_t* FileSource(const std::string& path, std::string& why)
     return source;
 }
 
-LogicOpenResult ReadFromSource(zip_source_t* source)
+LogicOpenResult ReadFromSource(zip_source_t* source, std::uint64_t maxHeldBytes)
 {
     std::string why;
     const auto za = OpenArchive(source, why);
     if (!za)
         return {std::nullopt, why, {}};
     try {
-        return ReadSession(za.get());
+        return ReadSession(za.get(), maxHeldBytes);
     } catch (const std::runtime_error& e) {
         return {std::nullopt, e.what(), {}};
     }
@@ -447,7 +451,7 @@ LogicOpenResult OpenSigrokSession(const std::string& path)
     zip_source_t* source = FileSource(path, why);
     if (!source)
         return {std::nullopt, why, {}};
-    return ReadFromSource(source);
+    return ReadFromSource(source, MAX_HELD_SAMPLE_BYTES);
 }
 
 bool IsOwnSigrokSession(const std::string& path)
@@ -467,7 +471,9 @@ bool IsOwnSigrokSession(const std::string& path)
     }
 }
 
-LogicOpenResult DecodeSigrokSession(std::string_view bytes)
+LogicOpenResult DecodeSigrokSession(std::string_view bytes) { return DecodeSigrokSession(bytes, MAX_HELD_SAMPLE_BYTES); }
+
+LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHeldBytes)
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -475,5 +481,5 @@ LogicOpenResult DecodeSigrokSession(std::string_view bytes)
     zip_error_fini(&error);
     if (!source)
         return {std::nullopt, "cannot read the archive", {}};
-    return ReadFromSource(source);
+    return ReadFromSource(source, maxHeldBytes);
 }

@@ -87,7 +87,7 @@ bool OnGrid(const std::vector<Change>& changes, std::int64_t first, const VcdGri
     return true;
 }
 
-LogicOpenResult Read(std::string_view text)
+LogicOpenResult Read(std::string_view text, std::uint64_t maxHeldBytes)
 {
     LogicOpenResult result;
     LogicData data;
@@ -247,9 +247,9 @@ LogicOpenResult Read(std::string_view text)
     }
     if (samples <= 0)
         Refuse("no samples in the file");
-    if (static_cast<std::uint64_t>(samples) > MAX_HELD_SAMPLE_BYTES / data.unitSize)
-        Refuse("the file holds " + std::to_string(samples) + " samples, more than " +
-               std::to_string(MAX_HELD_SAMPLE_BYTES >> 20) + " MiB of them are held in memory");
+    if (static_cast<std::uint64_t>(samples) > maxHeldBytes / data.unitSize)
+        Refuse("the file holds " + std::to_string(samples) + " samples, more than the " +
+               std::to_string(maxHeldBytes >> 20) + " MiB of samples that are held");
     data.units.resize(static_cast<std::size_t>(samples) * data.unitSize);
     std::size_t next = 0;
     std::uint64_t level = 0;
@@ -267,10 +267,12 @@ LogicOpenResult Read(std::string_view text)
 
 }  // namespace
 
-LogicOpenResult DecodeVcd(std::string_view bytes)
+LogicOpenResult DecodeVcd(std::string_view bytes) { return DecodeVcd(bytes, MAX_HELD_SAMPLE_BYTES); }
+
+LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes)
 {
     try {
-        return Read(bytes);
+        return Read(bytes, maxHeldBytes);
     } catch (const std::runtime_error& e) {
         return {std::nullopt, e.what(), {}};
     }
