@@ -42,6 +42,32 @@ const char* KindOf(mode_t mode)
     return "not a regular file";
 }
 
+// The temporary file as a sink: every byte written, or the reason it was not.
+class FileSink : public ByteSink {
+public:
+    FileSink(int fd, WriteCall write) : fd_(fd), write_(write) {}
+    bool Write(std::string_view bytes) override
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write_(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n == 0 ? EIO : errno;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    int error = 0;
+
+private:
+    int fd_;
+    WriteCall write_;
+};
+
 }  // namespace
 
 void SetSyncCallForTests(SyncCall sync) { syncForTests = sync; }
@@ -68,6 +94,13 @@ OpenedFile OpenRegularFile(const std::string& path)
 
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
 {
+    return WriteFileAtomically(
+        path, [&](ByteSink& sink) { return sink.Write(bytes) ? std::string() : std::string(SINK_FAILED); }, options);
+}
+
+SaveResult WriteFileAtomically(const std::string& path, const std::function<std::string(ByteSink&)>& produce,
+                               AtomicWriteOptions options)
+{
     const WriteCall write = options.write ? options.write : &::write;
     const std::filesystem::path target(path);
     if (target.filename().empty())
@@ -86,17 +119,15 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
         return SaveResult{false, Reason(what, error)};
     };
 
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return fail("cannot write");
+    FileSink sink(fd, write);
+    if (const std::string why = produce(sink); !why.empty()) {
+        if (why != SINK_FAILED) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return {false, why};
         }
-        done += static_cast<std::size_t>(n);
+        errno = sink.error;
+        return fail("cannot write");
     }
     if (::fchmod(fd, TargetMode(path)) != 0)
         return fail("cannot set the file's permissions");

@@ -2,16 +2,19 @@
 
 #include <unistd.h>
 
+#include <ostream>
+
 #include "AtomicFile.h"
+#include "ChannelNameRules.h"
 #include "FileFormat.h"
 
 namespace {
 
 constexpr CaptureFileFormat FORMATS[] = {
-    {CaptureFormat::SigrokSession, ".sr", &EncodeSigrokSession, &OpenSigrokSession, &DecodeSigrokSession},
-    {CaptureFormat::Vcd, ".vcd", &EncodeVcd, &OpenVcd, &DecodeVcd},
-    {CaptureFormat::Csv, ".csv", &EncodeCsv, nullptr, nullptr},
-    {CaptureFormat::Raw, ".bin", &EncodeRaw, nullptr, nullptr},
+    {CaptureFormat::SigrokSession, ".sr", &WriteSigrokSession, &OpenSigrokSession, &DecodeSigrokSession},
+    {CaptureFormat::Vcd, ".vcd", &WriteVcd, &OpenVcd, &DecodeVcd},
+    {CaptureFormat::Csv, ".csv", &WriteCsv, nullptr, nullptr},
+    {CaptureFormat::Raw, ".bin", &WriteRaw, nullptr, nullptr},
 };
 
 const CaptureFileFormat& FormatOf(CaptureFormat format)
@@ -21,6 +24,19 @@ const CaptureFileFormat& FormatOf(CaptureFormat format)
             return f;
     return FORMATS[0];
 }
+
+// A stream (standard output) as a sink.
+class StreamSink : public ByteSink {
+public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    bool Write(std::string_view bytes) override
+    {
+        return static_cast<bool>(out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+    }
+
+private:
+    std::ostream& out_;
+};
 
 // The format a file's first bytes show, for a name without a known extension.
 std::optional<CaptureFormat> SniffFormat(int fd)
@@ -102,21 +118,21 @@ SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, Captu
 
 SaveResult SaveLogicData(const LogicData& data, const std::string& path, CaptureFormat format, SaveOptions options)
 {
-    EncodeResult encoded = FormatOf(format).encode(data);
-    if (!encoded.error.empty())
-        return {false, encoded.error};
-    return WriteFileAtomically(path, encoded.bytes, {options.sync, nullptr});
+    // A name the file cannot hold is refused before any file is made.
+    if (const FileChannelNameList names = NamesForFile(data.channelNames, format); !names.error.empty())
+        return {false, names.error};
+    const auto write = FormatOf(format).write;
+    return WriteFileAtomically(path, [&](ByteSink& sink) { return write(data, sink); }, {options.sync, nullptr});
 }
 
 SaveResult WriteLogicDataToStream(const LogicData& data, std::ostream& out, CaptureFormat format)
 {
-    EncodeResult encoded = FormatOf(format).encode(data);
-    if (!encoded.error.empty())
-        return {false, encoded.error};
-    out.write(encoded.bytes.data(), static_cast<std::streamsize>(encoded.bytes.size()));
-    out.flush();
-    if (!out)
+    StreamSink sink(out);
+    const std::string error = FormatOf(format).write(data, sink);
+    if (error == SINK_FAILED || !out.flush())
         return {false, "cannot write to the stream"};
+    if (!error.empty())
+        return {false, error};
     return {true, {}};
 }
 

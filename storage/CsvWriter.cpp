@@ -37,11 +37,11 @@ void AppendMicros(std::string& out, std::int64_t ns)
 
 }  // namespace
 
-EncodeResult EncodeCsv(const LogicData& data)
+std::string WriteCsv(const LogicData& data, ByteSink& sink)
 {
     const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Csv);
     if (!names.error.empty())
-        return {{}, names.error};
+        return names.error;
     // Without a rate the first column counts samples.
     std::string out = data.sampling ? "time_us" : "sample";
     for (const std::string& name : names.names) {
@@ -51,8 +51,15 @@ EncodeResult EncodeCsv(const LogicData& data)
     out += '\n';
     const std::uint64_t samples = data.SampleCount();
     const int channels = data.ChannelCount();
-    out.reserve(out.size() + samples * (16 + 2 * static_cast<std::size_t>(channels)));
+    // Written in blocks of about this size.
+    constexpr std::size_t BLOCK = 64 * 1024;
+    out.reserve(BLOCK + 32 + 2 * static_cast<std::size_t>(channels));
     for (std::uint64_t i = 0; i < samples; ++i) {
+        if (out.size() >= BLOCK) {
+            if (!sink.Write(out))
+                return SINK_FAILED;
+            out.clear();
+        }
         const auto index = static_cast<std::int64_t>(i);
         if (data.sampling) {
             AppendMicros(out, SampleTimeNs(*data.sampling, index));
@@ -66,5 +73,5 @@ EncodeResult EncodeCsv(const LogicData& data)
         }
         out += '\n';
     }
-    return {std::move(out), {}};
+    return sink.Write(out) ? std::string() : std::string(SINK_FAILED);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ByteSink.h"
 #include "CaptureFiles.h"
 
 struct EncodeResult {
@@ -17,7 +18,10 @@ struct EncodeResult {
 struct CaptureFileFormat {
     CaptureFormat format;
     const char* extension;  // with the dot
-    EncodeResult (*encode)(const LogicData& data);
+    // Writes the file's bytes to the sink as they are made; returns why it could not (empty on
+    // success, SINK_FAILED when the sink refused them). Nothing is written when the data cannot be
+    // encoded (a channel name the file cannot hold).
+    std::string (*write)(const LogicData& data, ByteSink& sink);
     // Reads a file of this format; nullptr for formats that are written only.
     LogicOpenResult (*open)(const std::string& path);
     // Reads the same from bytes in memory (fuzzing, tests); nullptr for write-only formats.
@@ -25,7 +29,7 @@ struct CaptureFileFormat {
 };
 
 // The formats, one per file.
-EncodeResult EncodeSigrokSession(const LogicData& data);
+std::string WriteSigrokSession(const LogicData& data, ByteSink& sink);
 LogicOpenResult OpenSigrokSession(const std::string& path);
 LogicOpenResult DecodeSigrokSession(std::string_view bytes);
 // With a bound of its own on the sample bytes held (fuzzing keeps to its memory limit).
@@ -33,11 +37,23 @@ LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHel
 // Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
 bool IsOwnSigrokSession(const std::string& path);
 
-EncodeResult EncodeVcd(const LogicData& data);
-inline EncodeResult EncodeVcd(const Capture& capture) { return EncodeVcd(LogicDataOf(capture)); }
+std::string WriteVcd(const LogicData& data, ByteSink& sink);
 LogicOpenResult OpenVcd(const std::string& path);
 LogicOpenResult DecodeVcd(std::string_view bytes);
 LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes);
 
-EncodeResult EncodeCsv(const LogicData& data);
-EncodeResult EncodeRaw(const LogicData& data);
+std::string WriteCsv(const LogicData& data, ByteSink& sink);
+std::string WriteRaw(const LogicData& data, ByteSink& sink);
+
+// A format's whole file in memory (tests, fuzzing).
+inline EncodeResult EncodeWith(std::string (*write)(const LogicData&, ByteSink&), const LogicData& data)
+{
+    StringSink sink;
+    std::string error = write(data, sink);
+    if (!error.empty())
+        return {{}, std::move(error)};
+    return {std::move(sink.text), {}};
+}
+inline EncodeResult EncodeSigrokSession(const LogicData& data) { return EncodeWith(&WriteSigrokSession, data); }
+inline EncodeResult EncodeVcd(const LogicData& data) { return EncodeWith(&WriteVcd, data); }
+inline EncodeResult EncodeVcd(const Capture& capture) { return EncodeVcd(LogicDataOf(capture)); }

@@ -2,7 +2,8 @@
 // bytes little-endian, bit n = channel n + 1. A capture of the analyzer is its 32768 bytes.
 #include "FileFormat.h"
 
-EncodeResult EncodeRaw(const LogicData& data)
+std::string WriteRaw(const LogicData& data, ByteSink& sink)
 {
-    return {std::string(reinterpret_cast<const char*>(data.units.data()), data.units.size()), {}};
+    const std::string_view units(reinterpret_cast<const char*>(data.units.data()), data.units.size());
+    return sink.Write(units) ? std::string() : std::string(SINK_FAILED);
 }

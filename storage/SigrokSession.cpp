@@ -383,7 +383,10 @@ LogicOpenResult ReadFromSource(zip_source_t* source, std::uint64_t maxHeldBytes)
 
 }  // namespace
 
-EncodeResult EncodeSigrokSession(const LogicData& data)
+namespace {
+
+// The archive is made in memory (compressed), then written.
+EncodeResult ArchiveOf(const LogicData& data)
 {
     const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::SigrokSession);
     if (!names.error.empty())
@@ -443,6 +446,16 @@ EncodeResult EncodeSigrokSession(const LogicData& data)
     if (n != static_cast<zip_int64_t>(st.size))
         return {{}, "cannot build the archive"};
     return result;
+}
+
+}  // namespace
+
+std::string WriteSigrokSession(const LogicData& data, ByteSink& sink)
+{
+    const EncodeResult archive = ArchiveOf(data);
+    if (!archive.error.empty())
+        return archive.error;
+    return sink.Write(archive.bytes) ? std::string() : std::string(SINK_FAILED);
 }
 
 LogicOpenResult OpenSigrokSession(const std::string& path)

@@ -34,11 +34,11 @@ constexpr double SAMPLE_NUMBER_PERIOD_US = 0.001;
 
 }  // namespace
 
-EncodeResult EncodeVcd(const LogicData& data)
+std::string WriteVcd(const LogicData& data, ByteSink& sink)
 {
     const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Vcd);
     if (!names.error.empty())
-        return {{}, names.error};
+        return names.error;
     const VcdGrid grid = VcdGrid::Of(data.sampling.value_or(SamplingSetting{SAMPLE_NUMBER_PERIOD_US, std::nullopt}));
     const int channels = data.ChannelCount();
     std::string out;
@@ -51,12 +51,15 @@ EncodeResult EncodeVcd(const LogicData& data)
     for (int n = 0; n < channels; ++n)
         out += std::string("$var wire 1 ") + Identifier(n) + " " + VcdName(names.names[n]) + " $end\n";
     out += "$upscope $end\n$enddefinitions $end\n";
+    if (!sink.Write(out))
+        return SINK_FAILED;
     const std::uint64_t samples = data.SampleCount();
     // Written in blocks: a timestamp and at most every channel's change per sample.
     char block[64 * 1024];
     char* p = block;
+    bool written = true;
     const auto flush = [&] {
-        out.append(block, p);
+        written = written && sink.Write(std::string_view(block, static_cast<std::size_t>(p - block)));
         p = block;
     };
     const auto stamp = [&](std::int64_t index) {
@@ -77,7 +80,7 @@ EncodeResult EncodeVcd(const LogicData& data)
             value(0, n);
     }
     const std::size_t unit = data.unitSize;
-    for (std::uint64_t i = 1; i < samples; ++i) {
+    for (std::uint64_t i = 1; written && i < samples; ++i) {
         const std::uint8_t* now = data.units.data() + i * unit;
         if (std::equal(now, now + unit, now - unit))
             continue;
@@ -88,5 +91,5 @@ EncodeResult EncodeVcd(const LogicData& data)
     }
     stamp(static_cast<std::int64_t>(samples));
     flush();
-    return {std::move(out), {}};
+    return written ? std::string() : std::string(SINK_FAILED);
 }
