@@ -56,6 +56,8 @@ OpenResult ForWindow(LogicOpenResult read, CaptureFormat format)
     if (!read.data)
         return {std::nullopt, std::move(read.error), std::move(read.warnings)};
     const LogicData& data = *read.data;
+    if (data.SampleCount() == 0)
+        return {std::nullopt, "no samples in the file", {}};
     OpenResult result{WindowCapture(data), {}, std::move(read.warnings)};
     if (data.ChannelCount() > CHANNEL_COUNT)
         result.warnings.push_back({.kind = format == CaptureFormat::Vcd ? FileWarning::Kind::KeptSignals

@@ -166,13 +166,16 @@ std::optional<long long> GetInteger(GKeyFile* kf, const char* group, const char*
     return value;
 }
 
-// "1 MHz", "1.5 MHz", "250 kHz", "857143" as sigrok writes and reads them; 0 when malformed.
+// "1 MHz", "1.5 MHz", "250 kHz", "857143" as sigrok writes and reads them; 0 for "0" (sigrok
+// reads that as no rate); -1 when malformed.
 double ParseSampleRate(const std::string& text)
 {
     const char* s = text.c_str();
     char* end = nullptr;
     const double value = g_ascii_strtod(s, &end);
-    if (end == s || !(value > 0) || value > 1e15)
+    if (end == s || !(value >= 0) || value > 1e15)
+        return -1;
+    if (value == 0)
         return 0;
     std::string rest(end);
     rest.erase(0, rest.find_first_not_of(' '));
@@ -183,7 +186,7 @@ double ParseSampleRate(const std::string& text)
         rest.erase(0, 1);
     }
     if (!rest.empty() && g_ascii_strcasecmp(rest.c_str(), "Hz") != 0)
-        return 0;
+        return -1;
     return value * multiplier;
 }
 
@@ -292,11 +295,12 @@ LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
     if (!ApplyCaptureKeys(OwnKeys(kf.get()), data)) {
         if (const auto rateText = GetString(kf.get(), DEVICE_GROUP, "samplerate")) {
             const double rate = ParseSampleRate(*rateText);
-            if (rate <= 0)
+            if (rate < 0)
                 Refuse("metadata has no valid samplerate");
-            if (!PeriodFitsFiles(1e6 / rate))
+            if (rate > 0 && !PeriodFitsFiles(1e6 / rate))
                 Refuse("samplerate out of range (1 sample per day to 1 GHz)");
-            data.sampling = SamplingSetting{1e6 / rate, std::nullopt};
+            if (rate > 0)
+                data.sampling = SamplingSetting{1e6 / rate, std::nullopt};
         }
     }
 
@@ -321,10 +325,9 @@ LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
     data.units.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, RESERVED_BYTES)));
     for (std::size_t e = 0; e < entries.size(); ++e)
         ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first, data.units);
-    // A last unit that is not whole is not a sample.
+    // A last unit that is not whole is not a sample. A session without samples is read as sigrok
+    // reads it: empty.
     data.units.resize(data.units.size() / data.unitSize * data.unitSize);
-    if (data.units.empty())
-        Refuse("no samples in the file");
     result.data = std::move(data);
     return result;
 }

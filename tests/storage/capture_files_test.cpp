@@ -240,6 +240,9 @@ TEST(CaptureFiles, HostileSessions)
         {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), nullptr, nullptr},
         {"samplerate garbage", Session(ForeignMetadata("total probes=8\nsamplerate=fast\nunitsize=1\n"), full),
          "no valid samplerate", nullptr},
+        {"samplerate 0: none", Session(ForeignMetadata("total probes=8\nsamplerate=0\nunitsize=1\n"), full), nullptr,
+         nullptr},
+        {"no samples: nothing for the window", Session(foreign, ""), "no samples in the file", nullptr},
         {"no logic data", MakeZip({{"version", "2"}, {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\n"
                                                                                    "unitsize=1\n")}}),
          "no logic data", nullptr},
@@ -326,6 +329,12 @@ TEST(CaptureFiles, DataKeepsTheFilesLengthWidthAndRate)
     ASSERT_TRUE(few.data) << few.error;
     EXPECT_EQ(few.data->SampleCount(), 2u);
     EXPECT_TRUE(few.warnings.empty());
+    // As sigrok reads them: a session without samples is empty, a rate of 0 is none.
+    const LogicOpenResult empty = DecodeLogicData(
+        Session(ForeignMetadata("total probes=8\nsamplerate=0\nunitsize=1\n"), ""), CaptureFormat::SigrokSession);
+    ASSERT_TRUE(empty.data) << empty.error;
+    EXPECT_EQ(empty.data->SampleCount(), 0u);
+    EXPECT_FALSE(empty.data->sampling);
 
     const LogicOpenResult vcd = DecodeLogicData(std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#20\n0a\n#60\n", CaptureFormat::Vcd);
     ASSERT_TRUE(vcd.data) << vcd.error;
