@@ -28,8 +28,6 @@ constexpr zip_uint64_t MAX_VERSION_BYTES = 16;
 constexpr zip_uint64_t MAX_METADATA_BYTES = 64 * 1024;
 // The samples are written in chunks of about this size, as sigrok writes them.
 constexpr std::size_t CHUNK_BYTES = 4 * 1024 * 1024;
-// Memory set aside for the samples before they are read; beyond it they grow as they arrive.
-constexpr std::uint64_t RESERVED_BYTES = std::uint64_t{256} << 20;
 
 // --- writing ---
 
@@ -105,8 +103,7 @@ std::string ReadEntry(zip_t* za, zip_int64_t index, zip_uint64_t limit, const ch
 }
 
 // Appends an entry of `size` bytes to `out`, read to its end so that libzip checks its CRC. More
-// bytes than the entry declares is a damaged file. The units grow with what really arrives, never
-// by what a (possibly forged) size declares.
+// bytes than the entry declares is a damaged file.
 void ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const std::string& name,
                     std::vector<std::uint8_t>& out)
 {
@@ -321,8 +318,9 @@ LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
         if (declared > maxHeldBytes)
             Refuse("the samples take more than " + std::to_string(maxHeldBytes >> 20) + " MiB, more than is held");
     }
-    // Room for what is declared, up to a size that a forged declaration cannot make a burden.
-    data.units.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, RESERVED_BYTES)));
+    // Room for what is declared (within the bound), so that the samples are never copied as they
+    // grow; only what arrives is ever touched, so a forged size costs address space, not memory.
+    data.units.reserve(static_cast<std::size_t>(declared));
     for (std::size_t e = 0; e < entries.size(); ++e)
         ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first, data.units);
     // A last unit that is not whole is not a sample. A session without samples is read as sigrok
