@@ -58,7 +58,7 @@ OpenResult ForWindow(LogicOpenResult read, CaptureFormat format)
     const LogicData& data = *read.data;
     if (data.SampleCount() == 0)
         return {std::nullopt, "no samples in the file", {}};
-    OpenResult result{WindowCapture(data), {}, std::move(read.warnings)};
+    OpenResult result{WindowCapture(data), {}, std::move(read.warnings), data.sampling.has_value()};
     if (data.ChannelCount() > CHANNEL_COUNT)
         result.warnings.push_back({.kind = format == CaptureFormat::Vcd ? FileWarning::Kind::KeptSignals
                                                                          : FileWarning::Kind::KeptChannels,

@@ -49,6 +49,9 @@ struct OpenResult {
     std::string error;
     // What was cut, left out or renamed on the way in; empty when the file was read whole.
     std::vector<FileWarning> warnings;
+    // False for a file without a sample rate: the capture's period is then the window's initial
+    // one, for display only.
+    bool rateKnown = true;
 };
 // Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name) into the
 // window's view: warnings say what lies beyond its samples and channels, or that a short file is
