@@ -82,11 +82,12 @@ std::string WriteVcd(const LogicData& data, ByteSink& sink)
     const std::size_t unit = data.unitSize;
     for (std::uint64_t i = 1; written && i < samples; ++i) {
         const std::uint8_t* now = data.units.data() + i * unit;
-        if (std::equal(now, now + unit, now - unit))
+        const std::uint8_t* before = now - unit;
+        if (std::equal(now, now + unit, before))
             continue;
         stamp(static_cast<std::int64_t>(i));
         for (int n = 0; n < channels; ++n)
-            if (((now[n / 8] ^ now[n / 8 - unit]) >> (n % 8)) & 1)
+            if (((now[n / 8] ^ before[n / 8]) >> (n % 8)) & 1)
                 value(i, n);
     }
     stamp(static_cast<std::int64_t>(samples));
