@@ -76,12 +76,13 @@ const std::map<std::string, std::string> COMMAND_USAGE = {
      "Reads a .sr or .vcd file and writes it in the format of OUT's extension (or --format).\n"
      "  -o, --output OUT         the file to write; - for stdout (VCD by default)\n"
      "  --format sr|vcd|csv|bin  the format, where the name does not say it\n"
-     "  --channel-names NAME,... up to 8 names of D1..D8; an empty one keeps the file's\n"},
+     "  --channel-names NAME,... up to one name per channel (D1, D2, ...); an empty one keeps the file's\n"},
     {"info",
      "Usage: tavrel-cli info [--json] FILE\n"
-     "Prints a capture file's samples, sample rate, the operator's period, the time base, the\n"
-     "channel names, when it was read back and the chunks of the read-back that failed.\n"
-     "  --json     one object: {\"file\", \"samples\", \"sample_rate_hz\", \"period_us\",\n"
+     "Prints a capture file's samples, channels, sample rate (\"unknown\" when the file has none),\n"
+     "the operator's period, the time base, the channel names, when it was read back and the\n"
+     "chunks of the read-back that failed.\n"
+     "  --json     one object: {\"file\", \"samples\", \"channels\", \"sample_rate_hz\", \"period_us\",\n"
      "             \"operator_period_us\", \"time_base\", \"channel_names\", \"read_back_at\",\n"
      "             \"failed_chunks\", \"warnings\"}\n"},
 };

@@ -33,7 +33,8 @@ constexpr const char* HELP =
     "  -A, --protocol-decoder-annotations DECODER[=CLASS|ROW[:...]],...\n"
     "                      only these annotation classes or rows\n"
     "  --protocol-decoder-samplenum  each line starts with its first and last sample number\n"
-    "  --samplerate HZ     the rate of a raw .bin in Hz (1 to 6000000; 1500000, 1.5M, 1500k)\n"
+    "  --samplerate HZ     the rate of a raw .bin, or of a file without one, in Hz (1 to 6000000;\n"
+    "                      1500000, 1.5M, 1500k)\n"
     "  --list              the installed decoders: id and name, one per line\n"
     "  -h, --help          this text\n"
     "Exit codes: 0 done; 1 bad usage, a file that cannot be read, or a decoder that failed;\n"
@@ -179,6 +180,14 @@ std::optional<Capture> OpenFile(const DecodeArgs& args, std::ostream& err, std::
         err << "tavrel-cli decode: " << PrintableText(args.file + ": " + warning.Text()) << "\n";
     if (!opened.capture)
         error = args.file + ": " + opened.error;
+    // A file without a rate is decoded only at the rate given: never at a period made up for display.
+    if (opened.capture && !opened.rateKnown) {
+        if (!args.sampleRateHz) {
+            error = args.file + " has no sample rate: give it with --samplerate";
+            return std::nullopt;
+        }
+        opened.capture->sampling = {1e6 / *args.sampleRateHz, std::nullopt};
+    }
     return std::move(opened.capture);
 }
 

@@ -22,19 +22,20 @@ std::vector<std::string> SplitNames(const std::string& text)
 }
 
 struct ReadFile {
-    std::optional<Capture> capture;
+    std::optional<LogicData> data;
     std::vector<std::string> warnings;
 };
 
-// Only a regular file is opened: a FIFO or a device is refused at once instead of blocking.
+// The whole file, every channel and sample. Only a regular file is opened: a FIFO or a device is
+// refused at once instead of blocking.
 ReadFile Read(CliContext& cli, const std::string& path)
 {
     if (const auto problem = InputFileProblem(path)) {
         cli.console.Error(*problem);
         return {};
     }
-    OpenResult opened = OpenCapture(path);
-    if (!opened.capture) {
+    LogicOpenResult opened = OpenLogicData(path);
+    if (!opened.data) {
         cli.console.Error("cannot read " + path + ": " + opened.error);
         return {};
     }
@@ -44,10 +45,10 @@ ReadFile Read(CliContext& cli, const std::string& path)
     std::vector<std::string> warnings;
     for (const FileWarning& w : opened.warnings)
         warnings.push_back(w.Text());
-    return {std::move(opened.capture), std::move(warnings)};
+    return {std::move(opened.data), std::move(warnings)};
 }
 
-std::optional<std::string> ReadBackTime(const Capture& c)
+std::optional<std::string> ReadBackTime(const LogicData& c)
 {
     if (!c.readBackAt)
         return std::nullopt;
@@ -57,18 +58,25 @@ std::optional<std::string> ReadBackTime(const Capture& c)
     return when;
 }
 
-void PrintInfoJson(CliContext& cli, const std::string& path, const Capture& c, const std::vector<std::string>& warnings)
+void PrintInfoJson(CliContext& cli, const std::string& path, const LogicData& c,
+                   const std::vector<std::string>& warnings)
 {
     JsonObject o;
-    o.Add("file", path).Add("samples", static_cast<long long>(c.samples.size())).Add("sample_rate_hz", c.SampleRateHz());
-    o.Add("period_us", c.RealPeriodUs()).Add("operator_period_us", c.sampling.operatorPeriodUs);
-    if (c.sampling.timeBase)
+    o.Add("file", path).Add("samples", static_cast<long long>(c.SampleCount())).Add("channels", c.ChannelCount());
+    // Without a rate the rate and the periods are null: times are sample numbers.
+    if (c.sampling) {
+        o.Add("sample_rate_hz", c.SampleRateHz()).Add("period_us", c.RealPeriodUs());
+        o.Add("operator_period_us", c.sampling->operatorPeriodUs);
+    } else {
+        o.AddNull("sample_rate_hz").AddNull("period_us").AddNull("operator_period_us");
+    }
+    if (c.sampling && c.sampling->timeBase)
         o.Add("time_base", JsonObject()
-                               .Add("prescaler_code", int(c.sampling.timeBase->prescalerCode))
-                               .Add("timer_count", int(c.sampling.timeBase->timerCount)));
+                               .Add("prescaler_code", int(c.sampling->timeBase->prescalerCode))
+                               .Add("timer_count", int(c.sampling->timeBase->timerCount)));
     else
         o.AddNull("time_base");
-    o.Add("channel_names", std::vector<std::string>(c.channelNames.begin(), c.channelNames.end()));
+    o.Add("channel_names", c.channelNames);
     if (const auto when = ReadBackTime(c))
         o.Add("read_back_at", *when);
     else
@@ -103,24 +111,44 @@ std::optional<CaptureFormat> CheckedOutput(CliContext& cli)
     return choice.format;
 }
 
-std::optional<int> ApplyChannelNames(CliContext& cli, Capture& capture)
+namespace {
+
+// --channel-names into up to `count` names; nullopt when they fit, else the exit code.
+std::optional<int> ApplyNames(CliContext& cli, std::string* names, std::size_t count)
 {
     if (!cli.options.channelNames)
         return std::nullopt;
-    const std::vector<std::string> names = SplitNames(*cli.options.channelNames);
-    if (names.size() > CHANNEL_COUNT)
-        return cli.Usage("--channel-names takes at most " + std::to_string(CHANNEL_COUNT) + " names");
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (!names[i].empty())
-            capture.channelNames[i] = names[i];
+    const std::vector<std::string> given = SplitNames(*cli.options.channelNames);
+    if (given.size() > count)
+        return cli.Usage("--channel-names takes at most " + std::to_string(count) + " names");
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (!given[i].empty())
+            names[i] = given[i];
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> ApplyChannelNames(CliContext& cli, Capture& capture)
+{
+    return ApplyNames(cli, capture.channelNames.data(), capture.channelNames.size());
+}
+
+std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data)
+{
+    return ApplyNames(cli, data.channelNames.data(), data.channelNames.size());
 }
 
 bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format)
 {
+    return WriteOutput(cli, LogicDataOf(capture), format);
+}
+
+bool WriteOutput(CliContext& cli, const LogicData& data, CaptureFormat format)
+{
     const std::string& path = *cli.options.output;
-    const SaveResult saved = path == STDOUT_NAME ? WriteCaptureToStream(capture, cli.env.out, format)
-                                                 : SaveCapture(capture, path, format);
+    const SaveResult saved = path == STDOUT_NAME ? WriteLogicDataToStream(data, cli.env.out, format)
+                                                 : SaveLogicData(data, path, format);
     if (!saved.Ok())
         cli.console.Error("cannot write " + (path == STDOUT_NAME ? std::string("to standard output") : path) + ": " +
                           saved.error);
@@ -134,12 +162,12 @@ int RunConvert(CliContext& cli)
     const std::optional<CaptureFormat> format = CheckedOutput(cli);
     if (!format)
         return EXIT_USAGE;
-    std::optional<Capture> capture = Read(cli, cli.options.positional.front()).capture;
-    if (!capture)
+    std::optional<LogicData> data = Read(cli, cli.options.positional.front()).data;
+    if (!data)
         return EXIT_USAGE;
-    if (auto code = ApplyChannelNames(cli, *capture))
+    if (auto code = ApplyChannelNames(cli, *data))
         return *code;
-    return WriteOutput(cli, *capture, *format) ? EXIT_DONE : EXIT_USAGE;
+    return WriteOutput(cli, *data, *format) ? EXIT_DONE : EXIT_USAGE;
 }
 
 int RunInfo(CliContext& cli)
@@ -148,9 +176,9 @@ int RunInfo(CliContext& cli)
         return cli.Usage("info needs one FILE");
     const std::string& path = cli.options.positional.front();
     const ReadFile file = Read(cli, path);
-    if (!file.capture)
+    if (!file.data)
         return EXIT_USAGE;
-    const Capture& c = *file.capture;
+    const LogicData& c = *file.data;
     if (cli.options.json) {
         PrintInfoJson(cli, path, c, file.warnings);
         return EXIT_DONE;
@@ -160,12 +188,17 @@ int RunInfo(CliContext& cli)
         std::ostream& stream;
         void Say(const std::string& line) { stream << PrintableText(line) << '\n'; }
     } out{cli.env.out};
-    out.Say("samples: " + std::to_string(c.samples.size()));
-    out.Say("sample rate: " + RateText(c.SampleRateHz()) + " (period " + NumberText(c.RealPeriodUs()) + " us)");
-    out.Say("operator's period: " + NumberText(c.sampling.operatorPeriodUs) + " us");
-    if (c.sampling.timeBase)
-        out.Say("time base: prescaler code " + std::to_string(c.sampling.timeBase->prescalerCode) + ", timer count " +
-                std::to_string(c.sampling.timeBase->timerCount));
+    out.Say("samples: " + std::to_string(c.SampleCount()));
+    out.Say("channels: " + std::to_string(c.ChannelCount()));
+    if (c.sampling) {
+        out.Say("sample rate: " + RateText(c.SampleRateHz()) + " (period " + NumberText(c.RealPeriodUs()) + " us)");
+        out.Say("operator's period: " + NumberText(c.sampling->operatorPeriodUs) + " us");
+    } else {
+        out.Say("sample rate: unknown (times are sample numbers)");
+    }
+    if (c.sampling && c.sampling->timeBase)
+        out.Say("time base: prescaler code " + std::to_string(c.sampling->timeBase->prescalerCode) + ", timer count " +
+                std::to_string(c.sampling->timeBase->timerCount));
     else
         out.Say("time base: none accepted");
     std::string names = "channel names:";

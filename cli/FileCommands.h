@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Capture.h"
+#include "LogicData.h"
 #include "CliContext.h"
 #include "CaptureFiles.h"
 
@@ -15,5 +16,9 @@ int RunConvert(CliContext& cli);
 std::optional<CaptureFormat> CheckedOutput(CliContext& cli);
 // --channel-names on a capture; nullopt when they fit, else the exit code after saying why.
 std::optional<int> ApplyChannelNames(CliContext& cli, Capture& capture);
+// The same on logic data: up to one name per channel.
+std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data);
 // Writes the capture to -o's file or, for "-", to stdout; false after saying why.
 bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format);
+// The same for logic data: every channel and sample.
+bool WriteOutput(CliContext& cli, const LogicData& data, CaptureFormat format);

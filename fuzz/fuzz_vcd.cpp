@@ -1,25 +1,28 @@
 // Whatever a VCD file holds: the reader refuses it with a one-line reason or gives a
-// capture that a VCD export and a second read give back unchanged.
+// whole capture that a VCD export and a second read give back unchanged.
 #include <cstdint>
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
 #include "FileFormat.h"
 
+// The samples a file may give here: within the fuzzer's memory limit.
+constexpr std::uint64_t MAX_FUZZ_HELD_BYTES = 64 << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > 64 * 1024)
         return 0;
-    const OpenResult r = DecodeVcd(std::string_view(reinterpret_cast<const char*>(data), size));
-    if (!r.capture) {
+    const LogicOpenResult r = DecodeVcd(std::string_view(reinterpret_cast<const char*>(data), size), MAX_FUZZ_HELD_BYTES);
+    if (!r.data) {
         FUZZ_CHECK(!r.error.empty() && r.error.find('\n') == std::string::npos);
         return 0;
     }
-    const EncodeResult saved = EncodeVcd(*r.capture);
+    const EncodeResult saved = EncodeVcd(*r.data);
     FUZZ_CHECK(saved.error.empty());
-    const OpenResult again = DecodeVcd(saved.bytes);
-    FUZZ_CHECK(again.capture && again.warnings.empty());
-    FUZZ_CHECK(again.capture->samples == r.capture->samples);
-    FUZZ_CHECK(again.capture->sampling == r.capture->sampling);
+    const LogicOpenResult again = DecodeVcd(saved.bytes);
+    FUZZ_CHECK(again.data && again.warnings.empty());
+    FUZZ_CHECK(again.data->units == r.data->units && again.data->channelNames.size() == r.data->channelNames.size());
+    FUZZ_CHECK(again.data->sampling == r.data->sampling);
     return 0;
 }

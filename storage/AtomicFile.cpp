@@ -42,6 +42,32 @@ const char* KindOf(mode_t mode)
     return "not a regular file";
 }
 
+// The temporary file as a sink: every byte written, or the reason it was not.
+class FileSink : public ByteSink {
+public:
+    FileSink(int fd, WriteCall write) : fd_(fd), write_(write) {}
+    bool Write(std::string_view bytes) override
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = write_(fd_, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n == 0 ? EIO : errno;
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    int error = 0;
+
+private:
+    int fd_;
+    WriteCall write_;
+};
+
 }  // namespace
 
 void SetSyncCallForTests(SyncCall sync) { syncForTests = sync; }
@@ -68,35 +94,40 @@ OpenedFile OpenRegularFile(const std::string& path)
 
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
 {
+    return WriteFileAtomically(
+        path, [&](ByteSink& sink) { return sink.Write(bytes) ? std::string() : std::string(SINK_FAILED); }, options);
+}
+
+SaveResult WriteFileAtomically(const std::string& path, const std::function<std::string(ByteSink&)>& produce,
+                               AtomicWriteOptions options)
+{
     const WriteCall write = options.write ? options.write : &::write;
     const std::filesystem::path target(path);
     if (target.filename().empty())
-        return Failed<SaveResult>("no file name given");
+        return Failure{"no file name given"};
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     const std::string tempName = "." + target.filename().string().substr(0, MAX_TEMP_STEM_BYTES) + ".XXXXXX";
     std::string temp = (folder / tempName).string();
 
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return Failed<SaveResult>(Reason("cannot create a file in its folder", errno));
+        return Failure{Reason("cannot create a file in its folder", errno)};
     const auto fail = [&](const char* what) {
         const int error = errno;
         ::close(fd);
         ::unlink(temp.c_str());
-        return Failed<SaveResult>(Reason(what, error));
+        return Failure{Reason(what, error)};
     };
 
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return fail("cannot write");
+    FileSink sink(fd, write);
+    if (const std::string why = produce(sink); !why.empty()) {
+        if (why != SINK_FAILED) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return Failure{why};
         }
-        done += static_cast<std::size_t>(n);
+        errno = sink.error;
+        return fail("cannot write");
     }
     if (::fchmod(fd, TargetMode(path)) != 0)
         return fail("cannot set the file's permissions");
@@ -105,12 +136,12 @@ SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, 
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
-        return Failed<SaveResult>(Reason("cannot write", error));
+        return Failure{Reason("cannot write", error)};
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
-        return Failed<SaveResult>(Reason("cannot replace the file", error));
+        return Failure{Reason("cannot replace the file", error)};
     }
     return {};
 }
@@ -119,17 +150,17 @@ ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes)
 {
     const OpenedFile opened = OpenRegularFile(path);
     if (opened.fd < 0)
-        return Failed<ReadResult>(opened.error);
+        return Failure{opened.error};
     const int fd = opened.fd;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return Failed<ReadResult>(Reason("cannot read", error));
+        return Failure{Reason("cannot read", error)};
     }
     if (static_cast<std::size_t>(info.st_size) > maxBytes) {
         ::close(fd);
-        return Failed<ReadResult>("file larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB");
+        return Failure{"file larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB"};
     }
     ReadResult result;
     result.bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -141,7 +172,7 @@ ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes)
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            return Failed<ReadResult>(Reason("cannot read", error));
+            return Failure{Reason("cannot read", error)};
         }
         if (n == 0)
             break;

@@ -7,7 +7,10 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include <functional>
+
 #include "Outcome.h"
+#include "ByteSink.h"
 #include "CaptureFiles.h"
 
 // write(2) as the atomic writer calls it; tests put a failing one in its place.
@@ -24,6 +27,10 @@ struct AtomicWriteOptions {
 // An existing file keeps its permission bits; a new one gets 0666 under the umask. Any name the
 // file system takes can be written: the temporary file's name is bounded on its own.
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options = {});
+// The same with the bytes made as they are written: `produce` writes them to the sink and returns
+// why it could not make them (empty on success; SINK_FAILED when the sink refused them).
+SaveResult WriteFileAtomically(const std::string& path, const std::function<std::string(ByteSink&)>& produce,
+                               AtomicWriteOptions options = {});
 
 // Tests only: every synced write of the process calls `sync` instead of fsync(2) (nullptr: fsync
 // again), so that a test sees that a save is flushed before it takes its name.

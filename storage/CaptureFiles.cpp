@@ -2,16 +2,19 @@
 
 #include <unistd.h>
 
+#include <ostream>
+
 #include "AtomicFile.h"
+#include "ChannelNameRules.h"
 #include "FileFormat.h"
 
 namespace {
 
 constexpr CaptureFileFormat FORMATS[] = {
-    {CaptureFormat::SigrokSession, ".sr", &EncodeSigrokSession, &OpenSigrokSession, &DecodeSigrokSession},
-    {CaptureFormat::Vcd, ".vcd", &EncodeVcd, &OpenVcd, &DecodeVcd},
-    {CaptureFormat::Csv, ".csv", &EncodeCsv, nullptr, nullptr},
-    {CaptureFormat::Raw, ".bin", &EncodeRaw, nullptr, nullptr},
+    {CaptureFormat::SigrokSession, ".sr", &WriteSigrokSession, &OpenSigrokSession, &DecodeSigrokSession},
+    {CaptureFormat::Vcd, ".vcd", &WriteVcd, &OpenVcd, &DecodeVcd},
+    {CaptureFormat::Csv, ".csv", &WriteCsv, nullptr, nullptr},
+    {CaptureFormat::Raw, ".bin", &WriteRaw, nullptr, nullptr},
 };
 
 const CaptureFileFormat& FormatOf(CaptureFormat format)
@@ -21,6 +24,19 @@ const CaptureFileFormat& FormatOf(CaptureFormat format)
             return f;
     return FORMATS[0];
 }
+
+// A stream (standard output) as a sink.
+class StreamSink : public ByteSink {
+public:
+    explicit StreamSink(std::ostream& out) : out_(out) {}
+    bool Write(std::string_view bytes) override
+    {
+        return static_cast<bool>(out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size())));
+    }
+
+private:
+    std::ostream& out_;
+};
 
 // The format a file's first bytes show, for a name without a known extension.
 std::optional<CaptureFormat> SniffFormat(int fd)
@@ -32,6 +48,51 @@ std::optional<CaptureFormat> SniffFormat(int fd)
     if (n > 0 && head[0] == '$')
         return CaptureFormat::Vcd;
     return std::nullopt;
+}
+
+// The window's view of what was read, with what it leaves out or fills up.
+OpenResult ForWindow(LogicOpenResult read, CaptureFormat format)
+{
+    if (!read.data) {
+        OpenResult failed = Failure{std::move(read.error)};
+        failed.warnings = std::move(read.warnings);
+        return failed;
+    }
+    const LogicData& data = *read.data;
+    if (data.SampleCount() == 0)
+        return Failure{"no samples in the file"};
+    OpenResult result;
+    result.capture = WindowCapture(data);
+    result.warnings = std::move(read.warnings);
+    result.rateKnown = data.sampling.has_value();
+    if (data.ChannelCount() > CHANNEL_COUNT)
+        result.warnings.push_back({.kind = format == CaptureFormat::Vcd ? FileWarning::Kind::KeptSignals
+                                                                         : FileWarning::Kind::KeptChannels,
+                                   .count = data.ChannelCount()});
+    const auto samples = static_cast<std::int64_t>(data.SampleCount());
+    if (samples > SAMPLE_COUNT)
+        result.warnings.push_back({.kind = FileWarning::Kind::KeptSamples, .count = samples});
+    else if (samples < SAMPLE_COUNT)
+        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = samples});
+    return result;
+}
+
+// The format of a file to open: by its extension, or by its first bytes for any other name.
+std::optional<CaptureFormat> OpenableFormat(const std::string& path, std::string& why)
+{
+    std::optional<CaptureFormat> format = FormatFromPath(path);
+    if (format && FormatOf(*format).open)
+        return format;
+    const OpenedFile file = OpenRegularFile(path);
+    if (file.fd < 0) {
+        why = file.error;
+        return std::nullopt;
+    }
+    format = SniffFormat(file.fd);
+    ::close(file.fd);
+    if (!format)
+        why = "not a sigrok session (.sr) or VCD file";
+    return format;
 }
 
 }  // namespace
@@ -55,43 +116,61 @@ SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureF
 
 SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format, SaveOptions options)
 {
-    EncodeResult encoded = FormatOf(format).encode(capture);
-    if (!encoded.error.empty())
-        return Failed<SaveResult>(encoded.error);
-    return WriteFileAtomically(path, encoded.bytes, {options.sync, nullptr});
+    return SaveLogicData(LogicDataOf(capture), path, format, options);
 }
 
 SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, CaptureFormat format)
 {
-    EncodeResult encoded = FormatOf(format).encode(capture);
-    if (!encoded.error.empty())
-        return Failed<SaveResult>(encoded.error);
-    out.write(encoded.bytes.data(), static_cast<std::streamsize>(encoded.bytes.size()));
-    out.flush();
-    if (!out)
-        return Failed<SaveResult>("cannot write to the stream");
+    return WriteLogicDataToStream(LogicDataOf(capture), out, format);
+}
+
+SaveResult SaveLogicData(const LogicData& data, const std::string& path, CaptureFormat format, SaveOptions options)
+{
+    // A name the file cannot hold is refused before any file is made.
+    if (const FileChannelNameList names = NamesForFile(data.channelNames, format); !names.error.empty())
+        return Failure{names.error};
+    const auto write = FormatOf(format).write;
+    return WriteFileAtomically(path, [&](ByteSink& sink) { return write(data, sink); }, {options.sync, nullptr});
+}
+
+SaveResult WriteLogicDataToStream(const LogicData& data, std::ostream& out, CaptureFormat format)
+{
+    StreamSink sink(out);
+    const std::string error = FormatOf(format).write(data, sink);
+    if (error == SINK_FAILED || !out.flush())
+        return Failure{"cannot write to the stream"};
+    if (!error.empty())
+        return Failure{error};
     return {};
+}
+
+LogicOpenResult OpenLogicData(const std::string& path)
+{
+    std::string why;
+    const std::optional<CaptureFormat> format = OpenableFormat(path, why);
+    if (!format)
+        return Failure{why};
+    return FormatOf(*format).open(path);
+}
+
+LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format)
+{
+    const CaptureFileFormat& f = FormatOf(format);
+    if (!f.decode)
+        return Failure{std::string(f.extension) + " files are written only"};
+    return f.decode(bytes);
 }
 
 OpenResult OpenCapture(const std::string& path)
 {
-    std::optional<CaptureFormat> format = FormatFromPath(path);
-    if (!format || !FormatOf(*format).open) {
-        const OpenedFile file = OpenRegularFile(path);
-        if (file.fd < 0)
-            return Failed<OpenResult>(file.error);
-        format = SniffFormat(file.fd);
-        ::close(file.fd);
-        if (!format)
-            return Failed<OpenResult>("not a sigrok session (.sr) or VCD file");
-    }
-    return FormatOf(*format).open(path);
+    std::string why;
+    const std::optional<CaptureFormat> format = OpenableFormat(path, why);
+    if (!format)
+        return Failure{why};
+    return ForWindow(FormatOf(*format).open(path), *format);
 }
 
 OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format)
 {
-    const CaptureFileFormat& f = FormatOf(format);
-    if (!f.decode)
-        return Failed<OpenResult>(std::string(f.extension) + " files are written only");
-    return f.decode(bytes);
+    return ForWindow(DecodeLogicData(bytes, format), format);
 }

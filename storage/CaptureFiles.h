@@ -1,6 +1,7 @@
 #pragma once
 // Captures as files that the field's tools read: the sigrok session (.sr), VCD, CSV and raw
-// bytes. Every front end saves and opens through these two calls.
+// bytes. Every front end saves and opens through these calls: the window's Capture (its first
+// 32768 samples and channels 1-8), or LogicData at its full length and width.
 #include <optional>
 #include <iosfwd>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "Outcome.h"
 #include "Capture.h"
+#include "LogicData.h"
 #include "FileWarning.h"
 
 enum class CaptureFormat { SigrokSession, Vcd, Csv, Raw };
@@ -33,6 +35,11 @@ SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureF
 // capture cannot be encoded, and a stream that fails is reported.
 SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, CaptureFormat format);
 
+// The same for logic data: every channel and sample.
+SaveResult SaveLogicData(const LogicData& data, const std::string& path, CaptureFormat format,
+                         SaveOptions options = {});
+SaveResult WriteLogicDataToStream(const LogicData& data, std::ostream& out, CaptureFormat format);
+
 // ".sr", ".vcd", ".csv", ".bin".
 const char* FormatExtension(CaptureFormat format);
 
@@ -42,8 +49,24 @@ struct OpenResult : Outcome {
     std::optional<Capture> capture;
     // What was cut, left out or renamed on the way in; empty when the file was read whole.
     std::vector<FileWarning> warnings;
+    // False for a file without a sample rate: the capture's period is then the window's initial
+    // one, for display only.
+    bool rateKnown = true;
 };
-// Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name).
+// Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name) into the
+// window's view: warnings say what lies beyond its samples and channels, or that a short file is
+// filled up for display.
 OpenResult OpenCapture(const std::string& path);
 // Reads a file's bytes held in memory; for the formats that can be opened.
 OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format);
+
+// The data, when the file could be read (Ok()); otherwise why not.
+struct LogicOpenResult : Outcome {
+    LogicOpenResult() = default;
+    std::optional<LogicData> data;
+    // What was left out or renamed on the way in; empty when the file was read whole.
+    std::vector<FileWarning> warnings;
+};
+// The same at the file's full length and width.
+LogicOpenResult OpenLogicData(const std::string& path);
+LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format);

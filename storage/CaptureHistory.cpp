@@ -92,11 +92,11 @@ std::string HistoryEntryText(const HistoryEntry& entry)
 SaveResult CaptureHistory::Keep(const Capture& capture)
 {
     if (!Enabled())
-        return Failed<SaveResult>("the history is off: neither XDG_DATA_HOME nor HOME is set");
+        return Failure{"the history is off: neither XDG_DATA_HOME nor HOME is set"};
     std::error_code ec;
     fs::create_directories(folder_, ec);
     if (ec)
-        return Failed<SaveResult>("cannot create " + folder_ + ": " + ec.message());
+        return Failure{"cannot create " + folder_ + ": " + ec.message()};
     const std::string stem = HistoryFileStem(capture.readBackAt.value_or(std::chrono::system_clock::now()));
     fs::path path = fs::path(folder_) / (stem + ".sr");
     for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n)

@@ -80,54 +80,88 @@ std::string ExactNumber(double value)
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
-KeyValues CaptureKeys(const Capture& capture)
+namespace {
+
+using ReadBackTime = std::optional<std::chrono::system_clock::time_point>;
+
+KeyValues KeysOf(const SamplingSetting& sampling, const ReadBackTime& readBackAt,
+                 const std::vector<ChunkFailure>& failedChunks)
 {
-    KeyValues keys{{KEY_PERIOD, ExactNumber(capture.sampling.operatorPeriodUs)}};
-    if (const auto& tb = capture.sampling.timeBase) {
+    KeyValues keys{{KEY_PERIOD, ExactNumber(sampling.operatorPeriodUs)}};
+    if (const auto& tb = sampling.timeBase) {
         keys.emplace_back(KEY_PRESCALER, std::to_string(tb->prescalerCode));
         keys.emplace_back(KEY_TIMER, std::to_string(tb->timerCount));
     }
-    if (capture.readBackAt) {
-        const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(capture.readBackAt->time_since_epoch()).count();
+    if (readBackAt) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(readBackAt->time_since_epoch()).count();
         keys.emplace_back(KEY_READ_BACK, std::to_string(us));
     }
-    if (!capture.failedChunks.empty())
-        keys.emplace_back(KEY_FAILED, FailedChunksText(capture.failedChunks));
+    if (!failedChunks.empty())
+        keys.emplace_back(KEY_FAILED, FailedChunksText(failedChunks));
     return keys;
 }
 
-bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, Capture& capture)
+bool ApplyKeys(const std::map<std::string, std::string>& keys, SamplingSetting& sampling, ReadBackTime& readBackAt,
+               std::vector<ChunkFailure>& failedChunks)
 {
     const auto period = keys.find(KEY_PERIOD);
     if (period == keys.end())
         return false;
-    capture.sampling.operatorPeriodUs = ParsePeriod(period->second);
+    sampling.operatorPeriodUs = ParsePeriod(period->second);
 
     const auto prescaler = keys.find(KEY_PRESCALER), timer = keys.find(KEY_TIMER);
     if ((prescaler == keys.end()) != (timer == keys.end()))
         throw std::runtime_error("time base recorded only in part");
-    capture.sampling.timeBase.reset();
+    sampling.timeBase.reset();
     if (prescaler != keys.end()) {
         const int code = ParseWhole<int>(prescaler->second, KEY_PRESCALER);
         const int count = ParseWhole<int>(timer->second, KEY_TIMER);
         if (code < MIN_PRESCALER_CODE || code > MAX_PRESCALER_CODE || count < 0 || count > 255)
             throw std::runtime_error("time base out of range");
-        capture.sampling.timeBase = TimeBase{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(count)};
+        sampling.timeBase = TimeBase{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(count)};
     }
 
-    capture.readBackAt.reset();
+    readBackAt.reset();
     if (const auto at = keys.find(KEY_READ_BACK); at != keys.end()) {
         const auto us = ParseWhole<std::int64_t>(at->second, KEY_READ_BACK);
         // Within what the clock can hold in nanoseconds (about ±285 years around 1970).
         if (us < -9'000'000'000'000'000 || us > 9'000'000'000'000'000)
             throw std::runtime_error(std::string("malformed ") + KEY_READ_BACK);
-        capture.readBackAt = std::chrono::system_clock::time_point(
+        readBackAt = std::chrono::system_clock::time_point(
             std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::microseconds(us)));
     }
 
-    capture.failedChunks.clear();
+    failedChunks.clear();
     if (const auto failed = keys.find(KEY_FAILED); failed != keys.end())
-        capture.failedChunks = ParseFailedChunks(failed->second);
+        failedChunks = ParseFailedChunks(failed->second);
+    return true;
+}
+
+}  // namespace
+
+KeyValues CaptureKeys(const Capture& capture)
+{
+    return KeysOf(capture.sampling, capture.readBackAt, capture.failedChunks);
+}
+
+KeyValues CaptureKeys(const LogicData& data)
+{
+    // Without a rate there is no period to record, and the other keys go only with one.
+    if (!data.sampling)
+        return {};
+    return KeysOf(*data.sampling, data.readBackAt, data.failedChunks);
+}
+
+bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, Capture& capture)
+{
+    return ApplyKeys(keys, capture.sampling, capture.readBackAt, capture.failedChunks);
+}
+
+bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, LogicData& data)
+{
+    SamplingSetting sampling;
+    if (!ApplyKeys(keys, sampling, data.readBackAt, data.failedChunks))
+        return false;
+    data.sampling = sampling;
     return true;
 }

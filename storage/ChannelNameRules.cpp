@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 std::optional<NameProblem> ChannelNameProblem(std::string_view name, CaptureFormat format)
 {
     if (name.size() > MAX_CHANNEL_NAME_BYTES)
@@ -18,17 +20,26 @@ std::optional<NameProblem> ChannelNameProblem(std::string_view name, CaptureForm
     return std::nullopt;
 }
 
-FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format)
+FileChannelNameList NamesForFile(const std::vector<std::string>& names, CaptureFormat format)
 {
-    FileChannelNames file{names, {}};
-    for (int n = 0; n < CHANNEL_COUNT; ++n) {
+    FileChannelNameList file{names, {}};
+    for (std::size_t n = 0; n < file.names.size(); ++n) {
+        const int channel = static_cast<int>(n);
         if (file.names[n].empty())
-            file.names[n] = DefaultChannelName(n + 1);
+            file.names[n] = DefaultChannelName(channel + 1);
         if (const auto problem = ChannelNameProblem(file.names[n], format); problem && file.badChannel < 0) {
-            file.error = NameProblemText(n, *problem);
-            file.badChannel = n;
+            file.error = NameProblemText(channel, *problem);
+            file.badChannel = channel;
             file.problem = *problem;
         }
     }
+    return file;
+}
+
+FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format)
+{
+    const FileChannelNameList list = NamesForFile(std::vector<std::string>(names.begin(), names.end()), format);
+    FileChannelNames file{names, list.error, list.badChannel, list.problem};
+    std::copy(list.names.begin(), list.names.end(), file.names.begin());
     return file;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CaptureFiles.h"
 #include "FileWarning.h"
@@ -27,3 +28,12 @@ struct FileChannelNames {
     NameProblem problem = NameProblem::TooLong;
 };
 FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format);
+
+// The same for any number of channels (LogicData).
+struct FileChannelNameList {
+    std::vector<std::string> names;
+    std::string error;
+    int badChannel = -1;
+    NameProblem problem = NameProblem::TooLong;
+};
+FileChannelNameList NamesForFile(const std::vector<std::string>& names, CaptureFormat format);

@@ -1,5 +1,6 @@
 // CSV for spreadsheets and scripts: a header with the channel names, then one row per
-// sample with its time in microseconds (to the nanosecond) and the eight levels.
+// sample with its time in microseconds (to the nanosecond), or its number without a rate, and
+// every channel's level.
 #include <charconv>
 
 #include "ChannelNameRules.h"
@@ -36,25 +37,41 @@ void AppendMicros(std::string& out, std::int64_t ns)
 
 }  // namespace
 
-EncodeResult EncodeCsv(const Capture& capture)
+std::string WriteCsv(const LogicData& data, ByteSink& sink)
 {
-    const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::Csv);
+    const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Csv);
     if (!names.error.empty())
-        return Failed<EncodeResult>(names.error);
-    std::string out = "time_us";
+        return names.error;
+    // Without a rate the first column counts samples.
+    std::string out = data.sampling ? "time_us" : "sample";
     for (const std::string& name : names.names) {
         out += ',';
         out += CsvField(name);
     }
     out += '\n';
-    out.reserve(out.size() + SAMPLE_COUNT * 28);
-    for (std::int64_t i = 0; i < SAMPLE_COUNT; ++i) {
-        AppendMicros(out, SampleTimeNs(capture.sampling, i));
-        for (int n = 0; n < CHANNEL_COUNT; ++n) {
+    const std::uint64_t samples = data.SampleCount();
+    const int channels = data.ChannelCount();
+    // Written in blocks of about this size.
+    constexpr std::size_t BLOCK = 64 * 1024;
+    out.reserve(BLOCK + 32 + 2 * static_cast<std::size_t>(channels));
+    for (std::uint64_t i = 0; i < samples; ++i) {
+        if (out.size() >= BLOCK) {
+            if (!sink.Write(out))
+                return SINK_FAILED;
+            out.clear();
+        }
+        const auto index = static_cast<std::int64_t>(i);
+        if (data.sampling) {
+            AppendMicros(out, SampleTimeNs(*data.sampling, index));
+        } else {
+            char number[24];
+            out.append(number, std::to_chars(number, number + sizeof number, index).ptr);
+        }
+        for (int n = 0; n < channels; ++n) {
             out += ',';
-            out += ((capture.samples[i] >> n) & 1) ? '1' : '0';
+            out += data.Level(i, n) ? '1' : '0';
         }
         out += '\n';
     }
-    return EncodeResult(std::move(out));
+    return sink.Write(out) ? std::string() : std::string(SINK_FAILED);
 }

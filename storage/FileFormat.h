@@ -1,11 +1,13 @@
 #pragma once
-// The one interface every capture file format implements: turn a capture into the file's
-// bytes, and (for the formats that can be opened) the file's bytes back into a capture.
+// The one interface every capture file format implements: turn logic data into the file's
+// bytes, and (for the formats that can be opened) the file's bytes back into logic data.
 // Each format lives in its own file; CaptureFiles.cpp lists them.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "Outcome.h"
+#include "ByteSink.h"
 #include "CaptureFiles.h"
 
 // The file's bytes, or why the capture could not be encoded.
@@ -18,23 +20,42 @@ struct EncodeResult : Outcome {
 struct CaptureFileFormat {
     CaptureFormat format;
     const char* extension;  // with the dot
-    EncodeResult (*encode)(const Capture& capture);
+    // Writes the file's bytes to the sink as they are made; returns why it could not (empty on
+    // success, SINK_FAILED when the sink refused them). Nothing is written when the data cannot be
+    // encoded (a channel name the file cannot hold).
+    std::string (*write)(const LogicData& data, ByteSink& sink);
     // Reads a file of this format; nullptr for formats that are written only.
-    OpenResult (*open)(const std::string& path);
+    LogicOpenResult (*open)(const std::string& path);
     // Reads the same from bytes in memory (fuzzing, tests); nullptr for write-only formats.
-    OpenResult (*decode)(std::string_view bytes);
+    LogicOpenResult (*decode)(std::string_view bytes);
 };
 
 // The formats, one per file.
-EncodeResult EncodeSigrokSession(const Capture& capture);
-OpenResult OpenSigrokSession(const std::string& path);
-OpenResult DecodeSigrokSession(std::string_view bytes);
+std::string WriteSigrokSession(const LogicData& data, ByteSink& sink);
+LogicOpenResult OpenSigrokSession(const std::string& path);
+LogicOpenResult DecodeSigrokSession(std::string_view bytes);
+// With a bound of its own on the sample bytes held (fuzzing keeps to its memory limit).
+LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHeldBytes);
 // Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
 bool IsOwnSigrokSession(const std::string& path);
 
-EncodeResult EncodeVcd(const Capture& capture);
-OpenResult OpenVcd(const std::string& path);
-OpenResult DecodeVcd(std::string_view bytes);
+std::string WriteVcd(const LogicData& data, ByteSink& sink);
+LogicOpenResult OpenVcd(const std::string& path);
+LogicOpenResult DecodeVcd(std::string_view bytes);
+LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes);
 
-EncodeResult EncodeCsv(const Capture& capture);
-EncodeResult EncodeRaw(const Capture& capture);
+std::string WriteCsv(const LogicData& data, ByteSink& sink);
+std::string WriteRaw(const LogicData& data, ByteSink& sink);
+
+// A format's whole file in memory (tests, fuzzing).
+inline EncodeResult EncodeWith(std::string (*write)(const LogicData&, ByteSink&), const LogicData& data)
+{
+    StringSink sink;
+    std::string error = write(data, sink);
+    if (!error.empty())
+        return Failure{std::move(error)};
+    return EncodeResult(std::move(sink.text));
+}
+inline EncodeResult EncodeSigrokSession(const LogicData& data) { return EncodeWith(&WriteSigrokSession, data); }
+inline EncodeResult EncodeVcd(const LogicData& data) { return EncodeWith(&WriteVcd, data); }
+inline EncodeResult EncodeVcd(const Capture& capture) { return EncodeVcd(LogicDataOf(capture)); }

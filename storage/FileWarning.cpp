@@ -35,13 +35,13 @@ std::string FileWarning::Text() const
     const std::string n = std::to_string(count);
     switch (kind) {
     case Kind::KeptChannels:
-        return "kept channels 1-8 of " + n + " logic channels";
+        return "kept channels 1-" + std::to_string(kept) + " of " + n + " logic channels";
     case Kind::LeftOutAnalog:
         return "left out " + n + " analog channel(s)";
     case Kind::LeftOutDevices:
         return "left out " + n + " other device(s); kept device 1";
     case Kind::KeptSignals:
-        return "kept the first 8 of " + n + " 1-bit signals";
+        return "kept the first " + std::to_string(kept) + " of " + n + " 1-bit signals";
     case Kind::LeftOutWideSignals:
         return "left out " + n + " signal(s) wider than 1 bit";
     case Kind::UndefinedLevels:

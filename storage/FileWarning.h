@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Capture.h"
+
 // Why a file cannot hold a channel name (storage/ChannelNameRules.h).
 enum class NameProblem { TooLong, NotUtf8, ControlCharacter, HoldsVcdEnd, HoldsCsvSeparator };
 
@@ -12,14 +14,14 @@ std::string NameProblemText(int channel, NameProblem problem);
 
 struct FileWarning {
     enum class Kind {
-        KeptChannels,        // count: the file's logic channels, of which the first 8 are kept
+        KeptChannels,        // count: the file's logic channels, of which the first `kept` are kept
         LeftOutAnalog,       // count: analog channels left out
         LeftOutDevices,      // count: devices other than the first, left out
-        KeptSignals,         // count: the file's 1-bit signals, of which the first 8 are kept
+        KeptSignals,         // count: the file's 1-bit signals, of which the first `kept` are kept
         LeftOutWideSignals,  // count: signals wider than 1 bit, left out
         UndefinedLevels,     // x and z read as 0
-        KeptSamples,         // count: the file's samples (0 when not known), of which SAMPLE_COUNT are kept
-        FewSamples,          // count: the file's samples; the last one is repeated up to SAMPLE_COUNT
+        KeptSamples,         // count: the file's samples, of which the window shows the first SAMPLE_COUNT
+        FewSamples,          // count: the file's samples; the window repeats the last one up to SAMPLE_COUNT
         TimestampsDisagree,  // the file's own period, and the timestamps' period it is read at
         UnusableName,        // channel (0-based) and problem: the channel keeps its default name
     };
@@ -29,6 +31,8 @@ struct FileWarning {
     double readPeriodUs = 0;
     int channel = 0;
     NameProblem problem = NameProblem::TooLong;
+    // The channels kept: the window's eight, or the most a file's data holds.
+    int kept = CHANNEL_COUNT;
 
     // One line in English, as tavrel-cli prints it.
     std::string Text() const;

@@ -1,7 +1,9 @@
-// The capture memory as it came from the analyzer: 32768 bytes, bit n = channel D(n+1).
+// The samples as the field's tools give them ("sigrok-cli -O binary"): one unit per sample, its
+// bytes little-endian, bit n = channel n + 1. A capture of the analyzer is its 32768 bytes.
 #include "FileFormat.h"
 
-EncodeResult EncodeRaw(const Capture& capture)
+std::string WriteRaw(const LogicData& data, ByteSink& sink)
 {
-    return EncodeResult(std::string(reinterpret_cast<const char*>(capture.samples.data()), capture.samples.size()));
+    const std::string_view units(reinterpret_cast<const char*>(data.units.data()), data.units.size());
+    return sink.Write(units) ? std::string() : std::string(SINK_FAILED);
 }

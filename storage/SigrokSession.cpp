@@ -1,5 +1,6 @@
-// The sigrok session file (.sr, version 2): a zip with "version", a "metadata" key file and
-// the logic samples in "logic-1-1". libsigrok, sigrok-cli and PulseView read it.
+// The sigrok session file (.sr): a zip with "version", a "metadata" key file and the logic
+// samples in "logic-1" (version 1) or in chunks "logic-1-1", "logic-1-2", ... (version 2, which
+// is what is written). libsigrok, sigrok-cli and PulseView read it.
 #include <glib.h>
 #include <zip.h>
 
@@ -25,10 +26,8 @@ constexpr const char* CAPTURE_FILE = "logic-1";
 // What is read of the small entries at most.
 constexpr zip_uint64_t MAX_VERSION_BYTES = 16;
 constexpr zip_uint64_t MAX_METADATA_BYTES = 64 * 1024;
-// The samples are read to their end, so that libzip checks their CRC; a file that declares more
-// than this is refused rather than inflated.
-constexpr std::uint64_t MAX_SAMPLE_BYTES = std::uint64_t{1} << 30;
-constexpr int MAX_UNIT_SIZE = 8;  // sigrok's 64 logic channels
+// The samples are written in chunks of about this size, as sigrok writes them.
+constexpr std::size_t CHUNK_BYTES = 4 * 1024 * 1024;
 
 // --- writing ---
 
@@ -45,23 +44,24 @@ std::string SampleRateText(double hz)
     return std::to_string(rate) + " " + units[unit];
 }
 
-std::string Metadata(const Capture& capture, const ChannelNames& names)
+std::string Metadata(const LogicData& data, const std::vector<std::string>& names)
 {
     GKeyFile* kf = g_key_file_new();
     g_key_file_set_string(kf, DEVICE_GROUP, "capturefile", CAPTURE_FILE);
-    g_key_file_set_integer(kf, DEVICE_GROUP, "total probes", CHANNEL_COUNT);
-    g_key_file_set_string(kf, DEVICE_GROUP, "samplerate", SampleRateText(capture.SampleRateHz()).c_str());
+    g_key_file_set_integer(kf, DEVICE_GROUP, "total probes", static_cast<gint>(names.size()));
+    // Without a rate the key is left out, as sigrok does: times are sample numbers.
+    if (data.sampling)
+        g_key_file_set_string(kf, DEVICE_GROUP, "samplerate", SampleRateText(data.SampleRateHz()).c_str());
     g_key_file_set_integer(kf, DEVICE_GROUP, "total analog", 0);
-    for (int n = 0; n < CHANNEL_COUNT; ++n)
-        g_key_file_set_string(kf, DEVICE_GROUP, ("probe" + std::to_string(n + 1)).c_str(),
-                              names[n].c_str());
-    g_key_file_set_integer(kf, DEVICE_GROUP, "unitsize", 1);
-    for (const auto& [key, value] : CaptureKeys(capture))
+    for (std::size_t n = 0; n < names.size(); ++n)
+        g_key_file_set_string(kf, DEVICE_GROUP, ("probe" + std::to_string(n + 1)).c_str(), names[n].c_str());
+    g_key_file_set_integer(kf, DEVICE_GROUP, "unitsize", static_cast<gint>(data.unitSize));
+    for (const auto& [key, value] : CaptureKeys(data))
         g_key_file_set_string(kf, OWN_GROUP, key.c_str(), value.c_str());
     gsize length = 0;
-    gchar* data = g_key_file_to_data(kf, &length, nullptr);
-    std::string text(data, length);
-    g_free(data);
+    gchar* bytes = g_key_file_to_data(kf, &length, nullptr);
+    std::string text(bytes, length);
+    g_free(bytes);
     g_key_file_free(kf);
     return text;
 }
@@ -102,27 +102,30 @@ std::string ReadEntry(zip_t* za, zip_int64_t index, zip_uint64_t limit, const ch
     return bytes;
 }
 
-// Reads an entry of `size` bytes to its end, so that a bad CRC is reported, keeping its bytes in
-// `kept` up to `keep` bytes in all. More bytes than the entry declares is a damaged file.
-void ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const char* name, std::string& kept,
-                    std::size_t keep)
+// Appends an entry of `size` bytes to `out`, read to its end so that libzip checks its CRC. More
+// bytes than the entry declares is a damaged file.
+void ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const std::string& name,
+                    std::vector<std::uint8_t>& out)
 {
-    zip_uint64_t total = 0;
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0));
     if (!file)
-        Refuse(std::string("cannot read '") + name + "': " + zip_strerror(za));
-    char buffer[64 * 1024];
+        Refuse("cannot read '" + name + "': " + zip_strerror(za));
+    constexpr zip_uint64_t BLOCK = 1 << 20;
+    zip_uint64_t done = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        // Past the declared size one more byte is asked for: none must come, and the end is reached.
+        const zip_uint64_t want = done < size ? std::min(size - done, BLOCK) : 1;
+        const std::size_t at = out.size();
+        out.resize(at + want);
+        const zip_int64_t n = zip_fread(file.get(), out.data() + at, want);
+        out.resize(at + static_cast<std::size_t>(std::max<zip_int64_t>(n, 0)));
         if (n < 0)
-            Refuse(std::string("damaged entry '") + name + "': " + zip_file_strerror(file.get()));
+            Refuse("damaged entry '" + name + "': " + zip_file_strerror(file.get()));
         if (n == 0)
             return;
-        total += static_cast<zip_uint64_t>(n);
-        if (total > size)
-            Refuse(std::string("damaged entry '") + name + "': more data than its size");
-        const std::size_t room = keep - std::min(keep, kept.size());
-        kept.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+        if (done >= size)
+            Refuse("damaged entry '" + name + "': more data than its size");
+        done += static_cast<zip_uint64_t>(n);
     }
 }
 
@@ -160,13 +163,16 @@ std::optional<long long> GetInteger(GKeyFile* kf, const char* group, const char*
     return value;
 }
 
-// "1 MHz", "1.5 MHz", "250 kHz", "857143" as sigrok writes and reads them; 0 when malformed.
+// "1 MHz", "1.5 MHz", "250 kHz", "857143" as sigrok writes and reads them; 0 for "0" (sigrok
+// reads that as no rate); -1 when malformed.
 double ParseSampleRate(const std::string& text)
 {
     const char* s = text.c_str();
     char* end = nullptr;
     const double value = g_ascii_strtod(s, &end);
-    if (end == s || !(value > 0) || value > 1e15)
+    if (end == s || !(value >= 0) || value > 1e15)
+        return -1;
+    if (value == 0)
         return 0;
     std::string rest(end);
     rest.erase(0, rest.find_first_not_of(' '));
@@ -177,7 +183,7 @@ double ParseSampleRate(const std::string& text)
         rest.erase(0, 1);
     }
     if (!rest.empty() && g_ascii_strcasecmp(rest.c_str(), "Hz") != 0)
-        return 0;
+        return -1;
     return value * multiplier;
 }
 
@@ -224,10 +230,10 @@ std::map<std::string, std::string> OwnKeys(GKeyFile* kf)
     return own;
 }
 
-OpenResult ReadSession(zip_t* za)
+LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
 {
-    OpenResult result;
-    Capture capture;
+    LogicOpenResult result;
+    LogicData data;
 
     std::string version = ReadSmallEntry(za, "version", MAX_VERSION_BYTES);
     version.erase(version.find_last_not_of(" \r\n") + 1);
@@ -244,12 +250,14 @@ OpenResult ReadSession(zip_t* za)
     const long long probes = GetInteger(kf.get(), DEVICE_GROUP, "total probes").value_or(0);
     if (probes < 1)
         Refuse("no logic channels in the file");
-    const auto unitSize = GetInteger(kf.get(), DEVICE_GROUP, "unitsize");
-    if (!unitSize || *unitSize < 1 || *unitSize > MAX_UNIT_SIZE || *unitSize * 8 < probes)
-        Refuse("unitsize " + (unitSize ? std::to_string(*unitSize) : std::string("missing")) + " does not fit " +
-               std::to_string(probes) + " logic channels");
-    if (probes > CHANNEL_COUNT)
-        result.warnings.push_back({.kind = FileWarning::Kind::KeptChannels, .count = probes});
+    // A unit may hold fewer channels than "total probes" declares (sigrok wrote such files): only
+    // the channels the unit holds carry samples.
+    const long long unitSize =
+        GetInteger(kf.get(), DEVICE_GROUP, "unitsize").value_or(static_cast<long long>(UnitSizeFor(int(std::min(probes, 64LL)))));
+    if (unitSize < 1 || unitSize > static_cast<long long>(MAX_UNIT_SIZE))
+        Refuse("unitsize " + std::to_string(unitSize) + " does not fit " + std::to_string(probes) + " logic channels");
+    data.unitSize = static_cast<std::size_t>(unitSize);
+    const int channels = static_cast<int>(std::min(probes, unitSize * 8));
     if (const long long analog = GetInteger(kf.get(), DEVICE_GROUP, "total analog").value_or(0); analog > 0)
         result.warnings.push_back({.kind = FileWarning::Kind::LeftOutAnalog, .count = analog});
     gsize groupCount = 0;
@@ -261,7 +269,9 @@ OpenResult ReadSession(zip_t* za)
     if (otherDevices > 0)
         result.warnings.push_back({.kind = FileWarning::Kind::LeftOutDevices, .count = otherDevices});
 
-    for (int n = 0; n < CHANNEL_COUNT && n < probes; ++n) {
+    // A channel without a "probeN" key (disabled in sigrok) keeps its samples and its default name.
+    data.channelNames = DefaultChannelNameList(channels);
+    for (int n = 0; n < channels; ++n) {
         const std::string key = "probe" + std::to_string(n + 1);
         // glib refuses to give a value that is not UTF-8: its raw form says why it is not used.
         gchar* raw = g_key_file_get_value(kf.get(), DEVICE_GROUP, key.c_str(), nullptr);
@@ -274,22 +284,25 @@ OpenResult ReadSession(zip_t* za)
         if (problem)
             result.warnings.push_back({.kind = FileWarning::Kind::UnusableName, .channel = n, .problem = *problem});
         else if (name && !name->empty())
-            capture.channelNames[n] = *name;
+            data.channelNames[n] = *name;
     }
 
-    // This program's own keys give the period exactly; other tools' files give a rate.
-    if (!ApplyCaptureKeys(OwnKeys(kf.get()), capture)) {
-        const double rate = ParseSampleRate(GetString(kf.get(), DEVICE_GROUP, "samplerate").value_or(""));
-        if (rate <= 0)
-            Refuse("metadata has no valid samplerate");
-        if (!PeriodFitsFiles(1e6 / rate))
-            Refuse("samplerate out of range (1 sample per day to 1 GHz)");
-        capture.sampling = SamplingSetting{1e6 / rate, std::nullopt};
+    // This program's own keys give the period exactly; other tools' files give a rate, or none
+    // (times are then sample numbers).
+    if (!ApplyCaptureKeys(OwnKeys(kf.get()), data)) {
+        if (const auto rateText = GetString(kf.get(), DEVICE_GROUP, "samplerate")) {
+            const double rate = ParseSampleRate(*rateText);
+            if (rate < 0)
+                Refuse("metadata has no valid samplerate");
+            if (rate > 0 && !PeriodFitsFiles(1e6 / rate))
+                Refuse("samplerate out of range (1 sample per day to 1 GHz)");
+            if (rate > 0)
+                data.sampling = SamplingSetting{1e6 / rate, std::nullopt};
+        }
     }
 
-    // The samples: every entry is read to its end, where libzip checks its CRC; the first
-    // SAMPLE_COUNT samples are kept.
-    const auto unit = static_cast<std::size_t>(*unitSize);
+    // The samples: every entry is read to its end, where libzip checks its CRC, straight into the
+    // units; what the entries declare is checked against the bound before anything is allocated.
     const auto entries = LogicEntries(za, *captureFile);
     if (entries.empty())
         Refuse("no logic data '" + *captureFile + "' in the file");
@@ -302,26 +315,18 @@ OpenResult ReadSession(zip_t* za)
             Refuse("damaged entry '" + entry.first + "': no size");
         sizes.push_back(st.size);
         declared += st.size;
+        if (declared > maxHeldBytes)
+            Refuse("the samples take more than " + std::to_string(maxHeldBytes >> 20) + " MiB, more than is held");
     }
-    if (declared > MAX_SAMPLE_BYTES)
-        Refuse("the samples take " + std::to_string(declared) + " bytes, more than " +
-               std::to_string(MAX_SAMPLE_BYTES >> 20) + " MiB");
-    std::string data;
-    const std::size_t wanted = SAMPLE_COUNT * unit;
+    // Room for what is declared (within the bound), so that the samples are never copied as they
+    // grow; only what arrives is ever touched, so a forged size costs address space, not memory.
+    data.units.reserve(static_cast<std::size_t>(declared));
     for (std::size_t e = 0; e < entries.size(); ++e)
-        ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first.c_str(), data, wanted);
-    const std::size_t samples = data.size() / unit;
-    if (samples == 0)
-        Refuse("no samples in the file");
-    const std::uint64_t declaredSamples = declared / unit;
-    if (declaredSamples > SAMPLE_COUNT)
-        result.warnings.push_back(
-            {.kind = FileWarning::Kind::KeptSamples, .count = static_cast<std::int64_t>(declaredSamples)});
-    for (std::size_t i = 0; i < SAMPLE_COUNT; ++i)
-        capture.samples[i] = static_cast<std::uint8_t>(data[std::min(i, samples - 1) * unit]);
-    if (samples < SAMPLE_COUNT)
-        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = static_cast<std::int64_t>(samples)});
-    result.capture = std::move(capture);
+        ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first, data.units);
+    // A last unit that is not whole is not a sample. A session without samples is read as sigrok
+    // reads it: empty.
+    data.units.resize(data.units.size() / data.unitSize * data.unitSize);
+    result.data = std::move(data);
     return result;
 }
 
@@ -364,46 +369,49 @@ zip_source_t* FileSource(const std::string& path, std::string& why)
     return source;
 }
 
-OpenResult ReadFromSource(zip_source_t* source)
+LogicOpenResult ReadFromSource(zip_source_t* source, std::uint64_t maxHeldBytes)
 {
     std::string why;
     const auto za = OpenArchive(source, why);
     if (!za)
-        return Failed<OpenResult>(why);
+        return Failure{why};
     try {
-        return ReadSession(za.get());
+        return ReadSession(za.get(), maxHeldBytes);
     } catch (const std::runtime_error& e) {
-        return Failed<OpenResult>(e.what());
+        return Failure{e.what()};
     }
 }
 
 }  // namespace
 
-EncodeResult EncodeSigrokSession(const Capture& capture)
+namespace {
+
+// The archive is made in memory (compressed), then written.
+EncodeResult ArchiveOf(const LogicData& data)
 {
-    const FileChannelNames names = NamesForFile(capture.channelNames, CaptureFormat::SigrokSession);
+    const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::SigrokSession);
     if (!names.error.empty())
-        return Failed<EncodeResult>(names.error);
+        return Failure{names.error};
     const std::string version = "2";
-    const std::string metadata = Metadata(capture, names.names);
+    const std::string metadata = Metadata(data, names.names);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (!out)
-        return Failed<EncodeResult>("cannot build the archive: " + ZipError(&error));
+        return Failure{"cannot build the archive: " + ZipError(&error)};
     zip_source_keep(out);
     zip_t* za = zip_open_from_source(out, ZIP_TRUNCATE, &error);
     if (!za) {
         zip_source_free(out);
         zip_source_free(out);
-        return Failed<EncodeResult>("cannot build the archive: " + ZipError(&error));
+        return Failure{"cannot build the archive: " + ZipError(&error)};
     }
     // The two small entries are stored as they are; only the samples are worth compressing.
-    const auto add = [&](const char* name, const void* data, std::size_t size, zip_int32_t method) {
-        zip_source_t* s = zip_source_buffer(za, data, size, 0);
+    const auto add = [&](const std::string& name, const void* bytes, std::size_t size, zip_int32_t method) {
+        zip_source_t* s = zip_source_buffer(za, bytes, size, 0);
         if (!s)
             return false;
-        const zip_int64_t index = zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(za, name.c_str(), s, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(s);
             return false;
@@ -412,38 +420,52 @@ EncodeResult EncodeSigrokSession(const Capture& capture)
         return zip_set_file_compression(za, static_cast<zip_uint64_t>(index), method, method == ZIP_CM_STORE ? 0 : 1) ==
                0;
     };
-    const std::string logic = std::string(CAPTURE_FILE) + "-1";
-    if (!add("version", version.data(), version.size(), ZIP_CM_STORE) ||
-        !add("metadata", metadata.data(), metadata.size(), ZIP_CM_STORE) ||
-        !add(logic.c_str(), capture.samples.data(), capture.samples.size(), ZIP_CM_DEFLATE) || zip_close(za) != 0) {
+    bool added = add("version", version.data(), version.size(), ZIP_CM_STORE) &&
+                 add("metadata", metadata.data(), metadata.size(), ZIP_CM_STORE);
+    // Whole units in every chunk.
+    const std::size_t chunk = CHUNK_BYTES / data.unitSize * data.unitSize;
+    for (std::size_t at = 0, n = 1; added && (at < data.units.size() || n == 1); at += chunk, ++n)
+        added = add(std::string(CAPTURE_FILE) + "-" + std::to_string(n), data.units.data() + at,
+                    std::min(chunk, data.units.size() - at), ZIP_CM_DEFLATE);
+    if (!added || zip_close(za) != 0) {
         const std::string why = zip_strerror(za);
         zip_discard(za);
         zip_source_free(out);
-        return Failed<EncodeResult>("cannot build the archive: " + why);
+        return Failure{"cannot build the archive: " + why};
     }
 
     EncodeResult result;
     zip_stat_t st;
     if (zip_source_stat(out, &st) != 0 || zip_source_open(out) != 0) {
         zip_source_free(out);
-        return Failed<EncodeResult>("cannot build the archive");
+        return Failure{"cannot build the archive"};
     }
     result.bytes.resize(st.size);
     const zip_int64_t n = zip_source_read(out, result.bytes.data(), st.size);
     zip_source_close(out);
     zip_source_free(out);
     if (n != static_cast<zip_int64_t>(st.size))
-        return Failed<EncodeResult>("cannot build the archive");
+        return Failure{"cannot build the archive"};
     return result;
 }
 
-OpenResult OpenSigrokSession(const std::string& path)
+}  // namespace
+
+std::string WriteSigrokSession(const LogicData& data, ByteSink& sink)
+{
+    const EncodeResult archive = ArchiveOf(data);
+    if (!archive.error.empty())
+        return archive.error;
+    return sink.Write(archive.bytes) ? std::string() : std::string(SINK_FAILED);
+}
+
+LogicOpenResult OpenSigrokSession(const std::string& path)
 {
     std::string why;
     zip_source_t* source = FileSource(path, why);
     if (!source)
-        return Failed<OpenResult>(why);
-    return ReadFromSource(source);
+        return Failure{why};
+    return ReadFromSource(source, MAX_HELD_SAMPLE_BYTES);
 }
 
 bool IsOwnSigrokSession(const std::string& path)
@@ -456,20 +478,22 @@ bool IsOwnSigrokSession(const std::string& path)
     if (!za)
         return false;
     try {
-        Capture scratch;
+        LogicData scratch;
         return ApplyCaptureKeys(OwnKeys(LoadMetadata(za.get()).get()), scratch);
     } catch (const std::runtime_error&) {
         return false;
     }
 }
 
-OpenResult DecodeSigrokSession(std::string_view bytes)
+LogicOpenResult DecodeSigrokSession(std::string_view bytes) { return DecodeSigrokSession(bytes, MAX_HELD_SAMPLE_BYTES); }
+
+LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHeldBytes)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     zip_error_fini(&error);
     if (!source)
-        return Failed<OpenResult>("cannot read the archive");
-    return ReadFromSource(source);
+        return Failure{"cannot read the archive"};
+    return ReadFromSource(source, maxHeldBytes);
 }

@@ -1,4 +1,5 @@
-// Reads value change dumps of this program and of other tools: up to eight 1-bit signals.
+// Reads value change dumps of this program and of other tools: up to 64 1-bit signals, at the
+// file's full length.
 // This program's own files carry the sampling in a comment; for others the sample period
 // is the greatest common step between timestamps.
 #include <charconv>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t MAX_VCD_BYTES = 64 * 1024 * 1024;
+constexpr std::size_t MAX_VCD_BYTES = std::size_t{1} << 30;
 // Timestamps beyond this would overflow the arithmetic of the sample grid.
 constexpr std::int64_t MAX_TIME = std::int64_t{1} << 52;
 
@@ -63,9 +64,13 @@ std::int64_t ParseTime(std::string_view digits)
     return value;
 }
 
+// Key of this program's comment for a file written without a rate: its timestamps count samples.
+constexpr const char* KEY_RATE = "sample_rate";
+constexpr const char* UNKNOWN_RATE = "unknown";
+
 struct Change {
     std::int64_t time;
-    std::uint8_t value;  // all eight channels after the changes at this time
+    std::uint64_t value;  // every channel after the changes at this time
     bool changed;        // whether any kept channel changed at this time
 };
 
@@ -82,10 +87,11 @@ bool OnGrid(const std::vector<Change>& changes, std::int64_t first, const VcdGri
     return true;
 }
 
-OpenResult Read(std::string_view text)
+LogicOpenResult Read(std::string_view text, std::uint64_t maxHeldBytes)
 {
-    OpenResult result;
-    Capture capture;
+    LogicOpenResult result;
+    LogicData data;
+    std::vector<std::string> names;
     Tokens tokens(text);
     double unitNs = 0;
     std::unordered_map<std::string, int> channelOf;  // identifier -> channel
@@ -119,14 +125,15 @@ OpenResult Read(std::string_view text)
             }
             ++oneBitSignals;
             const std::string id(words[2]);
-            if (oneBitSignals <= CHANNEL_COUNT && !channelOf.count(id)) {
+            if (oneBitSignals <= MAX_LOGIC_CHANNELS && !channelOf.count(id)) {
                 const int channel = static_cast<int>(channelOf.size());
                 channelOf[id] = channel;
+                names.push_back(DefaultChannelName(channel + 1));
                 if (const auto problem = ChannelNameProblem(words[3], CaptureFormat::Vcd))
                     result.warnings.push_back(
                         {.kind = FileWarning::Kind::UnusableName, .channel = channel, .problem = *problem});
                 else
-                    capture.channelNames[channel] = std::string(words[3]);
+                    names.back() = std::string(words[3]);
             }
         } else if (w == "$comment") {
             const auto words = tokens.UntilEnd(w);
@@ -147,14 +154,17 @@ OpenResult Read(std::string_view text)
         Refuse("no $timescale");
     if (channelOf.empty())
         Refuse("no 1-bit signals in the file");
-    if (oneBitSignals > CHANNEL_COUNT)
-        result.warnings.push_back({.kind = FileWarning::Kind::KeptSignals, .count = oneBitSignals});
+    if (oneBitSignals > MAX_LOGIC_CHANNELS)
+        result.warnings.push_back(
+            {.kind = FileWarning::Kind::KeptSignals, .count = oneBitSignals, .kept = MAX_LOGIC_CHANNELS});
+    data.channelNames = std::move(names);
+    data.unitSize = UnitSizeFor(data.ChannelCount());
     if (otherSignals > 0)
         result.warnings.push_back({.kind = FileWarning::Kind::LeftOutWideSignals, .count = otherSignals});
 
     // The value changes.
     std::vector<Change> changes;
-    std::uint8_t value = 0;
+    std::uint64_t value = 0;
     bool undefinedSeen = false;
     for (std::string_view w = tokens.Next(); !w.empty(); w = tokens.Next()) {
         const char c = w[0];
@@ -171,7 +181,7 @@ OpenResult Read(std::string_view text)
             if (it == channelOf.end())
                 continue;  // a signal that was left out
             undefinedSeen |= c != '0' && c != '1';
-            const auto bit = static_cast<std::uint8_t>(1u << it->second);
+            const std::uint64_t bit = std::uint64_t{1} << it->second;
             value = c == '1' ? (value | bit) : (value & ~bit);
             changes.back().value = value;
             changes.back().changed = true;
@@ -191,12 +201,14 @@ OpenResult Read(std::string_view text)
         result.warnings.push_back({.kind = FileWarning::Kind::UndefinedLevels});
 
     // The sample grid: this program's own, or the greatest common step of the file.
-    const bool own = ApplyCaptureKeys(ownKeys, capture);
+    const bool own = ApplyCaptureKeys(ownKeys, data);
+    const auto rateKey = ownKeys.find(KEY_RATE);
+    const bool unknownRate = !own && rateKey != ownKeys.end() && rateKey->second == UNKNOWN_RATE;
     const std::int64_t first = changes.front().time;
     // A last timestamp without changes marks where the last sample ends.
     const std::int64_t end = changes.back().changed ? changes.back().time + 1 : changes.back().time;
     std::int64_t step = 0;
-    const VcdGrid grid = VcdGrid::Of(capture.sampling);
+    const VcdGrid grid = VcdGrid::Of(data.sampling.value_or(SamplingSetting{}));
     // An own file is read on its own period's grid only where every timestamp lies on it; one that
     // was edited or rewritten since is read by its timestamps, as another tool's file is.
     const bool ownGrid = own && static_cast<double>(grid.unitNs) == unitNs && OnGrid(changes, first, grid);
@@ -206,54 +218,70 @@ OpenResult Read(std::string_view text)
         if (step == 0)
             step = 1;
         const double periodUs = static_cast<double>(step) * unitNs / 1000.0;
-        if (!PeriodFitsFiles(periodUs))
-            Refuse("sample period out of range (1 ns to one day)");
-        if (own)
-            result.warnings.push_back({.kind = FileWarning::Kind::TimestampsDisagree,
-                                       .ownPeriodUs = capture.RealPeriodUs(),
-                                       .readPeriodUs = periodUs});
-        capture.sampling = SamplingSetting{periodUs, std::nullopt};
+        if (unknownRate) {
+            data.sampling.reset();
+        } else {
+            if (!PeriodFitsFiles(periodUs))
+                Refuse("sample period out of range (1 ns to one day)");
+            if (own)
+                result.warnings.push_back({.kind = FileWarning::Kind::TimestampsDisagree,
+                                           .ownPeriodUs = data.RealPeriodUs(),
+                                           .readPeriodUs = periodUs});
+            data.sampling = SamplingSetting{periodUs, std::nullopt};
+        }
     }
     const auto timeOf = [&](std::int64_t i) { return first + (ownGrid ? grid.Time(i) : i * step); };
 
-    std::size_t next = 0;
-    std::uint8_t level = 0;
+    // The number of samples: the first grid time at or after the end. It is bounded before
+    // anything is allocated.
     std::int64_t samples = 0;
-    for (; samples < SAMPLE_COUNT && timeOf(samples) < end; ++samples) {
-        const std::int64_t t = timeOf(samples);
+    if (ownGrid) {
+        const double periodUnits = static_cast<double>(grid.Time(SAMPLE_COUNT)) / SAMPLE_COUNT;
+        samples = std::max<std::int64_t>(0, static_cast<std::int64_t>(static_cast<double>(end - first) / periodUnits));
+        while (samples > 0 && timeOf(samples - 1) >= end)
+            --samples;
+        while (timeOf(samples) < end)
+            ++samples;
+    } else {
+        samples = (end - first + step - 1) / step;
+    }
+    if (samples <= 0)
+        Refuse("no samples in the file");
+    if (static_cast<std::uint64_t>(samples) > maxHeldBytes / data.unitSize)
+        Refuse("the file holds " + std::to_string(samples) + " samples, more than the " +
+               std::to_string(maxHeldBytes >> 20) + " MiB of samples that are held");
+    data.units.resize(static_cast<std::size_t>(samples) * data.unitSize);
+    std::size_t next = 0;
+    std::uint64_t level = 0;
+    std::uint8_t* unit = data.units.data();
+    for (std::int64_t i = 0; i < samples; ++i, unit += data.unitSize) {
+        const std::int64_t t = timeOf(i);
         while (next < changes.size() && changes[next].time <= t)
             level = changes[next++].value;
-        capture.samples[samples] = level;
+        for (std::size_t b = 0; b < data.unitSize; ++b)
+            unit[b] = static_cast<std::uint8_t>(level >> (8 * b));
     }
-    if (samples == 0)
-        Refuse("no samples in the file");
-    if (samples == SAMPLE_COUNT && timeOf(SAMPLE_COUNT) < end) {
-        const std::int64_t total = ownGrid ? 0 : (end - first + step - 1) / step;
-        result.warnings.push_back({.kind = FileWarning::Kind::KeptSamples, .count = total});
-    }
-    for (std::int64_t i = samples; i < SAMPLE_COUNT; ++i)
-        capture.samples[i] = capture.samples[samples - 1];
-    if (samples < SAMPLE_COUNT)
-        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = samples});
-    result.capture = std::move(capture);
+    result.data = std::move(data);
     return result;
 }
 
 }  // namespace
 
-OpenResult DecodeVcd(std::string_view bytes)
+LogicOpenResult DecodeVcd(std::string_view bytes) { return DecodeVcd(bytes, MAX_HELD_SAMPLE_BYTES); }
+
+LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes)
 {
     try {
-        return Read(bytes);
+        return Read(bytes, maxHeldBytes);
     } catch (const std::runtime_error& e) {
-        return Failed<OpenResult>(e.what());
+        return Failure{e.what()};
     }
 }
 
-OpenResult OpenVcd(const std::string& path)
+LogicOpenResult OpenVcd(const std::string& path)
 {
     const ReadResult file = ReadFileCapped(path, MAX_VCD_BYTES);
     if (!file.Ok())
-        return Failed<OpenResult>(file.error);
+        return Failure{file.error};
     return DecodeVcd(file.bytes);
 }

@@ -47,13 +47,13 @@ std::string FileWarningText(const FileWarning& w)
     const std::string all = std::to_string(SAMPLE_COUNT);
     switch (w.kind) {
     case FileWarning::Kind::KeptChannels:
-        return "保留了 " + n + " 个逻辑通道中的通道 1-8";
+        return "保留了 " + n + " 个逻辑通道中的通道 1-" + std::to_string(w.kept);
     case FileWarning::Kind::LeftOutAnalog:
         return "略去了 " + n + " 个模拟通道";
     case FileWarning::Kind::LeftOutDevices:
         return "略去了其他 " + n + " 个设备，保留设备 1";
     case FileWarning::Kind::KeptSignals:
-        return "保留了 " + n + " 个 1 位信号中的前 8 个";
+        return "保留了 " + n + " 个 1 位信号中的前 " + std::to_string(w.kept) + " 个";
     case FileWarning::Kind::LeftOutWideSignals:
         return "略去了 " + n + " 个多于 1 位的信号";
     case FileWarning::Kind::UndefinedLevels:

@@ -2,6 +2,7 @@
 // Captures and hand-made files for the storage tests.
 #include <zip.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,4 +93,34 @@ inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>
 inline std::string ForeignMetadata(const std::string& deviceLines)
 {
     return "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\n" + deviceLines;
+}
+
+// A session file as the field's tools write it: version 1 holds the samples in one "logic-1", version 2
+// in chunks "logic-1-1", "logic-1-2", ... of `chunkBytes`. `deviceLines` follow "capturefile".
+inline std::string FieldSession(int version, const std::string& deviceLines, const std::string& units,
+                                std::size_t chunkBytes)
+{
+    std::vector<std::pair<std::string, std::string>> entries{
+        {"version", std::to_string(version)}, {"metadata", ForeignMetadata(deviceLines)}};
+    if (version == 1) {
+        entries.emplace_back("logic-1", units);
+    } else {
+        for (std::size_t at = 0, n = 1; at < units.size(); at += chunkBytes, ++n)
+            entries.emplace_back("logic-1-" + std::to_string(n), units.substr(at, chunkBytes));
+    }
+    return MakeZip(entries);
+}
+
+// `samples` units of `unitSize` bytes with levels that change now and then on every channel, the
+// same for the same arguments.
+inline std::string SparseUnits(std::size_t samples, std::size_t unitSize, std::uint32_t seed = 1)
+{
+    std::string units(samples * unitSize, '\0');
+    std::uint32_t state = seed;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        // Mostly the byte of the sample before: a unit changes about every eighth sample.
+        units[i] = (i >= unitSize && (state >> 24) > 32) ? units[i - unitSize] : static_cast<char>(state >> 13);
+    }
+    return units;
 }

@@ -184,6 +184,10 @@ TEST(CaptureFiles, OpensOtherToolsSessions)
     EXPECT_FALSE(r.capture->readBackAt);
 }
 
+// Two 1-bit signals "a" and "b" at 10 ns a unit.
+const char* VCD_HEAD_FOR_DATA = "$timescale 10 ns $end\n$var wire 1 a clk $end\n$var wire 1 b data $end\n"
+                                "$enddefinitions $end\n";
+
 std::string Session(const std::string& metadata, const std::string& logic, const std::string& version = "2")
 {
     return MakeZip({{"version", version}, {"metadata", metadata}, {"logic-1-1", logic}});
@@ -227,14 +231,18 @@ TEST(CaptureFiles, HostileSessions)
          "names no capture file", nullptr},
         {"unitsize 0", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=0\n"), full),
          "unitsize 0 does not fit 8", nullptr},
-        {"unitsize too small", Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=1\n"), full),
-         "unitsize 1 does not fit 16", nullptr},
+        // sigrok wrote sessions that declare more channels than their unit holds: the unit's are read.
+        {"more probes than the unit holds",
+         Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=1\n"), full), nullptr, nullptr},
         {"unitsize text", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=one\n"), full),
          "malformed 'unitsize'", nullptr},
-        {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), "no valid samplerate",
-         nullptr},
+        // Times are sample numbers: the window shows them at its initial period.
+        {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), nullptr, nullptr},
         {"samplerate garbage", Session(ForeignMetadata("total probes=8\nsamplerate=fast\nunitsize=1\n"), full),
          "no valid samplerate", nullptr},
+        {"samplerate 0: none", Session(ForeignMetadata("total probes=8\nsamplerate=0\nunitsize=1\n"), full), nullptr,
+         nullptr},
+        {"no samples: nothing for the window", Session(foreign, ""), "no samples in the file", nullptr},
         {"no logic data", MakeZip({{"version", "2"}, {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\n"
                                                                                    "unitsize=1\n")}}),
          "no logic data", nullptr},
@@ -311,6 +319,71 @@ TEST(CaptureFiles, CutSessionsKeepWhatTheySay)
     EXPECT_EQ(few.capture->samples[0], 1);
     EXPECT_EQ(few.capture->samples[1], 2);
     EXPECT_EQ(few.capture->samples[32767], 2);
+}
+
+// The data of a file keeps the file's length, width and rate, whatever the window shows of it.
+TEST(CaptureFiles, DataKeepsTheFilesLengthWidthAndRate)
+{
+    const std::string foreign = ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n");
+    const LogicOpenResult few = DecodeLogicData(Session(foreign, "\x01\x02"), CaptureFormat::SigrokSession);
+    ASSERT_TRUE(few.data) << few.error;
+    EXPECT_EQ(few.data->SampleCount(), 2u);
+    EXPECT_TRUE(few.warnings.empty());
+    // As sigrok reads them: a session without samples is empty, a rate of 0 is none.
+    const LogicOpenResult empty = DecodeLogicData(
+        Session(ForeignMetadata("total probes=8\nsamplerate=0\nunitsize=1\n"), ""), CaptureFormat::SigrokSession);
+    ASSERT_TRUE(empty.data) << empty.error;
+    EXPECT_EQ(empty.data->SampleCount(), 0u);
+    EXPECT_FALSE(empty.data->sampling);
+
+    const LogicOpenResult vcd = DecodeLogicData(std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#20\n0a\n#60\n", CaptureFormat::Vcd);
+    ASSERT_TRUE(vcd.data) << vcd.error;
+    EXPECT_EQ(vcd.data->SampleCount(), 3u);
+    EXPECT_EQ(vcd.data->ChannelCount(), 2);
+
+    // Without a rate: no rate in, none out, in every format; the CSV counts samples.
+    LogicData data = *few.data;
+    data.sampling.reset();
+    TempFolder dir;
+    for (CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd}) {
+        const std::string path = dir / (std::string("c") + FormatExtension(format));
+        ASSERT_TRUE(SaveLogicData(data, path, format).Ok());
+        const LogicOpenResult back = OpenLogicData(path);
+        ASSERT_TRUE(back.data) << back.error;
+        EXPECT_EQ(*back.data, data) << path;
+    }
+    ASSERT_TRUE(SaveLogicData(data, dir / "c.csv", CaptureFormat::Csv).Ok());
+    EXPECT_EQ(ReadAll(dir / "c.csv"), "sample,D1,D2,D3,D4,D5,D6,D7,D8\n0,1,0,0,0,0,0,0,0\n1,0,1,0,0,0,0,0,0\n");
+
+    // 65 1-bit signals: the first 64 are kept, every one of them in the window's data.
+    std::string wide = "$timescale 1 us $end\n";
+    for (int n = 0; n < 65; ++n)
+        wide += "$var wire 1 s" + std::to_string(n) + " w" + std::to_string(n) + " $end\n";
+    wide += "$enddefinitions $end\n#0\n1s63\n1s64\n#1\n0s63\n#2\n";
+    const LogicOpenResult w = DecodeLogicData(wide, CaptureFormat::Vcd);
+    ASSERT_TRUE(w.data) << w.error;
+    ASSERT_EQ(w.warnings.size(), 1u);
+    EXPECT_EQ(w.warnings[0].Text(), "kept the first 64 of 65 1-bit signals");
+    EXPECT_EQ(w.data->unitSize, 8u);
+    EXPECT_EQ(w.data->ChannelCount(), 64);
+    EXPECT_TRUE(w.data->Level(0, 63));
+    EXPECT_FALSE(w.data->Level(1, 63));
+}
+
+// A file whose samples would not fit the bound is refused with one line before they are allocated.
+TEST(CaptureFiles, SamplesBeyondTheBoundAreRefused)
+{
+    const LogicOpenResult vcd =
+        DecodeLogicData(std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#1\n0a\n#5000000000\n", CaptureFormat::Vcd);
+    EXPECT_FALSE(vcd.data);
+    EXPECT_EQ(vcd.error, "the file holds 5000000000 samples, more than the 4096 MiB of samples that are held");
+
+    const std::string session =
+        Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), std::string(3 << 20, '\0'));
+    const LogicOpenResult sr = DecodeSigrokSession(session, 2 << 20);
+    EXPECT_FALSE(sr.data);
+    EXPECT_EQ(sr.error, "the samples take more than 2 MiB, more than is held");
+    EXPECT_TRUE(DecodeSigrokSession(session, 3 << 20).data);
 }
 
 // Every timestamp of a VCD passed through `change`.

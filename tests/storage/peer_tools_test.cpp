@@ -3,6 +3,7 @@
 // the channel names typed in, and GTKWave's vcd2fst accepts the VCD.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -202,6 +203,108 @@ TEST_F(PeerTools, AwkwardChannelNamesReadBackTheSameOrAreRefused)
             EXPECT_EQ(ShownNames(shown.out), std::vector<std::string>(expected.begin(), expected.end())) << shown.out;
             const ToolRun bytes = Shell("sigrok-cli -i " + Quoted(file) + format.sigrokInput + " -O binary");
             EXPECT_EQ(BinaryOutput(bytes.out), samples);
+        }
+    }
+}
+
+// The field's session files, made here as sigrok writes them, read by this program as sigrok-cli
+// reads them: every sample of every channel, and through tavrel-cli's info and convert, to every
+// format and back, the same.
+TEST_F(PeerTools, FieldSessionsReadWholeAsSigrokReadsThem)
+{
+    struct Row {
+        const char* what;
+        int version;
+        int probes;             // "total probes"
+        std::size_t unitSize;
+        const char* rate;       // nullptr: no samplerate
+        std::size_t samples;
+        std::size_t chunkBytes;  // version 2
+        int channels;           // the channels that carry samples
+        bool everyOtherNamed;   // the others are disabled in sigrok
+    } rows[] = {
+        {"version 1, 8 channels", 1, 8, 1, "1 MHz", 50000, 0, 8, false},
+        {"version 1, 16 probes in a 1-byte unit", 1, 16, 1, "200 kHz", 40000, 0, 8, false},
+        {"version 2, 16 channels", 2, 16, 2, "4 MHz", 100000, 65536, 16, false},
+        {"version 2, 32 channels", 2, 32, 4, "10 MHz", 60000, 100000, 32, false},
+        {"version 2, 64 channels", 2, 64, 8, "2 MHz", 50000, 1 << 20, 64, false},
+        {"disabled channels", 2, 16, 2, "1 MHz", 20000, 8192, 16, true},
+        {"no samplerate", 2, 8, 1, nullptr, 30000, 4096, 8, false},
+        {"fewer samples than the window shows", 2, 8, 1, "1 MHz", 20000, 4096, 8, false},
+        {"many chunks", 2, 8, 1, "1 MHz", 1000000, 4096, 8, false},
+        {"long capture", 2, 16, 2, "100 MHz", 3000000, 4 << 20, 16, false},
+    };
+    const std::string cli = Quoted(TAVREL_CLI);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string lines = "total probes=" + std::to_string(row.probes) + "\nunitsize=" + std::to_string(row.unitSize) +
+                            "\n" + (row.rate ? std::string("samplerate=") + row.rate + "\n" : std::string());
+        std::vector<std::string> names;
+        for (int n = 0; n < row.probes; ++n) {
+            const bool named = !row.everyOtherNamed || n % 2 == 0;
+            if (named)
+                lines += "probe" + std::to_string(n + 1) + "=ch" + std::to_string(n + 1) + "\n";
+            if (n < row.channels)
+                names.push_back(named ? "ch" + std::to_string(n + 1) : "D" + std::to_string(n + 1));
+        }
+        const std::string units = SparseUnits(row.samples, row.unitSize);
+        const std::string in = dir / "in.sr";
+        WriteAll(in, FieldSession(row.version, lines, units, row.chunkBytes));
+
+        // The referee reads the file as it was made.
+        ASSERT_EQ(BinaryOutput(Shell("sigrok-cli -i " + Quoted(in) + " -O binary").out), units);
+
+        const LogicOpenResult opened = OpenLogicData(in);
+        ASSERT_TRUE(opened.data) << opened.error;
+        EXPECT_TRUE(opened.warnings.empty());
+        EXPECT_EQ(opened.data->SampleCount(), row.samples);
+        EXPECT_EQ(opened.data->channelNames, names);
+        EXPECT_EQ(opened.data->sampling.has_value(), row.rate != nullptr);
+        EXPECT_TRUE(std::string(opened.data->units.begin(), opened.data->units.end()) == units);
+
+        const ToolRun info = Shell(cli + " info " + Quoted(in));
+        EXPECT_EQ(info.status, 0);
+        EXPECT_NE(info.out.find("samples: " + std::to_string(row.samples) + "\n"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("channels: " + std::to_string(row.channels) + "\n"), std::string::npos) << info.out;
+        EXPECT_EQ(info.out.find("sample rate: unknown") != std::string::npos, row.rate == nullptr) << info.out;
+        const ToolRun json = Shell(cli + " info --json " + Quoted(in));
+        EXPECT_NE(json.out.find("\"samples\":" + std::to_string(row.samples) + ",\"channels\":" +
+                                std::to_string(row.channels) + ","),
+                  std::string::npos)
+            << json.out.substr(0, 200);
+        EXPECT_EQ(json.out.find("\"sample_rate_hz\":null") != std::string::npos, row.rate == nullptr);
+
+        // Every format from the session, and the session back from its VCD: every channel and sample.
+        const auto convert = [&](const std::string& from, const std::string& to) {
+            std::filesystem::remove(to);
+            const ToolRun run = Shell(cli + " convert " + Quoted(from) + " -o " + Quoted(to) + " 2>&1");
+            EXPECT_EQ(run.status, 0) << from << " -> " << to << ": " << run.out;
+        };
+        convert(in, dir / "out.sr");
+        convert(in, dir / "out.vcd");
+        convert(in, dir / "out.bin");
+        convert(dir / "out.vcd", dir / "back.sr");
+        convert(dir / "back.sr", dir / "back.vcd");
+        convert(dir / "back.vcd", dir / "back.bin");
+        EXPECT_TRUE(ReadAll(dir / "out.bin") == units);
+        EXPECT_TRUE(ReadAll(dir / "back.bin") == units);
+        for (const char* file : {"out.sr", "back.sr"}) {
+            SCOPED_TRACE(file);
+            EXPECT_TRUE(BinaryOutput(Shell("sigrok-cli -i " + Quoted(dir / file) + " -O binary").out) == units);
+            const ToolRun shown = Shell("sigrok-cli -i " + Quoted(dir / file) + " --show");
+            EXPECT_EQ(ShownNames(shown.out), names);
+        }
+        const LogicOpenResult back = OpenLogicData(dir / "back.sr");
+        ASSERT_TRUE(back.data) << back.error;
+        EXPECT_EQ(back.data->channelNames, names);
+        EXPECT_EQ(back.data->sampling, opened.data->sampling);
+        if (row.samples <= 100000) {
+            convert(in, dir / "out.csv");
+            const std::string csv = ReadAll(dir / "out.csv");
+            EXPECT_EQ(static_cast<std::size_t>(std::count(csv.begin(), csv.end(), '\n')), row.samples + 1);
+            const ToolRun fromCsv = Shell("sigrok-cli -i " + Quoted(dir / "out.csv") + " -I csv:column_formats=-," +
+                                          std::to_string(row.channels) + "l -O binary");
+            EXPECT_TRUE(BinaryOutput(fromCsv.out) == units);
         }
     }
 }

@@ -277,6 +277,20 @@ TEST(Cli, OnlyRegularFilesOfTheRightSizeAreRead)
     }
 }
 
+// A file without a sample rate is never decoded at a rate made up for the window's display.
+TEST(Cli, DecodeOfAFileWithoutARateNeedsOne)
+{
+    TempFolder dir;
+    LogicData data = LogicDataOf(Capture{});
+    data.sampling.reset();
+    ASSERT_TRUE(SaveLogicData(data, dir / "norate.vcd", CaptureFormat::Vcd).Ok());
+    CliRun run;
+    EXPECT_EQ(run.Run({"decode", dir / "norate.vcd", "-P", "uart:rx=D1"}), 1);
+    EXPECT_NE(run.err.str().find("norate.vcd has no sample rate: give it with --samplerate"), std::string::npos)
+        << run.err.str();
+    EXPECT_EQ(run.out.str(), "");
+}
+
 // -o - writes the very bytes of the file to stdout; what is said goes to stderr.
 TEST(Cli, OutputToStdoutHoldsTheFilesBytes)
 {

@@ -1,0 +1,55 @@
+#include "LogicData.h"
+
+#include <algorithm>
+
+double LogicData::RealPeriodUs() const
+{
+    if (!sampling)
+        return 0;
+    return sampling->timeBase ? ::RealPeriodUs(*sampling->timeBase) : sampling->operatorPeriodUs;
+}
+
+double LogicData::SampleRateHz() const
+{
+    const double period = RealPeriodUs();
+    return period > 0 ? 1e6 / period : 0;
+}
+
+std::vector<std::string> DefaultChannelNameList(int count)
+{
+    std::vector<std::string> names;
+    for (int n = 0; n < count; ++n)
+        names.push_back(DefaultChannelName(n + 1));
+    return names;
+}
+
+Capture WindowCapture(const LogicData& data)
+{
+    Capture capture;
+    if (data.sampling)
+        capture.sampling = *data.sampling;
+    capture.readBackAt = data.readBackAt;
+    capture.failedChunks = data.failedChunks;
+    for (int n = 0; n < CHANNEL_COUNT && n < data.ChannelCount(); ++n)
+        if (!data.channelNames[n].empty())
+            capture.channelNames[n] = data.channelNames[n];
+    const std::uint64_t count = data.SampleCount();
+    if (count == 0)
+        return capture;
+    // Channels 1-8 are the unit's first byte, taken as the file holds it.
+    for (std::size_t i = 0; i < SAMPLE_COUNT; ++i)
+        capture.samples[i] = data.units[std::min<std::uint64_t>(i, count - 1) * data.unitSize];
+    return capture;
+}
+
+LogicData LogicDataOf(const Capture& capture)
+{
+    LogicData data;
+    data.unitSize = 1;
+    data.units.assign(capture.samples.begin(), capture.samples.end());
+    data.channelNames.assign(capture.channelNames.begin(), capture.channelNames.end());
+    data.sampling = capture.sampling;
+    data.readBackAt = capture.readBackAt;
+    data.failedChunks = capture.failedChunks;
+    return data;
+}
