@@ -40,7 +40,7 @@ bool AnnotationStore::Add(const Annotation& a)
     records_.push_back({a.start, a.end, (std::uint64_t{texts_.size()} << 16) | kind});
     for (const std::string& t : a.texts) {
         // A NUL ends each text; one inside a text ends it there.
-        texts_.append(t.data(), std::min(t.size(), t.find('\0')));
+        texts_.append(std::string_view(t).substr(0, t.find('\0')));
         texts_.push_back('\0');
     }
     return true;
@@ -63,7 +63,8 @@ std::string_view AnnotationStore::FirstText(std::size_t i) const
     const std::size_t begin = TextsBegin(i);
     if (begin == TextsEnd(i))
         return {};
-    return std::string_view(texts_.data() + begin);
+    const std::string_view rest = std::string_view(texts_).substr(begin);
+    return rest.substr(0, rest.find('\0'));
 }
 
 Annotation AnnotationStore::At(std::size_t i) const
