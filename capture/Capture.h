@@ -44,6 +44,9 @@ ChannelNames DefaultChannelNames();
 struct Capture {
     // Sample i is byte i; bit n is the level of channel D(n+1).
     SampleArray samples{};
+    // The capture's own samples: a read-back holds all SAMPLE_COUNT; a shorter file opened in the
+    // window holds fewer, and the rest of `samples` repeats its last one only for display.
+    int sampleCount = SAMPLE_COUNT;
     SamplingSetting sampling;
     // Never empty: an unnamed channel is "D1" .. "D8".
     ChannelNames channelNames = DefaultChannelNames();

@@ -34,6 +34,7 @@ Capture WindowCapture(const LogicData& data)
         if (!data.channelNames[n].empty())
             capture.channelNames[n] = data.channelNames[n];
     const std::uint64_t count = data.SampleCount();
+    capture.sampleCount = static_cast<int>(std::min<std::uint64_t>(count, SAMPLE_COUNT));
     if (count == 0)
         return capture;
     // Channels 1-8 are the unit's first byte, taken as the file holds it.
@@ -46,7 +47,7 @@ LogicData LogicDataOf(const Capture& capture)
 {
     LogicData data;
     data.unitSize = 1;
-    data.units.assign(capture.samples.begin(), capture.samples.end());
+    data.units.assign(capture.samples.begin(), capture.samples.begin() + capture.sampleCount);
     data.channelNames.assign(capture.channelNames.begin(), capture.channelNames.end());
     data.sampling = capture.sampling;
     data.readBackAt = capture.readBackAt;

@@ -42,6 +42,7 @@ void CaptureCommands::KeepReadBack(const ReadBackResult& result)
 
     Capture& capture = screen_.Current;
     screen_.Taken = true;
+    capture.sampleCount = SAMPLE_COUNT;
     capture.failedChunks = result.failedChunks;
     capture.sampling = setting_.SettingOfCapture();
     capture.channelNames = ChannelNamesFromNotes(window_);

@@ -11,13 +11,13 @@
 // sample i-1 while samples i-1 and i+1 agree) and sample i-1 was not replaced. The glitch test
 // on the original bytes needs no order and runs a block at a time; only the rare glitches
 // walk one by one.
-void RemoveOneSampleGlitches(SampleArray& samples)
+void RemoveOneSampleGlitches(SampleArray& samples, int sampleCount)
 {
     constexpr int BLOCK = 64;
     std::uint8_t* s = samples.data();
     bool previousReplaced = false;
-    for (int first = 1; first <= SAMPLE_COUNT - 2; first += BLOCK) {
-        const int count = first + BLOCK - 1 <= SAMPLE_COUNT - 2 ? BLOCK : SAMPLE_COUNT - 1 - first;
+    for (int first = 1; first <= sampleCount - 2; first += BLOCK) {
+        const int count = first + BLOCK - 1 <= sampleCount - 2 ? BLOCK : sampleCount - 1 - first;
         // The block's glitches. The only byte read here that may have been replaced already is
         // the one left of the block; then its successor stays whatever the test says.
         std::uint8_t glitch[BLOCK];

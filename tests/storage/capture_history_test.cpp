@@ -396,4 +396,34 @@ TEST(CaptureFileCommands, OpenSaysWhatWasCut)
                                          "文件只有 2 个采样，最后一个重复至第 32768 个）");
 }
 
+// A file shorter than the window's view keeps its own length: the window shows it filled up, the
+// filter leaves the filling alone, and a save writes the file's samples and no more.
+TEST(CaptureFileCommands, ShortCaptureKeepsItsLength)
+{
+    FilesRig rig;
+    const std::string path = rig.dir / "short.sr";
+    std::string samples(30000, '\0');
+    samples[29997] = '\1';  // a one-sample glitch near the end
+    WriteAll(path, MakeZip({{"version", "2"},
+                            {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n")},
+                            {"logic-1-1", samples}}));
+    ASSERT_TRUE(rig.files.Open(path));
+    EXPECT_EQ(rig.logic.screen.Current.sampleCount, 30000);
+    EXPECT_EQ(rig.logic.screen.SampleBuffer[SAMPLE_COUNT - 1], 0);
+
+    rig.logic.filter.RemoveGlitches();
+    EXPECT_EQ(rig.logic.screen.SampleBuffer[29997], 0);
+    for (const CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd, CaptureFormat::Raw}) {
+        const std::string saved = rig.dir / (std::string("saved") + FormatExtension(format));
+        ASSERT_TRUE(rig.files.Save(saved, format)) << saved;
+        if (format == CaptureFormat::Raw) {
+            EXPECT_EQ(std::filesystem::file_size(saved), 30000u);
+            continue;
+        }
+        const LogicOpenResult read = OpenLogicData(saved);
+        ASSERT_TRUE(read.data) << read.error;
+        EXPECT_EQ(read.data->SampleCount(), 30000u) << saved;
+    }
+}
+
 }  // namespace
