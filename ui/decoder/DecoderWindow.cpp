@@ -29,6 +29,7 @@
 #include "ChannelMap.h"
 #include "ChildProcess.h"
 #include "DecoderCatalog.h"
+#include "DecoderRunOnScreen.h"
 
 namespace {
 
@@ -365,6 +366,7 @@ void DecoderWindow::Run()
     Progress->setValue(0);
     Status->setText(QString::fromUtf8("解码中…"));
 
+    stack_ = stack;
     auto outcome = std::make_shared<Outcome>(Outcome{{}, AnnotationStore(AnnotationLimit)});
     outcome_ = outcome;
     Capture capture = screen_.CaptureOnScreen();
@@ -399,7 +401,11 @@ void DecoderWindow::Finished()
 
     const DecodeResult& r = outcome_->result;
     const QString status = OutcomeText(r, outcome_->annotations);
-    model_->SetAnnotations(std::move(outcome_->annotations), screen_.CaptureOnScreen().RealPeriodUs());
+    auto kept = std::make_shared<const AnnotationStore>(std::move(outcome_->annotations));
+    model_->SetAnnotations(kept, screen_.CaptureOnScreen().RealPeriodUs());
+    // The overview shows the same results, in the place of this window's previous ones.
+    if (r.Ok())
+        runOnScreen_ = screen_.AddDecoderRun(DecoderRunOnScreen(stack_, screen_.Names(), std::move(kept)), runOnScreen_);
     const QString shownRow = RowFilter->currentData().toString();
     RowFilter->blockSignals(true);
     RowFilter->clear();

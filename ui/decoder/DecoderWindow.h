@@ -91,6 +91,8 @@ private:
     };
     std::shared_ptr<Outcome> outcome_;
     bool decodedOnce_ = false;
+    std::vector<DecoderSetup> stack_;  // of the run going or last run
+    int runOnScreen_ = 0;              // the model's id of this window's last published run
 };
 
 // Adds "协议解码…" to the waveform picture's context menu; it opens one decoder window (and
