@@ -93,6 +93,7 @@ private:
     bool decodedOnce_ = false;
     std::vector<DecoderSetup> stack_;  // of the run going or last run
     int runOnScreen_ = 0;              // the model's id of this window's last published run
+    bool runOfOldCapture_ = false;     // the capture was replaced while the run went on
 };
 
 // Adds "协议解码…" to the waveform picture's context menu; it opens one decoder window (and
