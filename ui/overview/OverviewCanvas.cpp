@@ -379,6 +379,8 @@ void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
 // texts that fits; boxes that would fall in columns already drawn are left out.
 void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
 {
+    // Boxes narrower than this have no outline and no text.
+    constexpr int NARROWEST_OUTLINED_BOX = 8;
     decodedTexts_.clear();
     if (Empty() || decoded_.empty())
         return;
@@ -404,6 +406,14 @@ void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
         painter.setClipRect(NAME_WIDTH, y, width - NAME_WIDTH, DECODED_ROW_HEIGHT);
         const auto [begin, stop] = row.Around(first, end);
         int drawnTo = NAME_WIDTH - 2;  // the boxes so far cover the columns before this x
+        // Narrow boxes of one class that touch are filled as one: zoomed out, thousands of them.
+        QRect narrow;
+        int narrowClass = -1;
+        const auto fillNarrow = [&] {
+            if (!narrow.isEmpty())
+                painter.fillRect(narrow, AnnotationColor(narrowClass));
+            narrow = QRect();
+        };
         for (std::size_t k = begin; k < stop; ++k) {
             const std::uint32_t i = row.annotations[k];
             const std::uint64_t start = row.store->Start(i), stopSample = std::max(row.store->End(i), start + 1);
@@ -414,10 +424,17 @@ void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
             if (x1 <= drawnTo)
                 continue;
             const QRect box(x0, y + 2, x1 - x0, DECODED_ROW_HEIGHT - 5);
-            painter.fillRect(box, AnnotationColor(row.store->KindOf(i).annotationClass));
+            const int annotationClass = row.store->KindOf(i).annotationClass;
             drawnTo = x1;
-            if (box.width() < 8)
+            if (box.width() < NARROWEST_OUTLINED_BOX) {
+                if (annotationClass != narrowClass || x0 > narrow.right() + 2)
+                    fillNarrow();
+                narrow = narrow.isEmpty() ? box : narrow.united(box);
+                narrowClass = annotationClass;
                 continue;
+            }
+            fillNarrow();
+            painter.fillRect(box, AnnotationColor(annotationClass));
             painter.setPen(QColor(0x40, 0x40, 0x40));
             painter.drawRect(box.adjusted(0, 0, -1, -1));
             const QRect inside = box.intersected(QRect(NAME_WIDTH, y, width - NAME_WIDTH, DECODED_ROW_HEIGHT)).adjusted(2, 0, -2, 0);
@@ -431,6 +448,7 @@ void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
                 }
             }
         }
+        fillNarrow();
         painter.restore();
     }
 }
