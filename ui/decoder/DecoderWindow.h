@@ -4,7 +4,8 @@
 // thread, and lists its annotations, up to AnnotationStore's bound. A click on one moves the main
 // view to it. "取消", closing the window and closing the program kill the decoder process. The
 // last set-up is kept in QSettings and runs again on each new capture while the window is open;
-// channels named like a decoder's inputs are assigned to them whenever the capture changes.
+// channels named like a decoder's inputs are assigned to them whenever the capture changes. A
+// finished run is shared with the other windows through the screen model, in the place of the last.
 #include <QWidget>
 #include <atomic>
 #include <map>

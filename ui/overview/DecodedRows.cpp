@@ -41,6 +41,7 @@ std::vector<DecodedRow> DecodedRowsOf(const DecoderRun& run)
             continue;
         row.runId = run.id;
         row.label = QString::fromStdString(run.rows[r].decoder + ": " + run.rows[r].desc);
+        row.runLabel = QString::fromStdString(run.label);
         row.store = run.annotations;
         // Decoders give an annotation when it ends, so a long one may come after shorter ones
         // that start later.

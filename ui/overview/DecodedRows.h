@@ -13,7 +13,8 @@
 
 struct DecodedRow {
     int runId = 0;
-    QString label;  // "uart: RX data"
+    QString label;     // "uart: RX data"
+    QString runLabel;  // "uart (RX=D3)": the run's, as its tooltip
     std::shared_ptr<const AnnotationStore> store;
     std::vector<std::uint32_t> annotations;  // indices into the store, by start sample
     std::uint64_t longest = 0;               // the length of the longest annotation, in samples

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -511,6 +513,24 @@ void OverviewCanvas::PaintRuler(QPainter& painter, int width)
         painter.drawStaticText(QPointF(left + 3, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
         rulerTexts_ << flag;
     }
+}
+
+bool OverviewCanvas::event(QEvent* event)
+{
+    // A decoded row's label tells the run it belongs to, whose label may not fit.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int row = help->pos().x() < NAME_WIDTH ? DecodedRowAtY(help->pos().y()) : -1;
+        if (row >= 0) {
+            const DecodedRow& r = decoded_[static_cast<std::size_t>(row)];
+            QToolTip::showText(help->globalPos(), r.label + "\n" + r.runLabel, this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void OverviewCanvas::paintEvent(QPaintEvent*)
