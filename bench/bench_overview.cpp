@@ -7,9 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <memory>
 #include <random>
+#include <string>
 
 #include "ChannelMeasurements.h"
+#include "DecodedRows.h"
 #include "MeasureText.h"
 #include "OverviewPicture.h"
 #include "OverviewCanvas.h"
@@ -64,6 +67,38 @@ void Repaint(benchmark::State& st, Data data)
     OverviewCanvas canvas;
     canvas.resize(OverviewCanvas::NAME_WIDTH + static_cast<int>(st.range(0)), CANVAS_HEIGHT);
     canvas.SetSummary(&summary);
+    canvas.SetMainView(16000, 100, 16010);
+    canvas.SetCursors(3000, 9000);
+    QImage image(canvas.size(), QImage::Format_RGB32);
+    for (auto _ : st) {
+        canvas.Render(image);
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The repaint at 1920 columns with three decoded rows under the traces holding 16 000 annotations
+// in all over the whole capture, each with a long and a short text.
+void BM_Repaint_DecodedRows(benchmark::State& st)
+{
+    constexpr int COLUMNS_WIDE = 1920, ROWS = 3, ANNOTATIONS = 16'000;
+    const SampleArray samples = Capture(Data::Emulated);
+    const CaptureSummary summary(samples);
+    auto store = std::make_shared<AnnotationStore>();
+    for (int i = 0; i < ANNOTATIONS; ++i) {
+        const auto start = static_cast<std::uint64_t>(std::int64_t{i / ROWS} * SAMPLE_COUNT * ROWS / ANNOTATIONS);
+        store->Add({start, start + 5, "uart-1", "uart", i % ROWS, i % ROWS, {"Data: 0x54", "54"}});
+    }
+    DecoderRun run;
+    run.id = 1;
+    for (int r = 0; r < ROWS; ++r)
+        run.rows.push_back({"uart", r, "row", "row " + std::to_string(r)});
+    run.annotations = std::move(store);
+    OverviewCanvas canvas;
+    canvas.resize(OverviewCanvas::NAME_WIDTH + COLUMNS_WIDE,
+                  CANVAS_HEIGHT + OverviewCanvas::RULER_HEIGHT + ROWS * OverviewCanvas::DECODED_ROW_HEIGHT);
+    canvas.SetSummary(&summary);
+    canvas.SetDecodedRows(DecodedRowsOf(run));
     canvas.SetMainView(16000, 100, 16010);
     canvas.SetCursors(3000, 9000);
     QImage image(canvas.size(), QImage::Format_RGB32);
@@ -180,6 +215,7 @@ BENCHMARK(BM_Summary_Random)->Apply(Aggregated);
 BENCHMARK(BM_Repaint)->Arg(1000)->Arg(2000)->Apply(Aggregated);
 BENCHMARK(BM_Repaint_Toggling)->Arg(1000)->Apply(Aggregated);
 BENCHMARK(BM_Repaint_Random)->Arg(1000)->Apply(Aggregated);
+BENCHMARK(BM_Repaint_DecodedRows)->Apply(Aggregated);
 BENCHMARK(BM_Traces)->Arg(1000)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Toggling)->Apply(Aggregated);

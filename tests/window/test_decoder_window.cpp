@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include "AnnotationTableModel.h"
+#include "OverviewCanvas.h"
 #include "DecoderWindow.h"
 #include "OverviewWindow.h"
 #include "ScreenModel.h"
@@ -173,6 +174,60 @@ private slots:
         window = OpenFromMenu(form);
         QCOMPARE(window->DecoderBox->currentData().toString(), QString("uart"));
         QCOMPARE(window->ChannelBoxes.at("rx")->currentData().toInt(), 2);
+    }
+
+    // The finished run goes to the screen model, shared with the table, and the overview draws its
+    // rows; a run again takes its place, a new capture clears it until it is decoded again.
+    void aFinishedRunIsSharedWithTheOverview()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        form.show();
+        EmulatedCaptureOn(form);
+        screen.Screen().Taken = true;
+        DecoderWindow* window = OpenFromMenu(form);
+        QVERIFY(window);
+        Choose(window->DecoderBox, "uart");
+        Choose(window->ChannelBoxes.at("rx"), 2);
+        Choose(window->ChannelBoxes.at("tx"), -1);
+        QVERIFY(DecodeAndWait(*window));
+        QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
+        const DecoderRun& run = screen.DecoderRuns().front();
+        QCOMPARE(run.label, std::string("uart (RX=D3)"));
+        QVERIFY(run.annotations.get() == &window->Annotations().Annotations());  // one store for both windows
+
+        OverviewWindow* overview = OverviewWindow::ShowFor(screen, form);
+        overview->resize(1000, 560);
+        QVERIFY(QTest::qWaitForWindowExposed(overview));
+        OverviewCanvas& canvas = *overview->Canvas;
+        QStringList labels;
+        for (const DecodedRow& row : canvas.DecodedRows())
+            labels << row.label;
+        QVERIFY2(labels.contains("uart: RX"), qPrintable(labels.join(",")));
+        // "Tavrel logic" as bytes: zoomed to its first ones, their texts are written.
+        const DecodedRow& rx = canvas.DecodedRows()[static_cast<std::size_t>(labels.indexOf("uart: RX"))];
+        const std::uint32_t firstByte = rx.annotations.front();
+        canvas.SetRange(static_cast<int>(rx.store->Start(firstByte)), 1500);
+        screen.PlaceCursors(static_cast<int>(rx.store->Start(firstByte)), static_cast<int>(rx.store->End(firstByte)));
+        const QImage picture = overview->Picture();
+        QVERIFY2(canvas.DecodedTexts().contains("54"), qPrintable(canvas.DecodedTexts().join(",")));
+        // TAVREL_OVERVIEW_DECODED_SCREENSHOT=docs/overview-decoded.png keeps the picture for the README.
+        if (const QString shot = qEnvironmentVariable("TAVREL_OVERVIEW_DECODED_SCREENSHOT"); !shot.isEmpty())
+            QVERIFY(picture.save(shot));
+
+        // Decoded again: one run still, in the place of the last.
+        QVERIFY(DecodeAndWait(*window));
+        QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
+        // A new capture clears the run; the window decodes it again and publishes that.
+        QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
+        screen.CaptureReplaced();
+        QVERIFY(screen.DecoderRuns().empty());
+        QVERIFY(ended.wait(20000));
+        QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
+        QVERIFY(!canvas.DecodedRows().empty());
+        overview->close();
     }
 
     void decoderErrorIsShownAndTheWindowGoesOn()

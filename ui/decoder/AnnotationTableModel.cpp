@@ -21,12 +21,12 @@ QString KindName(const AnnotationStore::Kind& k)
 
 }  // namespace
 
-void AnnotationTableModel::SetAnnotations(AnnotationStore annotations, double periodUs)
+void AnnotationTableModel::SetAnnotations(std::shared_ptr<const AnnotationStore> annotations, double periodUs)
 {
     beginResetModel();
     store_ = std::move(annotations);
     kindNames_.clear();
-    for (const AnnotationStore::Kind& k : store_.Kinds())
+    for (const AnnotationStore::Kind& k : store_->Kinds())
         kindNames_.push_back(KindName(k));
     periodUs_ = periodUs;
     endResetModel();
@@ -44,7 +44,7 @@ QStringList AnnotationTableModel::RowNames() const
 
 bool AnnotationTableModel::TextsContain(int row, const QString& text) const
 {
-    for (const std::string_view t : store_.Texts(static_cast<std::size_t>(row)))
+    for (const std::string_view t : store_->Texts(static_cast<std::size_t>(row)))
         if (Utf8(t).contains(text, Qt::CaseInsensitive))
             return true;
     return false;
@@ -52,7 +52,7 @@ bool AnnotationTableModel::TextsContain(int row, const QString& text) const
 
 int AnnotationTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(store_.Size());
+    return parent.isValid() ? 0 : static_cast<int>(store_->Size());
 }
 
 int AnnotationTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
@@ -68,20 +68,20 @@ QVariant AnnotationTableModel::data(const QModelIndex& index, int role) const
         return {};
     const auto i = static_cast<std::size_t>(index.row());
     if (role == StartSampleRole)
-        return QVariant::fromValue<qulonglong>(store_.Start(i));
+        return QVariant::fromValue<qulonglong>(store_->Start(i));
     if (role == EndSampleRole)
-        return QVariant::fromValue<qulonglong>(store_.End(i));
+        return QVariant::fromValue<qulonglong>(store_->End(i));
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (index.column()) {
     case StartTime:
-        return Time(store_.Start(i));
+        return Time(store_->Start(i));
     case EndTime:
-        return Time(store_.End(i));
+        return Time(store_->End(i));
     case Row:
         return RowName(index.row());
     case Text:
-        return Utf8(store_.FirstText(i));
+        return Utf8(store_->FirstText(i));
     }
     return {};
 }
@@ -110,13 +110,13 @@ QString AnnotationTableModel::Csv(const std::vector<int>& rows) const
     QString csv = "start_sample,end_sample,start_us,end_us,row,text\r\n";
     for (int r : rows) {
         const auto i = static_cast<std::size_t>(r);
-        const std::uint64_t start = store_.Start(i);
-        const std::uint64_t end = store_.End(i);
+        const std::uint64_t start = store_->Start(i);
+        const std::uint64_t end = store_->End(i);
         // Times with a point whatever the locale, so that other programs read them.
         csv += QString::number(start) + ',' + QString::number(end) + ',' +
                QString::number(static_cast<double>(start) * periodUs_, 'f', 3) + ',' +
                QString::number(static_cast<double>(end) * periodUs_, 'f', 3) + ',' + CsvField(RowName(r)) + ',' +
-               CsvField(Utf8(store_.FirstText(i))) + "\r\n";
+               CsvField(Utf8(store_->FirstText(i))) + "\r\n";
     }
     return csv;
 }

@@ -6,6 +6,7 @@
 #include <QSortFilterProxyModel>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 #include "AnnotationStore.h"
@@ -20,11 +21,11 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // periodUs: the time of one sample, for the time columns.
-    void SetAnnotations(AnnotationStore annotations, double periodUs);
-    const AnnotationStore& Annotations() const { return store_; }
+    // periodUs: the time of one sample, for the time columns. The store is shared, not copied.
+    void SetAnnotations(std::shared_ptr<const AnnotationStore> annotations, double periodUs);
+    const AnnotationStore& Annotations() const { return *store_; }
     // "decoder: row description" of a table row, as the row column shows it.
-    const QString& RowName(int row) const { return kindNames_[store_.KindIndex(static_cast<std::size_t>(row))]; }
+    const QString& RowName(int row) const { return kindNames_[store_->KindIndex(static_cast<std::size_t>(row))]; }
     // Every row name that occurs, in the order of first appearance.
     QStringList RowNames() const;
     // Whether any text of a table row holds the text, in any case.
@@ -41,7 +42,7 @@ public:
 private:
     QString Time(std::uint64_t sample) const;
 
-    AnnotationStore store_{0};
+    std::shared_ptr<const AnnotationStore> store_ = std::make_shared<const AnnotationStore>(0);
     std::vector<QString> kindNames_;  // the row name of each kind of annotation, worked out once
     double periodUs_ = 1;
 };

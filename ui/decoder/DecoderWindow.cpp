@@ -29,6 +29,7 @@
 #include "ChannelMap.h"
 #include "ChildProcess.h"
 #include "DecoderCatalog.h"
+#include "DecoderRunOnScreen.h"
 
 namespace {
 
@@ -221,6 +222,7 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     // A new capture on screen: decode it again with the same set-up.
     connect(&screen_, &ScreenModel::namesChanged, this, &DecoderWindow::RefreshChannelNames);
     connect(&screen_, &ScreenModel::captureReplaced, this, [this] {
+        runOfOldCapture_ = Running();
         RefreshChannelNames();
         if (decodedOnce_ && isVisible())
             Run();
@@ -365,6 +367,8 @@ void DecoderWindow::Run()
     Progress->setValue(0);
     Status->setText(QString::fromUtf8("解码中…"));
 
+    stack_ = stack;
+    runOfOldCapture_ = false;
     auto outcome = std::make_shared<Outcome>(Outcome{{}, AnnotationStore(AnnotationLimit)});
     outcome_ = outcome;
     Capture capture = screen_.CaptureOnScreen();
@@ -399,7 +403,11 @@ void DecoderWindow::Finished()
 
     const DecodeResult& r = outcome_->result;
     const QString status = OutcomeText(r, outcome_->annotations);
-    model_->SetAnnotations(std::move(outcome_->annotations), screen_.CaptureOnScreen().RealPeriodUs());
+    auto kept = std::make_shared<const AnnotationStore>(std::move(outcome_->annotations));
+    model_->SetAnnotations(kept, screen_.CaptureOnScreen().RealPeriodUs());
+    // The overview shows the same results, in the place of this window's previous ones.
+    if (r.Ok() && !runOfOldCapture_)
+        runOnScreen_ = screen_.AddDecoderRun(DecoderRunOnScreen(stack_, screen_.Names(), std::move(kept)), runOnScreen_);
     const QString shownRow = RowFilter->currentData().toString();
     RowFilter->blockSignals(true);
     RowFilter->clear();

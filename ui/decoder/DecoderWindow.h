@@ -4,7 +4,8 @@
 // thread, and lists its annotations, up to AnnotationStore's bound. A click on one moves the main
 // view to it. "取消", closing the window and closing the program kill the decoder process. The
 // last set-up is kept in QSettings and runs again on each new capture while the window is open;
-// channels named like a decoder's inputs are assigned to them whenever the capture changes.
+// channels named like a decoder's inputs are assigned to them whenever the capture changes. A
+// finished run is shared with the other windows through the screen model, in the place of the last.
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -91,6 +92,9 @@ private:
     };
     std::shared_ptr<Outcome> outcome_;
     bool decodedOnce_ = false;
+    std::vector<DecoderSetup> stack_;  // of the run going or last run
+    int runOnScreen_ = 0;              // the model's id of this window's last published run
+    bool runOfOldCapture_ = false;     // the capture was replaced while the run went on
 };
 
 // Adds "协议解码…" to the waveform picture's context menu; it opens one decoder window (and

@@ -47,6 +47,33 @@ void ScreenModel::PlaceCursors(int a, int b)
     emit cursorsChanged();
 }
 
+void ScreenModel::CaptureReplaced()
+{
+    if (!runs_.empty()) {
+        runs_.clear();
+        emit decoderRunsChanged();
+    }
+    emit captureReplaced();
+}
+
+int ScreenModel::AddDecoderRun(DecoderRun run, int replacing)
+{
+    run.id = ++lastRunId_;
+    const auto old = std::ranges::find(runs_, replacing, &DecoderRun::id);
+    if (replacing != 0 && old != runs_.end())
+        *old = std::move(run);
+    else
+        runs_.push_back(std::move(run));
+    emit decoderRunsChanged();
+    return lastRunId_;
+}
+
+void ScreenModel::RemoveDecoderRun(int id)
+{
+    if (std::erase_if(runs_, [id](const DecoderRun& r) { return r.id == id; }) > 0)
+        emit decoderRunsChanged();
+}
+
 void ScreenModel::SetLinked(bool linked)
 {
     if (linked == linked_)

@@ -7,11 +7,34 @@
 // window asks the model to move or zoom it, the main window applies that through its controls,
 // and after each redraw it reports what it shows, which the model passes on as viewChanged.
 #include <QObject>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "AnnotationStore.h"
 
 #include "Capture.h"
 #include "ScreenCapture.h"
 #include "WaveformView.h"
+
+// One annotation row of a decoder of a run: which decoder, its index among that decoder's rows.
+struct DecodedRowName {
+    std::string decoder;  // "uart"
+    int row = 0;
+    std::string id;       // "rx-data"
+    std::string desc;     // "RX data"
+
+    friend bool operator==(const DecodedRowName&, const DecodedRowName&) = default;
+};
+
+// A decoder stack's results on the capture on screen, shared by every window that shows them.
+struct DecoderRun {
+    int id = 0;           // given by the model
+    std::string label;    // "uart (RX=D3)"
+    std::vector<DecodedRowName> rows;  // every row of the stack's decoders, bottom decoder first
+    std::shared_ptr<const AnnotationStore> annotations;
+};
 
 // What the main view showed at its last redraw.
 using MainViewSpan = ShownSpan;
@@ -25,7 +48,8 @@ public:
     // Whoever replaces or changes it calls CaptureReplaced() afterwards.
     ScreenCapture& Screen() { return screen_; }
     const Capture& CaptureOnScreen() const { return screen_.Current; }
-    void CaptureReplaced() { emit captureReplaced(); }
+    // The decoder runs belong to the capture they were made on and go with it.
+    void CaptureReplaced();
     // False for the all-zero capture of the start, until one is read back or opened.
     bool CaptureTaken() const { return screen_.Taken; }
 
@@ -51,6 +75,12 @@ public:
     void PlaceCursor(int which, int sample);
     void PlaceCursors(int a, int b);
 
+    // The decoder runs on the capture on screen, in the order they were added.
+    const std::vector<DecoderRun>& DecoderRuns() const { return runs_; }
+    // Adds the run, in the place of the run `replacing` when that is still there; returns its id.
+    int AddDecoderRun(DecoderRun run, int replacing = 0);
+    void RemoveDecoderRun(int id);
+
     bool Linked() const { return linked_; }
     void SetLinked(bool linked);
 
@@ -60,6 +90,7 @@ signals:
     void viewChanged();
     void cursorsChanged();
     void linkChanged();
+    void decoderRunsChanged();
     void mainViewMoveRequested(int firstSample);
     void mainViewZoomRequested(int pixelsPerSample, int firstSample);
 
@@ -73,4 +104,6 @@ private:
     std::optional<int> cursorA_;
     std::optional<int> cursorB_;
     bool linked_ = false;
+    std::vector<DecoderRun> runs_;
+    int lastRunId_ = 0;
 };

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -100,6 +102,41 @@ void OverviewCanvas::SetDecodedRowCount(int rows)
 {
     decodedRows_ = std::max(rows, 0);
     update();
+}
+
+void OverviewCanvas::SetDecodedRows(std::vector<DecodedRow> rows)
+{
+    decoded_ = std::move(rows);
+    SetDecodedRowCount(static_cast<int>(decoded_.size()));
+}
+
+int OverviewCanvas::DecodedRowAtY(int y) const
+{
+    const int top = DecodedRowsTop();
+    if (y < top)
+        return -1;
+    const int row = (y - top) / DECODED_ROW_HEIGHT;
+    return row < static_cast<int>(decoded_.size()) ? row : -1;
+}
+
+std::optional<OverviewCanvas::DecodedHit> OverviewCanvas::DecodedAt(QPoint at) const
+{
+    const int row = DecodedRowAtY(at.y());
+    if (row < 0 || at.x() < NAME_WIDTH || Empty())
+        return std::nullopt;
+    const DecodedRow& r = decoded_[static_cast<std::size_t>(row)];
+    const ColumnMap map = Map();
+    const int column = std::clamp(at.x() - NAME_WIDTH, 0, Columns() - 1);
+    const auto first = static_cast<std::uint64_t>(map.FirstSample(column));
+    const auto end = static_cast<std::uint64_t>(map.EndSample(column));
+    const auto [begin, stop] = r.Around(first, end);
+    // The latest one that covers the column: it is drawn over the others.
+    for (std::size_t k = stop; k-- > begin;) {
+        const std::uint32_t i = r.annotations[k];
+        if (r.store->End(i) > first || r.store->Start(i) >= first)
+            return DecodedHit{row, i};
+    }
+    return std::nullopt;
 }
 
 int OverviewCanvas::RowHeight() const
@@ -307,9 +344,10 @@ void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
         painter.drawStaticText(QPointF(11, top + (rowHeight - text.size().height()) / 2), text);
     }
 
-    // The place of the decoded rows; their drawing comes with the decoders' results.
+    // The decoded rows, on white under the traces.
     if (decodedRows_ > 0)
         painter.fillRect(NAME_WIDTH, traceBottom, width - NAME_WIDTH, height - traceBottom, Qt::white);
+    PaintDecodedRows(painter, width);
 
     // The main view's band in the strip, and its marker.
     if (bandCount_ > 0) {
@@ -336,6 +374,84 @@ void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
         painter.setPen(QPen(CURSOR_COLORS[i], 1, Qt::DashLine));
         // Through the decoded rows too.
         painter.drawLine(x, STRIP_HEIGHT + FLAG_TOP + FLAG_HEIGHT, x, traceBottom + decodedRows_ * DECODED_ROW_HEIGHT - 1);
+    }
+}
+
+// Each visible annotation as a box of its class's colour over its samples, with the longest of its
+// texts that fits; boxes that would fall in columns already drawn are left out.
+void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
+{
+    // Boxes narrower than this have no outline and no text.
+    constexpr int NARROWEST_OUTLINED_BOX = 8;
+    decodedTexts_.clear();
+    if (Empty() || decoded_.empty())
+        return;
+    const QFontMetrics metrics = painter.fontMetrics();
+    const ColumnMap map = Map();
+    const int top = DecodedRowsTop();
+    const auto first = static_cast<std::uint64_t>(first_);
+    const auto end = static_cast<std::uint64_t>(first_ + count_);
+    // The x of a sample's left edge, kept just outside the traces when it is out of the range.
+    const auto xOf = [&](std::uint64_t sample) {
+        const std::int64_t offset = static_cast<std::int64_t>(std::min<std::uint64_t>(sample, end + 1)) - first_;
+        return NAME_WIDTH + static_cast<int>(std::clamp<std::int64_t>(offset * map.columns / map.sampleCount, -1, map.columns + 1));
+    };
+    for (std::size_t r = 0; r < decoded_.size(); ++r) {
+        const DecodedRow& row = decoded_[r];
+        const int y = top + static_cast<int>(r) * DECODED_ROW_HEIGHT;
+        painter.setPen(palette().windowText().color());
+        const QString label = metrics.elidedText(row.label, Qt::ElideRight, NAME_WIDTH - 8);
+        painter.drawText(QRect(4, y, NAME_WIDTH - 6, DECODED_ROW_HEIGHT), Qt::AlignVCenter | Qt::AlignLeft, label);
+        painter.fillRect(NAME_WIDTH, y + DECODED_ROW_HEIGHT - 1, width - NAME_WIDTH, 1, QColor(0xe0, 0xe0, 0xe0));
+
+        painter.save();
+        painter.setClipRect(NAME_WIDTH, y, width - NAME_WIDTH, DECODED_ROW_HEIGHT);
+        const auto [begin, stop] = row.Around(first, end);
+        int drawnTo = NAME_WIDTH - 2;  // the boxes so far cover the columns before this x
+        // Narrow boxes of one class that touch are filled as one: zoomed out, thousands of them.
+        QRect narrow;
+        int narrowClass = -1;
+        const auto fillNarrow = [&] {
+            if (!narrow.isEmpty())
+                painter.fillRect(narrow, AnnotationColor(narrowClass));
+            narrow = QRect();
+        };
+        for (std::size_t k = begin; k < stop; ++k) {
+            const std::uint32_t i = row.annotations[k];
+            const std::uint64_t start = row.store->Start(i), stopSample = std::max(row.store->End(i), start + 1);
+            if (stopSample <= first)
+                continue;
+            const int x0 = xOf(start);
+            const int x1 = std::max(xOf(stopSample), x0 + 1);
+            if (x1 <= drawnTo)
+                continue;
+            const QRect box(x0, y + 2, x1 - x0, DECODED_ROW_HEIGHT - 5);
+            const int annotationClass = row.store->KindOf(i).annotationClass;
+            drawnTo = x1;
+            if (box.width() < NARROWEST_OUTLINED_BOX) {
+                if (annotationClass != narrowClass || x0 > narrow.right() + 2)
+                    fillNarrow();
+                narrow = narrow.isEmpty() ? box : narrow.united(box);
+                narrowClass = annotationClass;
+                continue;
+            }
+            fillNarrow();
+            painter.fillRect(box, AnnotationColor(annotationClass));
+            painter.setPen(QColor(0x40, 0x40, 0x40));
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            const QRect inside = box.intersected(QRect(NAME_WIDTH, y, width - NAME_WIDTH, DECODED_ROW_HEIGHT)).adjusted(2, 0, -2, 0);
+            for (const std::string_view t : row.store->Texts(i)) {
+                const QString text = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+                if (metrics.horizontalAdvance(text) <= inside.width()) {
+                    painter.setPen(Qt::black);
+                    painter.drawText(inside, Qt::AlignCenter, text);
+                    decodedTexts_ << text;
+                    break;
+                }
+            }
+        }
+        fillNarrow();
+        painter.restore();
     }
 }
 
@@ -397,6 +513,24 @@ void OverviewCanvas::PaintRuler(QPainter& painter, int width)
         painter.drawStaticText(QPointF(left + 3, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
         rulerTexts_ << flag;
     }
+}
+
+bool OverviewCanvas::event(QEvent* event)
+{
+    // A decoded row's label tells the run it belongs to, whose label may not fit.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const int row = help->pos().x() < NAME_WIDTH ? DecodedRowAtY(help->pos().y()) : -1;
+        if (row >= 0) {
+            const DecodedRow& r = decoded_[static_cast<std::size_t>(row)];
+            QToolTip::showText(help->globalPos(), r.label + "\n" + r.runLabel, this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void OverviewCanvas::paintEvent(QPaintEvent*)
@@ -461,6 +595,15 @@ void OverviewCanvas::mouseMoveEvent(QMouseEvent* event)
 void OverviewCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     if (drag_ == Drag::Pending && event->button() == Qt::LeftButton) {
+        if (const std::optional<DecodedHit> hit = DecodedAt(pressAt_)) {
+            drag_ = Drag::None;
+            const AnnotationStore& store = *decoded_[static_cast<std::size_t>(hit->row)].store;
+            const auto inCapture = [this](std::uint64_t s) {
+                return static_cast<int>(std::min<std::uint64_t>(s, static_cast<std::uint64_t>(std::max(SampleCount() - 1, 0))));
+            };
+            emit annotationPicked(inCapture(store.Start(hit->annotation)), inCapture(store.End(hit->annotation)));
+            return;
+        }
         const int channel = ChannelAtY(pressAt_.y());
         if (channel >= 0)
             emit channelPicked(channel);
@@ -527,6 +670,10 @@ void OverviewCanvas::contextMenuEvent(QContextMenuEvent* event)
     // On the traces the right button places cursor B; the menu belongs to the names.
     if (event->pos().x() >= NAME_WIDTH) {
         event->ignore();
+        return;
+    }
+    if (const int row = DecodedRowAtY(event->pos().y()); row >= 0) {
+        emit decodedRowMenuRequested(decoded_[static_cast<std::size_t>(row)].runId, event->globalPos());
         return;
     }
     emit channelMenuRequested(ChannelAtY(event->pos().y()), event->globalPos());

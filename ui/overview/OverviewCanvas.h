@@ -9,7 +9,8 @@
 // cursor B; both pick the channel of that row. A drag on the ruler pans. The wheel zooms around
 // the pointer (down to one sample per column), Shift+wheel pans. Keys: + / − zoom around the
 // pointer, ← / → pan, Home / End go to the start / end. A right click on the names asks for the
-// channels' menu.
+// channels' menu, on a decoded row's label for that row's menu. A click on an annotation puts
+// the cursors A and B around it.
 #include <QHash>
 #include <QImage>
 #include <QStaticText>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "CaptureSummary.h"
+#include "DecodedRows.h"
 #include "OverviewPicture.h"
 #include "TimeRuler.h"
 
@@ -49,6 +51,19 @@ public:
     std::uint8_t ShownChannels() const { return shown_; }
     // Rows kept free under the traces for decoded annotations.
     void SetDecodedRowCount(int rows);
+    // The decoded rows to draw there, one each.
+    void SetDecodedRows(std::vector<DecodedRow> rows);
+    const std::vector<DecodedRow>& DecodedRows() const { return decoded_; }
+    // The decoded row at y, -1 when y is not in one.
+    int DecodedRowAtY(int y) const;
+    // The annotation whose box is under the point: its row and index in that row's store.
+    struct DecodedHit {
+        int row = -1;
+        std::uint32_t annotation = 0;
+    };
+    std::optional<DecodedHit> DecodedAt(QPoint at) const;
+    // The texts written in the annotations' boxes at the last drawing.
+    QStringList DecodedTexts() const { return decodedTexts_; }
 
     // The range shown, kept within the capture and to at least one sample per column.
     int RangeFirst() const { return first_; }
@@ -100,8 +115,11 @@ signals:
     void channelPicked(int channel);
     void rangeChanged();
     void channelMenuRequested(int channel, QPoint globalPosition);
+    void annotationPicked(int start, int end);
+    void decodedRowMenuRequested(int runId, QPoint globalPosition);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -121,6 +139,7 @@ private:
     void PaintOver(QPainter& painter, int width, int height);
     void PaintRuler(QPainter& painter, int width);
     void PaintTraceLines(QPainter& painter);
+    void PaintDecodedRows(QPainter& painter, int width);
     const QStaticText& Text(const QString& text);
     // The x the keys zoom around: the pointer's over the traces, the middle otherwise.
     int ZoomX() const;
@@ -144,6 +163,8 @@ private:
     int selected_ = 0;
     std::uint8_t shown_ = ALL_CHANNELS;
     int decodedRows_ = 0;
+    std::vector<DecodedRow> decoded_;
+    QStringList decodedTexts_;
     Drag drag_ = Drag::None;
     QPoint pressAt_;
     int pressFirst_ = 0;

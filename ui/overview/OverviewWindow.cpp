@@ -21,7 +21,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #ifdef TAVREL_HAVE_SVG
 #include <QSvgGenerator>
 #endif
@@ -148,6 +150,15 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(Canvas, &OverviewCanvas::channelPicked, this, &OverviewWindow::SelectChannel);
     connect(Canvas, &OverviewCanvas::rangeChanged, this, &OverviewWindow::UpdateRangeBar);
     connect(Canvas, &OverviewCanvas::channelMenuRequested, this, &OverviewWindow::ShowChannelMenu);
+    connect(Canvas, &OverviewCanvas::annotationPicked, &model_, &ScreenModel::PlaceCursors);
+    DecodedRowMenu = new QMenu(this);
+    RemoveDecodedRowAction = DecodedRowMenu->addAction(QString::fromUtf8("移除此解码行"));
+    connect(Canvas, &OverviewCanvas::decodedRowMenuRequested, this, [this](int runId, QPoint at) {
+        RemoveDecodedRowAction->setData(runId);
+        DecodedRowMenu->popup(at);
+    });
+    connect(RemoveDecodedRowAction, &QAction::triggered, this,
+            [this] { model_.RemoveDecoderRun(RemoveDecodedRowAction->data().toInt()); });
     connect(RangeBar, &QScrollBar::valueChanged, this,
             [this](int first) { Canvas->SetRange(first, Canvas->RangeCount()); });
     connect(Table, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -177,6 +188,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(&model_, &ScreenModel::captureReplaced, this, &OverviewWindow::FollowCapture);
     connect(&model_, &ScreenModel::viewChanged, this, &OverviewWindow::FollowMainView);
     connect(&model_, &ScreenModel::cursorsChanged, this, &OverviewWindow::FollowCursors);
+    connect(&model_, &ScreenModel::decoderRunsChanged, this, &OverviewWindow::FollowDecoderRuns);
     connect(&model_, &ScreenModel::namesChanged, this, [this] {
         Canvas->SetNames(Names());
         Pattern->SetNames(Names());
@@ -191,6 +203,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     FollowCapture();
     FollowMainView();
     FollowCursors();
+    FollowDecoderRuns();
 }
 
 OverviewWindow::~OverviewWindow()
@@ -335,6 +348,22 @@ void OverviewWindow::UpdateChannelActions()
         actions[c]->setChecked(ChannelShown(c));
         actions[c]->setEnabled(!(last && ChannelShown(c)));
     }
+}
+
+void OverviewWindow::FollowDecoderRuns()
+{
+    // A run already laid out keeps its rows: its annotations are sorted once.
+    const std::vector<DecodedRow>& before = Canvas->DecodedRows();
+    std::vector<DecodedRow> rows;
+    for (const DecoderRun& run : model_.DecoderRuns()) {
+        const auto kept = [&](const DecodedRow& r) { return r.runId == run.id && r.store == run.annotations; };
+        if (std::ranges::any_of(before, kept)) {
+            std::ranges::copy_if(before, std::back_inserter(rows), kept);
+            continue;
+        }
+        std::ranges::move(DecodedRowsOf(run), std::back_inserter(rows));
+    }
+    Canvas->SetDecodedRows(std::move(rows));
 }
 
 void OverviewWindow::ShowChannelMenu(int channel, QPoint at)

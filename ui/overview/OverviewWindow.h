@@ -14,6 +14,7 @@
 #include "CaptureSummary.h"
 #include "MeasureText.h"
 
+class QAction;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -56,6 +57,9 @@ public:
     QToolButton* ChannelsButton;
     // One checkable action per channel: shown in the overview or not.
     QMenu* ChannelsMenu;
+    // A decoded row's menu: "移除此解码行" removes the run it belongs to from the model.
+    QMenu* DecodedRowMenu;
+    QAction* RemoveDecodedRowAction;
     QPushButton* CopyPictureButton;
     QPushButton* SavePictureButton;
     PatternBar* Pattern;
@@ -98,6 +102,7 @@ private:
     void UpdateMeasurements();
     void UpdateChannelActions();
     void ShowChannelMenu(int channel, QPoint at);
+    void FollowDecoderRuns();
     void AskAndSavePicture();
     void Remember() const;
     ChannelNames Names() const;
