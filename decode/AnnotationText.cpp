@@ -116,8 +116,11 @@ std::vector<std::uint32_t> TimeOrder(const AnnotationStore& store)
 {
     std::vector<std::uint32_t> order(store.Size());
     std::iota(order.begin(), order.end(), 0u);
-    std::ranges::stable_sort(order, [&](std::uint32_t a, std::uint32_t b) {
+    const auto earlier = [&](std::uint32_t a, std::uint32_t b) {
         return store.Start(a) != store.Start(b) ? store.Start(a) < store.Start(b) : store.End(a) < store.End(b);
-    });
+    };
+    // Most decoders give them in order already: a million checked without a sort.
+    if (!std::ranges::is_sorted(order, earlier))
+        std::ranges::stable_sort(order, earlier);
     return order;
 }
