@@ -406,6 +406,15 @@ private slots:
         QVERIFY(!page->Found());
         QCOMPARE(page->NotFound->text(), QString::fromUtf8("未找到"));
         QVERIFY(page->Text->textCursor().selectedText().isEmpty());
+
+        // A new decode marks the phrase in the new text but leaves the view and cursors alone.
+        page->Search->setText("fox");
+        screen.PlaceCursors(1, 2);
+        QVERIFY(DecodeAndWait(*window));
+        QVERIFY(page->Found());
+        QCOMPARE(page->Text->textCursor().selectedText(), QString("fox"));
+        QCOMPARE(screen.CursorA(), std::optional<int>(1));
+        QCOMPARE(screen.CursorB(), std::optional<int>(2));
     }
 
     // Results belong to the decoder that made them: choosing another clears the table and the

@@ -87,17 +87,21 @@ void AnnotationTextView::Refill(const std::string& uartFormat)
 void AnnotationTextView::ShowRow()
 {
     stale_ = true;
-    if (isVisible())
-        Join();
-    else
+    if (!isVisible()) {
         Text->clear();
+        return;
+    }
+    Join();
+    FindFrom(0, false);
 }
 
 void AnnotationTextView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (stale_)
+    if (stale_) {
         Join();
+        FindFrom(0, false);
+    }
 }
 
 void AnnotationTextView::Join()
@@ -125,7 +129,6 @@ void AnnotationTextView::Join()
     }
     joined_ = JoinPieces(pieces, uart ? JoinStyle::Bytes : JoinStyle::Words, uartFormat_);
     Text->setPlainText(QString::fromStdString(joined_.text));
-    FindFrom(0);
 }
 
 int AnnotationTextView::TextPosition(std::size_t offset) const
@@ -136,13 +139,14 @@ int AnnotationTextView::TextPosition(std::size_t offset) const
 void AnnotationTextView::Find(bool next)
 {
     // The text is joined when it is shown or searched.
-    if (stale_)
+    if (stale_) {
         Join();
-    else
-        FindFrom(next && found_ ? found_->offset + 1 : 0);
+        next = false;
+    }
+    FindFrom(next && found_ ? found_->offset + 1 : 0, true);
 }
 
-void AnnotationTextView::FindFrom(std::size_t from)
+void AnnotationTextView::FindFrom(std::size_t from, bool goThere)
 {
     const std::string phrase = Search->text().toStdString();
     found_ = FindPhrase(joined_, phrase, from);
@@ -162,7 +166,7 @@ void AnnotationTextView::FindFrom(std::size_t from)
         marks.append(mark);
     }
     Text->setExtraSelections(marks);
-    if (found_) {
+    if (found_ && goThere) {
         const AnnotationStore& store = table_.Annotations();
         emit PhraseFound(store.Start(table_.StoreIndex(pieceRows_[found_->firstPiece])),
                          store.End(table_.StoreIndex(pieceRows_[found_->lastPiece])));

@@ -42,7 +42,8 @@ private:
     // A large run joins only when the text is wanted.
     void ShowRow();
     void Join();
-    void FindFrom(std::size_t offset);
+    // Marks the phrase found; goThere: and reports it (a search, not a new text).
+    void FindFrom(std::size_t offset, bool goThere);
     int TextPosition(std::size_t offset) const;
 
     const AnnotationTableModel& table_;
