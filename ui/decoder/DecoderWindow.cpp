@@ -261,7 +261,7 @@ void DecoderWindow::SizeToShowRows()
     // The layout works out the rest of the window around a table held at that height.
     Table->setMinimumHeight(tableHeight);
     layout()->activate();
-    resize(std::max(sizeHint().width(), 800), sizeHint().height());
+    resize(std::max(sizeHint().width(), width()), sizeHint().height());
     Table->setMinimumHeight(0);
 }
 

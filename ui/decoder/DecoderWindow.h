@@ -2,12 +2,12 @@
 // "协议解码…": a window beside the main one that runs a protocol decoder over the capture on
 // screen in a decoder process of its own (decode/DecodeRun.h), waited for off the window's
 // thread, and lists its annotations, up to AnnotationStore's bound. A click on one moves the main
-// view to it, and, in the text view, the texts of one annotation row joined into lines
-// (decode/AnnotationText.h), searched for a phrase. The results belong to the decoder that made
-// them: choosing another decoder clears them. "取消", closing the window and closing the program
-// kill the decoder process. The
-// last set-up is kept in QSettings and runs again on each new capture while the window is open;
-// channels named like a decoder's inputs are assigned to them whenever the capture changes.
+// view to it; the text view joins the texts of one annotation row into lines and finds a phrase
+// in them (decode/AnnotationText.h). The results belong to the decoder that made them: choosing
+// another decoder clears them. "取消", closing the window and closing the program kill the
+// decoder process. The last set-up is kept in QSettings and runs again on each new capture while
+// the window is open; channels named like a decoder's inputs are assigned to them whenever the
+// capture changes.
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -108,8 +108,7 @@ private:
     };
     std::shared_ptr<Outcome> outcome_;
     bool decodedOnce_ = false;
-    bool dropRun_ = false;  // the running decode's decoder is no longer chosen: its results go
-
+    bool dropRun_ = false;  // the running decode's decoder is no longer chosen: nothing of it is shown
 };
 
 // Adds "协议解码…" to the waveform picture's context menu; it opens one decoder window (and
