@@ -2,23 +2,29 @@
 // decoder process, the table filtered, searched and sorted, a click that moves the main view, CSV
 // export, a refused set-up, channels assigned by their names, the set-up remembered; and the
 // test decoders (tests/decode/decoders) that never return, flood or crash: each stopped by
-// "取消", by closing the window or the program, or reported, while the window goes on.
+// "取消", by closing the window or the program, or reported, while the window goes on. The table
+// in time order and tall enough for fifteen rows, the UART text joined in the text view and a
+// phrase found there, and results that go when another decoder is chosen.
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
 #include "AnnotationTableModel.h"
 #include "OverviewCanvas.h"
+#include "AnnotationTextView.h"
 #include "DecoderWindow.h"
 #include "OverviewWindow.h"
 #include "ScreenModel.h"
@@ -61,6 +67,19 @@ void EmulatedCaptureOn(TForm1& form)
 {
     form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
     form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+}
+
+// The decoder window on the emulated capture, the UART text on D3 decoded (115200 baud 8N1).
+DecoderWindow* DecodeEmulatedUart(TForm1& form)
+{
+    EmulatedCaptureOn(form);
+    DecoderWindow* window = OpenFromMenu(form);
+    Choose(window->DecoderBox, "uart");
+    Choose(window->ChannelBoxes.at("rx"), 2);
+    qobject_cast<QSpinBox*>(window->OptionEditors.at("baudrate"))->setValue(115200);
+    if (!DecodeAndWait(*window))
+        return nullptr;
+    return window;
 }
 
 // Starts a test decoder on D1 and waits until its decoder process runs; its process ids.
@@ -339,6 +358,155 @@ private slots:
             QVERIFY(window->Status->text().startsWith(QString::fromUtf8("已取消：")));
             QVERIFY(window->RunButton->isEnabled());
         }
+    }
+
+    // The window opens with room for fifteen rows of the table, which lists the annotations in time
+    // order, bits among them; a click on a header sorts, and times read as the main window's.
+    void theTableShowsFifteenRowsInTimeOrder()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        form.show();
+        DecoderWindow* window = DecodeEmulatedUart(form);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const int rowHeight = window->Table->verticalHeader()->defaultSectionSize();
+        QVERIFY2(window->Table->viewport()->height() >= DecoderWindow::SHOWN_ROWS * rowHeight,
+                 qPrintable(QString("%1 px for rows of %2 px").arg(window->Table->viewport()->height()).arg(rowHeight)));
+
+        const QAbstractItemModel& shown = window->ShownAnnotations();
+        const auto sample = [&](int row, int role) { return shown.index(row, 0).data(role).toULongLong(); };
+        QVERIFY(shown.rowCount() > 1000);
+        QStringList rowNames;
+        for (int r = 1; r < shown.rowCount(); ++r) {
+            const auto before = std::pair(sample(r - 1, AnnotationTableModel::StartSampleRole),
+                                          sample(r - 1, AnnotationTableModel::EndSampleRole));
+            const auto now = std::pair(sample(r, AnnotationTableModel::StartSampleRole),
+                                       sample(r, AnnotationTableModel::EndSampleRole));
+            QVERIFY2(before <= now, qPrintable(QString("row %1").arg(r)));
+            rowNames.append(shown.index(r, AnnotationTableModel::Row).data().toString());
+        }
+        QVERIFY(rowNames.contains("uart-1: RX bits"));
+        QCOMPARE(window->Table->horizontalHeader()->sortIndicatorSection(), int(AnnotationTableModel::StartTime));
+
+        // A click on the start time's header turns the order round.
+        const QHeaderView* header = window->Table->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(AnnotationTableModel::StartTime) + 5, header->height() / 2));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QVERIFY(sample(0, AnnotationTableModel::StartSampleRole) > sample(shown.rowCount() - 1, AnnotationTableModel::StartSampleRole));
+
+        // Times as the main window writes them: microseconds with two decimals and the locale's
+        // separator, no group separator, at the capture's real period.
+        const QString point = QLocale::system().decimalPoint();
+        const QRegularExpression timeForm("^[0-9]+" + QRegularExpression::escape(point) + "[0-9]{2}us$");
+        const double periodUs = screen.CaptureOnScreen().RealPeriodUs();
+        for (const int r : {0, shown.rowCount() - 1}) {
+            const QString time = shown.index(r, AnnotationTableModel::StartTime).data().toString();
+            QVERIFY2(timeForm.match(time).hasMatch(), qPrintable(time));
+            const double us = QString(time).remove("us").replace(point, ".").toDouble();
+            QVERIFY(std::abs(us - static_cast<double>(sample(r, AnnotationTableModel::StartSampleRole)) * periodUs) <= 0.005);
+        }
+    }
+
+    // The text view joins the UART bytes into the emulator's lines; a phrase is found across
+    // annotations, selected, and the main view and the cursors go to its annotations.
+    void theTextViewFindsAPhrase()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        form.show();
+        DecoderWindow* window = DecodeEmulatedUart(form);
+        QVERIFY(window);
+        AnnotationTextView* page = window->TextPage;
+        window->Views->setCurrentWidget(page);
+        QCOMPARE(page->RowBox->currentText(), QString("uart-1: RX"));
+        const QString line = "Tavrel logic analyzer emulator: the quick brown fox jumps over 13 lazy dogs";
+        const QStringList lines = page->Text->toPlainText().split('\n');
+        QVERIFY2(lines.count(line) >= 2, qPrintable(page->Text->toPlainText().left(200)));
+
+        page->Search->setText("BROWN fox");
+        QVERIFY(page->Found());
+        QCOMPARE(page->Text->textCursor().selectedText(), QString("brown fox"));
+        QVERIFY(page->NotFound->text().isEmpty());
+        // The 'b' and the 'x': the table's UART data annotations with those texts.
+        const AnnotationTableModel& table = window->Annotations();
+        int first = -1, last = -1;
+        for (int r = 0; r < table.rowCount() && last < 0; ++r) {
+            if (table.RowName(r) != "uart-1: RX")
+                continue;
+            const QString text = table.index(r, AnnotationTableModel::Text).data().toString();
+            const qulonglong start = table.index(r, 0).data(AnnotationTableModel::StartSampleRole).toULongLong();
+            if (text == "62" && first < 0 && static_cast<int>(start) > 0)
+                first = static_cast<int>(start);
+            if (text == "78" && first >= 0)
+                last = static_cast<int>(table.index(r, 0).data(AnnotationTableModel::EndSampleRole).toULongLong());
+        }
+        QVERIFY(first > 0 && last > first);
+        QCOMPARE(screen.CursorA(), std::optional<int>(first));
+        QCOMPARE(screen.CursorB(), std::optional<int>(last));
+        QCOMPARE(Controls(form).ScrollBar1->value(), first);
+
+        // Enter: the next one, in the text's second line.
+        const std::size_t firstOffset = page->Found()->offset;
+        QTest::keyClick(page->Search, Qt::Key_Return);
+        QVERIFY(page->Found() && page->Found()->offset > firstOffset);
+        QVERIFY(*screen.CursorA() > last);
+
+        page->Search->setText("brown cat");
+        QVERIFY(!page->Found());
+        QCOMPARE(page->NotFound->text(), QString::fromUtf8("未找到"));
+        QVERIFY(page->Text->textCursor().selectedText().isEmpty());
+
+        // A new decode marks the phrase in the new text but leaves the view and cursors alone.
+        page->Search->setText("fox");
+        screen.PlaceCursors(1, 2);
+        QVERIFY(DecodeAndWait(*window));
+        QVERIFY(page->Found());
+        QCOMPARE(page->Text->textCursor().selectedText(), QString("fox"));
+        QCOMPARE(screen.CursorA(), std::optional<int>(1));
+        QCOMPARE(screen.CursorB(), std::optional<int>(2));
+    }
+
+    // Results belong to the decoder that made them: choosing another clears the table and the
+    // text, and a run of the decoder no longer chosen shows nothing when it ends.
+    void anotherDecoderClearsTheResults()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        DecoderWindow* window = DecodeEmulatedUart(form);
+        QVERIFY(window);
+        QVERIFY(window->Annotations().rowCount() > 1000);
+        Choose(window->RowFilter, "uart-1: RX");
+        window->Views->setCurrentWidget(window->TextPage);
+        QVERIFY(!window->TextPage->Text->toPlainText().isEmpty());
+
+        Choose(window->DecoderBox, "spi");
+        QCOMPARE(window->Annotations().rowCount(), 0);
+        QCOMPARE(window->ShownAnnotations().rowCount(), 0);
+        QCOMPARE(window->RowFilter->count(), 1);
+        QCOMPARE(window->TextPage->RowBox->count(), 0);
+        QVERIFY(window->TextPage->Text->toPlainText().isEmpty());
+        QVERIFY(window->Status->text().isEmpty());
+        Choose(window->DecoderBox, "uart");
+        QCOMPARE(window->Annotations().rowCount(), 0);
+
+        // A run under way when another decoder is chosen.
+        StartTestDecoder(*window, "tavrel_floods");
+        QTest::qWait(300);
+        QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
+        Choose(window->DecoderBox, "uart");
+        QVERIFY(ended.count() == 1 || ended.wait(2000));
+        QCOMPARE(window->Annotations().rowCount(), 0);
+        QVERIFY(window->Status->text().isEmpty());
+        QVERIFY(window->RunButton->isEnabled());
+        QVERIFY(DecoderProcesses().empty());
     }
 
     // A decoder that aborts its process: one line, and the next run works.

@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include "AnnotationText.h"
 #include "DecoderCatalog.h"
+#include "NumberText.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ void AnnotationTableModel::SetAnnotations(std::shared_ptr<const AnnotationStore>
 {
     beginResetModel();
     store_ = std::move(annotations);
+    order_ = TimeOrder(*store_);
     kindNames_.clear();
     for (const AnnotationStore::Kind& k : store_->Kinds())
         kindNames_.push_back(KindName(k));
@@ -44,7 +47,7 @@ QStringList AnnotationTableModel::RowNames() const
 
 bool AnnotationTableModel::TextsContain(int row, const QString& text) const
 {
-    for (const std::string_view t : store_->Texts(static_cast<std::size_t>(row)))
+    for (const std::string_view t : store_->Texts(StoreIndex(row)))
         if (Utf8(t).contains(text, Qt::CaseInsensitive))
             return true;
     return false;
@@ -59,14 +62,17 @@ int AnnotationTableModel::columnCount(const QModelIndex& parent) const { return 
 
 QString AnnotationTableModel::Time(std::uint64_t sample) const
 {
-    return QLocale().toString(static_cast<double>(sample) * periodUs_, 'f', 2) + "us";
+    // As the main window writes times: microseconds with two decimals and the locale's separator.
+    return QString::fromStdString(FormatFixed(static_cast<long double>(sample) * periodUs_, 2,
+                                              QLocale::system().decimalPoint().toStdString())) +
+           "us";
 }
 
 QVariant AnnotationTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const auto i = static_cast<std::size_t>(index.row());
+    const std::size_t i = StoreIndex(index.row());
     if (role == StartSampleRole)
         return QVariant::fromValue<qulonglong>(store_->Start(i));
     if (role == EndSampleRole)
@@ -109,7 +115,7 @@ QString AnnotationTableModel::Csv(const std::vector<int>& rows) const
 {
     QString csv = "start_sample,end_sample,start_us,end_us,row,text\r\n";
     for (int r : rows) {
-        const auto i = static_cast<std::size_t>(r);
+        const std::size_t i = StoreIndex(r);
         const std::uint64_t start = store_->Start(i);
         const std::uint64_t end = store_->End(i);
         // Times with a point whatever the locale, so that other programs read them.
@@ -150,13 +156,14 @@ bool AnnotationFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) 
 
 bool AnnotationFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
-    // Straight from the store: a million rows sort without a QVariant per comparison.
+    // Straight from the store: a million rows sort without a QVariant per comparison. The sort is
+    // stable, so rows equal in a column stay in time order.
     const AnnotationStore& store = Table().Annotations();
-    const auto l = static_cast<std::size_t>(left.row());
-    const auto r = static_cast<std::size_t>(right.row());
+    const std::size_t l = Table().StoreIndex(left.row());
+    const std::size_t r = Table().StoreIndex(right.row());
     switch (left.column()) {
     case AnnotationTableModel::StartTime:
-        return store.Start(l) < store.Start(r);
+        return store.Start(l) != store.Start(r) ? store.Start(l) < store.Start(r) : store.End(l) < store.End(r);
     case AnnotationTableModel::EndTime:
         return store.End(l) < store.End(r);
     case AnnotationTableModel::Row:

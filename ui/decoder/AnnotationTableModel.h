@@ -1,7 +1,7 @@
 #pragma once
 // The annotations of one decode as a table (start time, end time, row, text), kept compactly
-// (decode/AnnotationStore.h), a filter over it by row and text that also sorts it by any column,
-// and its CSV form.
+// (decode/AnnotationStore.h) and listed in time order, a filter over it by row and text that also
+// sorts it by any column, and its CSV form.
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -24,8 +24,10 @@ public:
     // periodUs: the time of one sample, for the time columns. The store is shared, not copied.
     void SetAnnotations(std::shared_ptr<const AnnotationStore> annotations, double periodUs);
     const AnnotationStore& Annotations() const { return *store_; }
+    // The store's index of a table row: rows are in time order (decode/AnnotationText.h).
+    std::size_t StoreIndex(int row) const { return order_[static_cast<std::size_t>(row)]; }
     // "decoder: row description" of a table row, as the row column shows it.
-    const QString& RowName(int row) const { return kindNames_[store_->KindIndex(static_cast<std::size_t>(row))]; }
+    const QString& RowName(int row) const { return kindNames_[store_->KindIndex(StoreIndex(row))]; }
     // Every row name that occurs, in the order of first appearance.
     QStringList RowNames() const;
     // Whether any text of a table row holds the text, in any case.
@@ -43,12 +45,14 @@ private:
     QString Time(std::uint64_t sample) const;
 
     std::shared_ptr<const AnnotationStore> store_ = std::make_shared<const AnnotationStore>(0);
+    std::vector<std::uint32_t> order_;  // the store's indices in time order
     std::vector<QString> kindNames_;  // the row name of each kind of annotation, worked out once
     double periodUs_ = 1;
 };
 
 // Shows the annotations of one row name (all when empty) whose texts contain the search text,
-// sorted by the column the view asks for: the time columns by their sample numbers.
+// sorted by the column the view asks for: the time columns by their sample numbers, rows that
+// compare equal in time order.
 class AnnotationFilterModel final : public QSortFilterProxyModel {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@
 #include <climits>
 
 #include "AnnotationTableModel.h"
+#include "AnnotationTextView.h"
 #include "ScreenModel.h"
 #include "ChannelMap.h"
 #include "ChildProcess.h"
@@ -143,7 +145,6 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     setObjectName("DecoderWindow");
     setWindowTitle(QString::fromUtf8("协议解码"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    resize(640, 560);
 
     DecoderBox = new QComboBox(this);
     StackedBox = new QComboBox(this);
@@ -197,21 +198,35 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setVisible(false);
     Table->horizontalHeader()->setStretchLastSection(true);
-    // Sorted by a click on a column's header; in the decoders' order until then.
-    Table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // In time order, the rows themselves (AnnotationTableModel); sorted by a click on a column's
+    // header.
+    Table->horizontalHeader()->setSortIndicator(AnnotationTableModel::StartTime, Qt::AscendingOrder);
     Table->horizontalHeader()->setSortIndicatorClearable(true);
     Table->setSortingEnabled(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(setup);
-    layout->addLayout(runRow);
-    layout->addWidget(Status);
-    layout->addLayout(filterRow);
-    layout->addWidget(Table, 1);
+    TextPage = new AnnotationTextView(*model_, this);
+    Views = new QTabWidget(this);
+    Views->addTab(Table, QString::fromUtf8("表格"));
+    Views->addTab(TextPage, QString::fromUtf8("文本"));
 
-    connect(DecoderBox, &QComboBox::currentIndexChanged, this,
-            [this] { ShowDecoder(DecoderBox->currentData().toString()); });
+    // The set-up at the left, the results at the right, as tall as the table needs.
+    auto* setupColumn = new QVBoxLayout;
+    setupColumn->addLayout(top);
+    setupColumn->addLayout(setup);
+    setupColumn->addLayout(runRow);
+    setupColumn->addWidget(Status);
+    setupColumn->addStretch(1);
+    auto* resultColumn = new QVBoxLayout;
+    resultColumn->addLayout(filterRow);
+    resultColumn->addWidget(Views, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(setupColumn);
+    layout->addLayout(resultColumn, 1);
+
+    connect(DecoderBox, &QComboBox::currentIndexChanged, this, [this] {
+        ClearResults();
+        ShowDecoder(DecoderBox->currentData().toString());
+    });
     connect(RunButton, &QPushButton::clicked, this, &DecoderWindow::Run);
     connect(CancelButton, &QPushButton::clicked, this, &DecoderWindow::Cancel);
     connect(RowFilter, &QComboBox::currentIndexChanged, this,
@@ -219,6 +234,7 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     connect(Search, &QLineEdit::textChanged, filter_, &AnnotationFilterModel::SetSearchText);
     connect(Table, &QTableView::clicked, this, &DecoderWindow::GoToRow);
     connect(ExportButton, &QPushButton::clicked, this, &DecoderWindow::ExportClicked);
+    connect(TextPage, &AnnotationTextView::PhraseFound, this, &DecoderWindow::GoToSamples);
     // A new capture on screen: decode it again with the same set-up.
     connect(&screen_, &ScreenModel::namesChanged, this, &DecoderWindow::RefreshChannelNames);
     connect(&screen_, &ScreenModel::captureReplaced, this, [this] {
@@ -235,6 +251,20 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     // Without the decoder process there is nothing to choose: say why, as a failed decode does.
     if (const std::string unavailable = DecoderCatalogError(); !unavailable.empty())
         Status->setText(QString::fromUtf8("解码出错：解码进程不可用：") + Str(unavailable));
+    SizeToShowRows();
+}
+
+void DecoderWindow::SizeToShowRows()
+{
+    ensurePolished();
+    const int rowsHeight = SHOWN_ROWS * Table->verticalHeader()->defaultSectionSize();
+    const int tableHeight = Table->horizontalHeader()->sizeHint().height() + rowsHeight + 2 * Table->frameWidth() +
+                            Table->horizontalScrollBar()->sizeHint().height();
+    // The layout works out the rest of the window around a table held at that height.
+    Table->setMinimumHeight(tableHeight);
+    layout()->activate();
+    resize(std::max(sizeHint().width(), width()), sizeHint().height());
+    Table->setMinimumHeight(0);
 }
 
 DecoderWindow::~DecoderWindow()
@@ -251,6 +281,25 @@ void DecoderWindow::closeEvent(QCloseEvent* event)
 {
     Cancel();
     QWidget::closeEvent(event);
+}
+
+void DecoderWindow::ClearResults()
+{
+    // A run of the decoder no longer chosen ends without showing what it made.
+    if (worker_) {
+        dropRun_ = true;
+        Cancel();
+    }
+    model_->SetAnnotations(std::make_shared<const AnnotationStore>(0), 1);
+    RowFilter->blockSignals(true);
+    RowFilter->clear();
+    RowFilter->addItem(QString::fromUtf8("全部行"), QString());
+    RowFilter->blockSignals(false);
+    filter_->SetRowName(QString());
+    TextPage->Refill("hex");
+    Progress->setValue(0);
+    Status->clear();
+    Status->setToolTip(QString());
 }
 
 void DecoderWindow::ShowDecoder(const QString& id)
@@ -369,7 +418,9 @@ void DecoderWindow::Run()
 
     stack_ = stack;
     runOfOldCapture_ = false;
-    auto outcome = std::make_shared<Outcome>(Outcome{{}, AnnotationStore(AnnotationLimit)});
+    const auto format = stack[0].options.find("format");
+    auto outcome = std::make_shared<Outcome>(
+        Outcome{{}, AnnotationStore(AnnotationLimit), format != stack[0].options.end() ? format->second : "hex"});
     outcome_ = outcome;
     Capture capture = screen_.CaptureOnScreen();
     capture.channelNames = screen_.Names();
@@ -400,6 +451,11 @@ void DecoderWindow::Finished()
     worker_ = nullptr;
     RunButton->setEnabled(true);
     CancelButton->setEnabled(false);
+    if (dropRun_) {
+        dropRun_ = false;
+        emit DecodeEnded();
+        return;
+    }
 
     const DecodeResult& r = outcome_->result;
     const QString status = OutcomeText(r, outcome_->annotations);
@@ -417,6 +473,7 @@ void DecoderWindow::Finished()
     RowFilter->setCurrentIndex(std::max(RowFilter->findData(shownRow), 0));
     RowFilter->blockSignals(false);
     filter_->SetRowName(RowFilter->currentData().toString());
+    TextPage->Refill(outcome_->uartFormat);
 
     Status->setText(status);
     Status->setToolTip(Str(r.details));
@@ -427,8 +484,12 @@ void DecoderWindow::Finished()
 
 void DecoderWindow::GoToRow(const QModelIndex& index)
 {
-    const auto start = index.data(AnnotationTableModel::StartSampleRole).toULongLong();
-    const auto end = index.data(AnnotationTableModel::EndSampleRole).toULongLong();
+    GoToSamples(index.data(AnnotationTableModel::StartSampleRole).toULongLong(),
+                index.data(AnnotationTableModel::EndSampleRole).toULongLong());
+}
+
+void DecoderWindow::GoToSamples(std::uint64_t start, std::uint64_t end)
+{
     const auto inCapture = [](qulonglong sample) { return static_cast<int>(std::min<qulonglong>(sample, SAMPLE_COUNT - 1)); };
     // The main window's scroll bar keeps the start within its range.
     screen_.MoveMainView(inCapture(start));

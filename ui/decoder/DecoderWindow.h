@@ -2,10 +2,13 @@
 // "协议解码…": a window beside the main one that runs a protocol decoder over the capture on
 // screen in a decoder process of its own (decode/DecodeRun.h), waited for off the window's
 // thread, and lists its annotations, up to AnnotationStore's bound. A click on one moves the main
-// view to it. "取消", closing the window and closing the program kill the decoder process. The
-// last set-up is kept in QSettings and runs again on each new capture while the window is open;
-// channels named like a decoder's inputs are assigned to them whenever the capture changes. A
-// finished run is shared with the other windows through the screen model, in the place of the last.
+// view to it; the text view joins the texts of one annotation row into lines and finds a phrase
+// in them (decode/AnnotationText.h). The results belong to the decoder that made them: choosing
+// another decoder clears them. "取消", closing the window and closing the program kill the
+// decoder process. The last set-up is kept in QSettings and runs again on each new capture while
+// the window is open; channels named like a decoder's inputs are assigned to them whenever the
+// capture changes. A finished run is shared with the other windows through the screen model, in
+// the place of the last.
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -21,6 +24,8 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
+class QTabWidget;
+class AnnotationTextView;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -47,6 +52,12 @@ public:
     QLineEdit* Search;
     QTableView* Table;
     QPushButton* ExportButton;
+    // The table and the text view, as two pages.
+    QTabWidget* Views;
+    AnnotationTextView* TextPage;
+
+    // The window opens showing at least this many rows of the table.
+    static constexpr int SHOWN_ROWS = 15;
 
     // The set-up the controls show.
     std::vector<DecoderSetup> CurrentStack() const;
@@ -76,6 +87,11 @@ private:
     void AssignChannelsByName();
     void Finished();
     void GoToRow(const QModelIndex& index);
+    // The main view to the start of the samples, the cursors around them, as a table click does.
+    void GoToSamples(std::uint64_t start, std::uint64_t end);
+    // The window's height from the table's row height, so that SHOWN_ROWS of them are seen.
+    void SizeToShowRows();
+    void ClearResults();
     void ExportClicked();
     void SaveSetup() const;
 
@@ -89,12 +105,14 @@ private:
     struct Outcome {
         DecodeResult result;
         AnnotationStore annotations;
+        std::string uartFormat;  // how the run's UART decoder writes its bytes
     };
     std::shared_ptr<Outcome> outcome_;
     bool decodedOnce_ = false;
     std::vector<DecoderSetup> stack_;  // of the run going or last run
     int runOnScreen_ = 0;              // the model's id of this window's last published run
     bool runOfOldCapture_ = false;     // the capture was replaced while the run went on
+    bool dropRun_ = false;  // the running decode's decoder is no longer chosen: nothing of it is shown
 };
 
 // Adds "协议解码…" to the waveform picture's context menu; it opens one decoder window (and
