@@ -54,8 +54,10 @@ std::optional<double> ParseNumber(const std::string& text, const std::string& se
         return std::nullopt;
 
     double value = 0;
-    const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-    if (ec != std::errc() || ptr != plain.data() + plain.size())
+    const char* const first = plain.c_str();
+    const char* const last = first + plain.size();
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || ptr != last)
         return std::nullopt;
     return negative ? -value : value;
 }
