@@ -10,13 +10,7 @@
 #include "WindowOps.h"
 #include "CaptureHistory.h"
 #include "WaveformView.h"
-
-inline constexpr const char* MSG_SAVE_FAILED = "无法保存采集文件 ";
-inline constexpr const char* MSG_OPEN_FAILED = "无法打开采集文件 ";
-inline constexpr const char* LOG_SAVED = "已保存采集文件 ";
-inline constexpr const char* LOG_OPENED = "已打开采集文件 ";
-inline constexpr const char* LOG_HISTORY_FAILED = "采集未能存入历史：";
-inline constexpr const char* LOG_HISTORY_OFF = "采集历史已关闭：未设置 XDG_DATA_HOME 或 HOME";
+#include "WindowTexts.h"
 
 // What an opened file's reader cut, left out or renamed, as the run log says it.
 std::string FileWarningText(const FileWarning& warning);

@@ -1,6 +1,7 @@
 #pragma once
 // What the main window's commands tell the operator: the boxes' texts and captions and the
-// run-log lines of connecting, sampling and the capture commands, in the window's language.
+// run-log lines of connecting, sampling, the capture commands and the file commands, in the
+// window's language.
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,13 @@ inline constexpr const char* LOG_CAPTURE_AND_SHOW_STOPPED = "采集并显示已�
 inline constexpr const char* LOG_CAPTURE_NOT_FINISHED =
     "采集未在预计时间内结束，已停止等待：可按“状态回报”查看分析仪状态，或按“回传数据”读回已采到的部分";
 inline constexpr const char* LOG_SETTING_UNCONFIRMED = "分析仪未确认采样参数，采集并显示已停止";
+
+inline constexpr const char* MSG_SAVE_FAILED = "无法保存采集文件 ";
+inline constexpr const char* MSG_OPEN_FAILED = "无法打开采集文件 ";
+inline constexpr const char* LOG_SAVED = "已保存采集文件 ";
+inline constexpr const char* LOG_OPENED = "已打开采集文件 ";
+inline constexpr const char* LOG_HISTORY_FAILED = "采集未能存入历史：";
+inline constexpr const char* LOG_HISTORY_OFF = "采集历史已关闭：未设置 XDG_DATA_HOME 或 HOME";
 
 // Run-log line after a read-back in which some chunks came back failed or short.
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks);
