@@ -81,6 +81,10 @@ public:
     int AddDecoderRun(DecoderRun run, int replacing = 0);
     void RemoveDecoderRun(int id);
 
+    // Asked by a window that wants a decoder added to the capture (the overview); the decoder
+    // window answers it.
+    void RequestDecoderWindow() { emit decoderWindowRequested(); }
+
     bool Linked() const { return linked_; }
     void SetLinked(bool linked);
 
@@ -93,6 +97,7 @@ signals:
     void decoderRunsChanged();
     void mainViewMoveRequested(int firstSample);
     void mainViewZoomRequested(int pixelsPerSample, int firstSample);
+    void decoderWindowRequested();
 
 private:
     int ClampToCapture(int sample) const;
