@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
@@ -57,6 +59,32 @@ protected:
 
 private:
     long count_ = 0;
+};
+
+// The least a window can do to show a picture: a plain widget holding a picture of the same size,
+// cleared and uploaded whole at each update (or only its last column). What a repaint costs here
+// is the toolkit's and the X server's share, which no drawing of ours can lower.
+class PlainPicture final : public QWidget {
+public:
+    PlainPicture(QWidget* parent, QSize size) : QWidget(parent), image_(size, QImage::Format_RGB32)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        image_.fill(Qt::white);
+    }
+    void Clear(bool whole)
+    {
+        image_.fill(Qt::white);
+        if (whole)
+            update();
+        else
+            update(QRect(width() - 1, 0, 1, height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(rect(), image_); }
+
+private:
+    QImage image_;
 };
 
 // An emulated analyzer on the in-process bus; every transfer takes no real time, so what a

@@ -109,6 +109,52 @@ void BM_Repaint_DecodedRows(benchmark::State& st)
     }
 }
 
+// The same overview on the screen, repainted and uploaded, against a plain widget that uploads a
+// picture of the same size in the same run (its floor on this X server).
+void BM_RepaintShown_DecodedRows(benchmark::State& st)
+{
+    constexpr int COLUMNS_WIDE = 1920, ROWS = 3, ANNOTATIONS = 16'000;
+    const SampleArray samples = Capture(Data::Emulated);
+    const CaptureSummary summary(samples);
+    auto store = std::make_shared<AnnotationStore>();
+    for (int i = 0; i < ANNOTATIONS; ++i) {
+        const auto start = static_cast<std::uint64_t>(std::int64_t{i / ROWS} * SAMPLE_COUNT * ROWS / ANNOTATIONS);
+        store->Add({start, start + 5, "uart-1", "uart", i % ROWS, i % ROWS, {"Data: 0x54", "54"}});
+    }
+    DecoderRun run;
+    run.id = 1;
+    for (int r = 0; r < ROWS; ++r)
+        run.rows.push_back({"uart", r, "row", "row " + std::to_string(r)});
+    run.annotations = std::move(store);
+    const QSize size(OverviewCanvas::NAME_WIDTH + COLUMNS_WIDE,
+                     CANVAS_HEIGHT + OverviewCanvas::RULER_HEIGHT + ROWS * OverviewCanvas::DECODED_ROW_HEIGHT);
+    const bool bare = st.range(0) == 1;
+    QWidget window;
+    window.resize(size);
+    QWidget* shown = nullptr;
+    PlainPicture* plain = nullptr;
+    if (bare) {
+        shown = plain = new PlainPicture(&window, size);
+    } else {
+        auto* canvas = new OverviewCanvas(&window);
+        canvas->SetSummary(&summary);
+        canvas->SetDecodedRows(DecodedRowsOf(run));
+        canvas->SetMainView(16000, 100, 16010);
+        canvas->SetCursors(3000, 9000);
+        shown = canvas;
+    }
+    shown->resize(size);
+    ShowAndSettle(window);
+    for (auto _ : st) {
+        if (plain)
+            plain->Clear(true);
+        else
+            shown->update();
+        QCoreApplication::processEvents();
+    }
+    st.SetLabel(bare ? "bare picture" : "overview");
+}
+
 // The traces alone, as drawn into the picture, at the given number of columns.
 void Traces(benchmark::State& st, Data data)
 {
@@ -216,6 +262,8 @@ BENCHMARK(BM_Repaint)->Arg(1000)->Arg(2000)->Apply(Aggregated);
 BENCHMARK(BM_Repaint_Toggling)->Arg(1000)->Apply(Aggregated);
 BENCHMARK(BM_Repaint_Random)->Arg(1000)->Apply(Aggregated);
 BENCHMARK(BM_Repaint_DecodedRows)->Apply(Aggregated);
+// 0: the overview; 1: the bare picture of the same size.
+BENCHMARK(BM_RepaintShown_DecodedRows)->ArgName("bare")->Arg(0)->Arg(1)->Apply(Aggregated);
 BENCHMARK(BM_Traces)->Arg(1000)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Toggling)->Apply(Aggregated);

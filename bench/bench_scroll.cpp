@@ -107,34 +107,9 @@ void BM_Scroll500Painted(benchmark::State& st)
     ReportSteps(st, medianMs, medianCpuMs, imagePaints.Count(), notes);
 }
 
-// A bare Qt window with what a scroll step must show at the least: a plain widget holding a
-// picture of the same size, cleared at every step, and two plain labels given the texts the real
-// window shows at the same 500 positions, in the same places and font. What a step costs here
-// is the toolkit's and the X server's share, which no drawing of ours can lower.
-class PlainPicture final : public QWidget {
-public:
-    PlainPicture(QWidget* parent, QSize size) : QWidget(parent), image_(size, QImage::Format_RGB32)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        image_.fill(Qt::white);
-    }
-    // Cleared at every step; the window repaints the whole picture, or only its last column.
-    void Clear(bool whole)
-    {
-        image_.fill(Qt::white);
-        if (whole)
-            update();
-        else
-            update(QRect(width() - 1, 0, 1, height()));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(rect(), image_); }
-
-private:
-    QImage image_;
-};
-
+// A bare Qt window with what a scroll step must show at the least: a plain picture of the same
+// size (WindowRig.h), cleared at every step, and two plain labels given the texts the real window
+// shows at the same 500 positions, in the same places and font.
 void RunBareScroll(benchmark::State& st, bool wholePicture)
 {
     // The label texts of 500 positions of the real window.

@@ -21,7 +21,7 @@ rm -rf "$results"
 mkdir -p "$results"
 # Every benchmark program; those of parts not in this tree yet are skipped ("not built").
 programs=(tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll bare_window
-  capture_memory startup_probe bench_files bench_overview bench_decode bench_cli_capture)
+  capture_memory startup_probe bench_files bench_overview bench_decode bench_long_capture bench_cli_capture)
 known=$(ninja -C "$build" -t targets all 2>/dev/null | sed -n 's/^\([^:]*\): .*/\1/p')
 targets=()
 for p in "${programs[@]}"; do
@@ -72,6 +72,7 @@ run scroll_xvfb xvfb "$build/bench/bench_scroll" --benchmark_filter='BM_(Bare)?(
 run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
 run overview xvfb "$build/bench/bench_overview"
 run decode "$build/bench/bench_decode"
+run long_capture "$build/bench/bench_long_capture"
 run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"
 echo "== start-up and memory ==" >&2
 bench/startup_memory.sh "$build" >"$results/startup_memory.txt"
