@@ -1,5 +1,6 @@
 #pragma once
 // The eight channels as step traces, with zoom, scrolling and the measurement marker.
+#include <cstdint>
 #include <functional>
 
 #include "MarkerState.h"
@@ -46,6 +47,8 @@ public:
 private:
     // Sets the scroll bar's range for the samples that fit; returns the first sample shown.
     int ScrollRange(int visibleCount);
+    // A sample of the segment on screen, numbered within the whole recording.
+    std::int64_t WholeSample(int sample) const;
     // Label7: where the view starts.
     void ShowStartLabel(int startSample);
     // Label8: the sample under the marker, its value and its distance from the start; returns that sample.
