@@ -4,6 +4,7 @@
 #include <string>
 
 #include "NumberText.h"
+#include "WindowTexts.h"
 
 WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const SamplingState& setting,
                            MarkerState& marker)
@@ -40,6 +41,15 @@ void WaveformView::Redraw()
     DrawMarker(canvas, height);
     if (onShown)
         onShown(shown_);
+}
+
+void WaveformView::LogSegmentShown()
+{
+    if (!screen_.Segmented())
+        return;
+    const std::uint64_t first = screen_.SegmentStart;
+    window_.AppendLog(SegmentShownLine(first, first + static_cast<std::uint64_t>(screen_.Current.sampleCount) - 1,
+                                       screen_.Recording->SampleCount()));
 }
 
 int WaveformView::ScrollRange(int visibleCount)

@@ -40,6 +40,10 @@ public:
         Redraw();
     }
 
+    // The run-log line of the segment of a long recording on screen; nothing when the capture on
+    // screen is the whole recording.
+    void LogSegmentShown();
+
     const ShownSpan& LastShown() const { return shown_; }
     // Told after every redraw what it showed.
     std::function<void(const ShownSpan&)> onShown;

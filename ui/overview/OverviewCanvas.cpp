@@ -455,13 +455,20 @@ void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
     }
 }
 
-// Ticks and their labels in the capture's time; the cursors' times as flags under them and their
+QString OverviewCanvas::SpanText(int samples) const
+{
+    return QString::fromStdString(periodUs_ > 0 ? FormatDuration(samples * periodUs_, separator_)
+                                                : SampleCountText(samples));
+}
+
+// Ticks and their labels in the capture's time (in samples without a rate); the cursors' times as flags under them and their
 // difference between the flags.
 void OverviewCanvas::PaintRuler(QPainter& painter, int width)
 {
     rulerTexts_.clear();
     const int top = STRIP_HEIGHT;
-    ruler_ = MakeTimeRuler(first_ * periodUs_, count_ * periodUs_, Columns(), labelGap_, separator_);
+    ruler_ = periodUs_ > 0 ? MakeTimeRuler(first_ * periodUs_, count_ * periodUs_, Columns(), labelGap_, separator_)
+                           : MakeSampleRuler(first_, count_, Columns(), labelGap_);
     const TimeRuler& ruler = ruler_;
     painter.setPen(RULER_INK);
     painter.drawLine(NAME_WIDTH, top + RULER_BASE, width - 1, top + RULER_BASE);
@@ -484,8 +491,7 @@ void OverviewCanvas::PaintRuler(QPainter& painter, int width)
     const int flagY = top + FLAG_TOP;
     if (cursorA_ && cursorB_) {
         const int xa = flagX(*cursorA_), xb = flagX(*cursorB_);
-        const QString delta = QString::fromUtf8("Δ ") +
-                              QString::fromStdString(FormatDuration(std::abs(*cursorB_ - *cursorA_) * periodUs_, separator_));
+        const QString delta = QString::fromUtf8("Δ ") + SpanText(std::abs(*cursorB_ - *cursorA_));
         const QStaticText& text = Text(delta);
         const double textWidth = text.size().width();
         painter.setPen(RULER_INK);
@@ -502,8 +508,7 @@ void OverviewCanvas::PaintRuler(QPainter& painter, int width)
         const int x = XOfSample(*cursors[i]);
         if (x < NAME_WIDTH || x >= width)
             continue;
-        const QString flag = QString::fromLatin1(CURSOR_NAMES[i]) + ' ' +
-                             QString::fromStdString(FormatDuration(*cursors[i] * periodUs_, separator_));
+        const QString flag = QString::fromLatin1(CURSOR_NAMES[i]) + ' ' + SpanText(*cursors[i]);
         const QStaticText& text = Text(flag);
         const double boxWidth = text.size().width() + 6;
         // Right of the cursor, or left of it at the right edge.

@@ -39,7 +39,8 @@ public:
 
     // A new capture: the whole of it is shown.
     void SetSummary(const CaptureSummary* summary);
-    // The time between two samples, for the ruler.
+    // The time between two samples, for the ruler; 0 when the capture has no rate, whose ruler
+    // and cursors then count samples.
     void SetPeriodUs(double periodUs);
     void SetNames(const ChannelNames& names);
     // The samples the main view shows and its marker's sample; count 0 when it has not drawn yet.
@@ -141,6 +142,8 @@ private:
     void PaintTraceLines(QPainter& painter);
     void PaintDecodedRows(QPainter& painter, int width);
     const QStaticText& Text(const QString& text);
+    // A number of samples as the ruler gives it: a time, or samples without a rate.
+    QString SpanText(int samples) const;
     // The x the keys zoom around: the pointer's over the traces, the middle otherwise.
     int ZoomX() const;
 

@@ -246,6 +246,22 @@ OverviewWindow* OverviewWindow::ShowFor(ScreenModel& model, QWidget& mainWindow)
 
 ChannelNames OverviewWindow::Names() const { return model_.Names(); }
 
+double OverviewWindow::PeriodUs() const
+{
+    return model_.Recording()->sampling ? model_.CaptureOnScreen().RealPeriodUs() : 0;
+}
+
+namespace {
+// Channels 1-8 of every sample: the units' first bytes.
+std::vector<std::uint8_t> FirstBytes(const LogicData& data)
+{
+    std::vector<std::uint8_t> bytes(data.SampleCount());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = data.units[i * data.unitSize];
+    return bytes;
+}
+}  // namespace
+
 std::string OverviewWindow::Separator() const { return QLocale::system().decimalPoint().toStdString(); }
 
 std::optional<int> OverviewWindow::CursorA() const { return model_.CursorA(); }
@@ -253,10 +269,17 @@ std::optional<int> OverviewWindow::CursorB() const { return model_.CursorB(); }
 
 void OverviewWindow::FollowCapture()
 {
-    summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
+    // Built once per recording: a long one is laid out whole, channels 1-8 from its units' first bytes.
+    const std::shared_ptr<const LogicData> recording = model_.Recording();
+    if (model_.RecordingSamples() > SAMPLE_COUNT && recording->unitSize == 1)
+        summary_ = CaptureSummary(recording->units);
+    else if (model_.RecordingSamples() > SAMPLE_COUNT)
+        summary_ = CaptureSummary(FirstBytes(*recording));
+    else
+        summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
     // Cursors stay where they were: the next capture is often compared at the same places.
     Canvas->SetNames(Names());
-    Canvas->SetPeriodUs(model_.CaptureOnScreen().RealPeriodUs());
+    Canvas->SetPeriodUs(PeriodUs());
     Canvas->SetSummary(&summary_);
     Pattern->SetNames(Names());
     Pattern->Status->clear();
@@ -268,8 +291,10 @@ void OverviewWindow::FollowCapture()
 
 void OverviewWindow::FollowMainView()
 {
+    // The main view within the whole recording: its segment starts at SegmentStart.
     const MainViewSpan& shown = model_.MainView();
-    Canvas->SetMainView(shown.startSample, shown.visibleCount, shown.markerSample);
+    Canvas->SetMainView(model_.SegmentStart() + shown.startSample, shown.visibleCount,
+                        model_.SegmentStart() + shown.markerSample);
 }
 
 void OverviewWindow::MoveMainViewTo(int sample)
@@ -441,7 +466,7 @@ void OverviewWindow::SelectChannel(int channel)
 
 void OverviewWindow::UpdateMeasurements()
 {
-    const double period = model_.CaptureOnScreen().RealPeriodUs();
+    const double period = PeriodUs();
     const std::string separator = Separator();
     const std::optional<int> cursorA = CursorA();
     const std::optional<int> cursorB = CursorB();
@@ -481,8 +506,8 @@ void OverviewWindow::JumpToEdge(bool forward)
     const MainViewSpan& shown = model_.MainView();
     if (shown.visibleCount == 0)
         return;
-    const int from = lastEdge_ && shown.startSample == lastEdgeStart_ ? *lastEdge_
-                                                                      : shown.startSample + shown.visibleCount / 2;
+    const int start = model_.MainViewStartInRecording();
+    const int from = lastEdge_ && start == lastEdgeStart_ ? *lastEdge_ : start + shown.visibleCount / 2;
     const std::optional<int> edge = forward ? NextEdge(summary_, selected_, from) : PreviousEdge(summary_, selected_, from);
     if (!edge) {
         QApplication::beep();
@@ -490,7 +515,7 @@ void OverviewWindow::JumpToEdge(bool forward)
     }
     MoveMainViewTo(*edge);
     lastEdge_ = edge;
-    lastEdgeStart_ = model_.MainView().startSample;
+    lastEdgeStart_ = model_.MainViewStartInRecording();
 }
 
 void AttachOverview(ScreenModel& model, QWidget& mainWindow, QMenu& pictureMenu)

@@ -105,6 +105,8 @@ private:
     void FollowDecoderRuns();
     void AskAndSavePicture();
     void Remember() const;
+    // The time between two samples; 0 for a capture without a rate, which is counted in samples.
+    double PeriodUs() const;
     ChannelNames Names() const;
     std::string Separator() const;
 
