@@ -206,12 +206,14 @@ void OverviewCanvas::resizeEvent(QResizeEvent* event)
 
 ShadedColumns OverviewCanvas::Band() const
 {
-    // At least one column wide, however many samples a column holds.
+    // At least MIN_BAND_COLUMNS wide, however many samples a column holds: on a long recording the
+    // main view's marker line would hide a band of one column.
+    constexpr int MIN_BAND_COLUMNS = 4;
     ShadedColumns band;
     if (bandCount_ > 0) {
         const ColumnMap map = Map();
         band.first = map.ColumnOf(bandFirst_);
-        band.end = std::max(map.ColumnOf(bandFirst_ + bandCount_), band.first + 1);
+        band.end = std::max(map.ColumnOf(bandFirst_ + bandCount_), band.first + MIN_BAND_COLUMNS);
         band.first = std::clamp(band.first, 0, map.columns);
         band.end = std::clamp(band.end, band.first, map.columns);
     }
