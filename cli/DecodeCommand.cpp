@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 
 #include "FileChecks.h"
 #include "SafeText.h"
@@ -16,6 +17,7 @@
 #include "ExitCodes.h"
 #include "DecoderStack.h"
 #include "CaptureFiles.h"
+#include "ChannelMap.h"
 
 namespace {
 
@@ -171,24 +173,46 @@ std::optional<Capture> OpenRaw(const std::string& path, std::optional<double> ra
     return capture;
 }
 
-std::optional<Capture> OpenFile(const DecodeArgs& args, std::ostream& err, std::string& error)
+constexpr std::uint64_t CLI_CHUNK_SAMPLES = std::uint64_t{1} << 20;
+
+// What the command prints of each annotation, as sigrok-cli prints it. None is kept: a decoder
+// that floods the output does not fill the memory.
+DecodeControl PrintingControl(const DecodeArgs& args, const ParsedFilter& filter, std::ostream& out,
+                              const std::atomic<bool>* interrupted)
 {
-    if (FormatFromPath(args.file) == CaptureFormat::Raw)
-        return OpenRaw(args.file, args.sampleRateHz, error);
-    OpenResult opened = OpenCapture(args.file);
-    for (const FileWarning& warning : opened.warnings)
-        err << "tavrel-cli decode: " << PrintableText(args.file + ": " + warning.Text()) << "\n";
-    if (!opened.capture)
-        error = args.file + ": " + opened.error;
-    // A file without a rate is decoded only at the rate given: never at a period made up for display.
-    if (opened.capture && !opened.rateKnown) {
-        if (!args.sampleRateHz) {
-            error = args.file + " has no sample rate: give it with --samplerate";
-            return std::nullopt;
+    DecodeControl control;
+    control.cancel = interrupted;
+    // Large chunks, as sigrok-cli feeds a session file's: each one costs the decoders a call.
+    control.chunkSamples = CLI_CHUNK_SAMPLES;
+    control.annotation = [&args, &filter, &out](Annotation&& a) {
+        if (filter.filter.Shows(a)) {
+            if (args.sampleNumbers)
+                out << a.start << '-' << a.end << ' ';
+            out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
         }
-        opened.capture->sampling = {1e6 / *args.sampleRateHz, std::nullopt};
-    }
-    return std::move(opened.capture);
+        return true;
+    };
+    return control;
+}
+
+// The decoders named on the command line, described by one decoder process, and set up for a
+// capture with these channel names.
+struct DecodeSetup {
+    ParsedStack stack;
+    ParsedFilter filter;
+    std::string error;
+};
+DecodeSetup SetUp(const DecodeArgs& args, ChannelNameList names)
+{
+    std::vector<std::string> ids;
+    for (const std::string& entry : SplitFields(args.decoders, ','))
+        ids.push_back(entry.substr(0, entry.find(':')));
+    for (const std::string& entry : SplitFields(args.annotations, ','))
+        ids.push_back(entry.substr(0, entry.find('=')));
+    DescribeDecoders(ids);
+    DecodeSetup setup{ParseDecoderStack(args.decoders, names), ParseAnnotationFilter(args.annotations), {}};
+    setup.error = !setup.stack.error.empty() ? setup.stack.error : setup.filter.error;
+    return setup;
 }
 
 }  // namespace
@@ -219,40 +243,59 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     if (const auto problem = PresentFileProblem(args->file, raw ? std::optional<std::uintmax_t>(SAMPLE_COUNT) : std::nullopt))
         return fail(*problem);
 
-    const std::optional<Capture> capture = OpenFile(*args, err, error);
-    if (!capture)
-        return fail(error);
-    // Every decoder the command names, described by one decoder process.
-    std::vector<std::string> ids;
-    for (const std::string& entry : SplitFields(args->decoders, ','))
-        ids.push_back(entry.substr(0, entry.find(':')));
-    for (const std::string& entry : SplitFields(args->annotations, ','))
-        ids.push_back(entry.substr(0, entry.find('=')));
-    DescribeDecoders(ids);
-    const ParsedStack stack = ParseDecoderStack(args->decoders, capture->channelNames);
-    if (!stack.error.empty())
-        return fail(stack.error);
-    const ParsedFilter filter = ParseAnnotationFilter(args->annotations);
-    if (!filter.error.empty())
-        return fail(filter.error);
-
-    // Each annotation is printed as it comes, none is kept: a decoder that floods the output
-    // does not fill the memory.
-    DecodeControl control;
-    control.cancel = interrupted;
-    control.annotation = [&](Annotation&& a) {
-        if (filter.filter.Shows(a)) {
-            if (args->sampleNumbers)
-                out << a.start << '-' << a.end << ' ';
-            out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
-        }
-        return true;
-    };
-    const DecodeResult result = RunDecoders(*capture, stack.stack, control);
+    // A raw file is the analyzer's own capture; any other is read as it is decoded, its samples
+    // handed to the decoders as they come and never held, whatever its length.
+    DecodeResult result;
+    std::string fileError;
+    bool rateMissing = false;
+    if (raw) {
+        const std::optional<Capture> capture = OpenRaw(args->file, args->sampleRateHz, error);
+        if (!capture)
+            return fail(error);
+        const DecodeSetup setup = SetUp(*args, capture->channelNames);
+        if (!setup.error.empty())
+            return fail(setup.error);
+        result = RunDecoders(*capture, setup.stack.stack, PrintingControl(*args, setup.filter, out, interrupted));
+    } else {
+        DecodeSetup setup;
+        DecodeControl control;
+        std::optional<DecodeStream> stream;
+        LogicStreamCallbacks to;
+        to.shape = [&](const LogicData& shape, std::uint64_t declaredSamples) {
+            setup = SetUp(*args, shape.channelNames);
+            if (!setup.error.empty())
+                return false;
+            // A file without a rate is decoded at the rate given, or with none, as sigrok-cli
+            // decodes it: never at a period made up for display.
+            SampleLayout layout = LayoutOf(shape);
+            rateMissing = !shape.sampling;
+            if (rateMissing && args->sampleRateHz)
+                layout.rateHz = static_cast<std::uint64_t>(std::llround(*args->sampleRateHz));
+            layout.totalSamples = declaredSamples;
+            control = PrintingControl(*args, setup.filter, out, interrupted);
+            stream.emplace(layout, setup.stack.stack, control);
+            return true;
+        };
+        to.units = [&](std::span<const std::uint8_t> units) { return stream->Feed(units); };
+        const LogicOpenResult read = StreamLogicData(args->file, to);
+        for (const FileWarning& warning : read.warnings)
+            err << "tavrel-cli decode: " << PrintableText(args->file + ": " + warning.Text()) << "\n";
+        if (!setup.error.empty())
+            return fail(setup.error);
+        if (!stream)
+            return fail(args->file + ": " + read.error);
+        result = stream->Finish();
+        fileError = read.error;
+    }
     out.flush();
     if (result.cancelled) {
         err << "tavrel-cli decode: interrupted\n";
         return EXIT_INTERRUPTED;
     }
+    // What was decoded before a damaged part of the file stands; the file's fault is said after it.
+    if (!fileError.empty())
+        return fail(args->file + ": " + fileError);
+    if (!result.error.empty() && rateMissing && !args->sampleRateHz)
+        return fail(result.error + "; " + args->file + " has no sample rate: give it with --samplerate");
     return result.error.empty() ? 0 : fail(result.error);
 }

@@ -41,28 +41,28 @@ int MatchRank(const std::string& name, const DecoderChannel& channel)
 
 }  // namespace
 
-std::optional<int> ChannelIndexByName(const ChannelNames& names, const std::string& name)
+std::optional<int> ChannelIndexByName(ChannelNameList names, const std::string& name)
 {
-    for (int i = 0; i < CHANNEL_COUNT; ++i)
-        if (names[static_cast<std::size_t>(i)] == name)
-            return i;
-    for (int i = 0; i < CHANNEL_COUNT; ++i)
-        if (SameIgnoringCase(names[static_cast<std::size_t>(i)], name))
-            return i;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (SameIgnoringCase(names[i], name))
+            return static_cast<int>(i);
     return std::nullopt;
 }
 
-std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, const ChannelNames& names)
+std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, ChannelNameList names)
 {
     // Every match, closest first; then in the decoder's and the capture's order.
     std::vector<std::tuple<int, std::size_t, int>> matches;  // -rank, decoder channel, capture channel
     for (std::size_t c = 0; c < decoder.channels.size(); ++c)
-        for (int n = 0; n < CHANNEL_COUNT; ++n)
-            if (const int rank = MatchRank(names[static_cast<std::size_t>(n)], decoder.channels[c]))
-                matches.emplace_back(-rank, c, n);
+        for (std::size_t n = 0; n < names.size(); ++n)
+            if (const int rank = MatchRank(names[n], decoder.channels[c]))
+                matches.emplace_back(-rank, c, static_cast<int>(n));
     std::ranges::sort(matches);
     std::map<std::string, int> map;
-    std::array<bool, CHANNEL_COUNT> used{};
+    std::vector<bool> used(names.size());
     for (const auto& [rank, c, n] : matches) {
         const std::string& id = decoder.channels[c].id;
         if (map.contains(id) || used[static_cast<std::size_t>(n)])

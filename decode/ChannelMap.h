@@ -3,21 +3,25 @@
 // a run.
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "Capture.h"
 #include "DecoderCatalog.h"
 
+// The names of a capture's channels, channel 0 first: the window's eight, or a file's 1..64.
+using ChannelNameList = std::span<const std::string>;
+
 // The capture channel with this name: an exact match first, then one that differs only in case.
-std::optional<int> ChannelIndexByName(const ChannelNames& names, const std::string& name);
+std::optional<int> ChannelIndexByName(ChannelNameList names, const std::string& name);
 
 // Each decoder channel whose id or name a capture channel carries, case-insensitive, ignoring a
 // trailing '#' and a leading 'S' where that makes the match ("SCL" feeds `scl`, "CS#" `cs`,
 // "SCLK" `clk`). A closer match goes first (exact, then in another case, then without '#', then
 // without 'S'), and each capture channel feeds one decoder channel at most. Channels without such
 // a capture channel stay unmapped.
-std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, const ChannelNames& names);
+std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, ChannelNameList names);
 
 // The channels a set-up of the bottom decoder leaves unassigned that keep it from running: its
 // required ones, or, when all of its channels are optional and none is assigned, all of them (one

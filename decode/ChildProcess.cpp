@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,37 +43,33 @@ struct Pipe {
     int TakeRead() { return std::exchange(read, -1); }
 };
 
-// The whole input in the pipe before the child starts: the child reads it at its own pace, and
-// the parent never blocks on it nor sees a pipe closed under it.
-bool FillInput(Pipe& in, std::string_view input, std::string& error)
+// A write to the child's input with SIGPIPE held back: a child that has ended makes the write
+// fail with EPIPE instead of ending this program, and the signal it raised is taken back.
+ssize_t WriteWithoutSigpipe(int fd, std::string_view bytes)
 {
-    if (input.size() > 65536 && fcntl(in.write, F_SETPIPE_SZ, static_cast<int>(input.size())) < 0) {
-        error = "the decoder process's input (" + std::to_string(input.size()) + " bytes) does not fit in a pipe";
-        return false;
-    }
-    fcntl(in.write, F_SETFL, O_NONBLOCK);
-    while (!input.empty()) {
-        const ssize_t n = write(in.write, input.data(), input.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = std::string("the decoder process's input cannot be written: ") + std::strerror(errno);
-            return false;
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    const int writeError = errno;
+    if (n < 0 && writeError == EPIPE && !sigismember(&before, SIGPIPE)) {
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
         }
-        input.remove_prefix(static_cast<std::size_t>(n));
     }
-    close(std::exchange(in.write, -1));
-    return true;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = writeError;
+    return n;
 }
 
 }  // namespace
 
 std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
-                                                  const std::vector<std::string>& args, std::string_view input,
-                                                  std::string& error)
+                                                  const std::vector<std::string>& args, std::string& error)
 {
     Pipe in, out, err;
-    if (!in.Open(error) || !out.Open(error) || !err.Open(error) || !FillInput(in, input, error))
+    if (!in.Open(error) || !out.Open(error) || !err.Open(error))
         return nullptr;
 
     std::vector<std::string> words{program.string()};
@@ -107,9 +104,11 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
         error = "the decoder process " + program.string() + " cannot be started: " + std::strerror(failed);
         return nullptr;
     }
+    fcntl(in.write, F_SETFL, O_NONBLOCK);
     fcntl(out.read, F_SETFL, O_NONBLOCK);
     fcntl(err.read, F_SETFL, O_NONBLOCK);
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, out.TakeRead(), err.TakeRead()));
+    const int input = std::exchange(in.write, -1);
+    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, input, out.TakeRead(), err.TakeRead()));
 }
 
 ChildProcess::~ChildProcess()
@@ -118,6 +117,7 @@ ChildProcess::~ChildProcess()
         Kill();
         Wait();
     }
+    CloseInput();
     close(out_);
     if (err_ >= 0)
         close(err_);
@@ -142,6 +142,33 @@ void ChildProcess::ReadErrors()
     }
 }
 
+bool ChildProcess::ReadOutput()
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(out_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            return false;
+        if (n < 0)
+            return true;
+        pending_.append(buffer, static_cast<std::size_t>(n));
+        if (pending_.size() >= 4 * sizeof buffer)
+            return true;
+    }
+}
+
+bool ChildProcess::HandLines(const std::function<bool(std::string_view)>& onLine)
+{
+    std::size_t at = 0;
+    bool stopped = false;
+    for (std::size_t newline; !stopped && (newline = pending_.find('\n', at)) != std::string::npos; at = newline + 1)
+        stopped = !onLine(std::string_view(pending_).substr(at, newline - at));
+    pending_.erase(0, at);
+    return !stopped;
+}
+
 ChildProcess::Output ChildProcess::ReadLines(int timeoutMs, const std::function<bool(std::string_view)>& onLine)
 {
     bool outClosed = false;
@@ -153,27 +180,10 @@ ChildProcess::Output ChildProcess::ReadLines(int timeoutMs, const std::function<
             outClosed = true;
         if (ready > 0 && err_ >= 0 && fds[1].revents)
             ReadErrors();
-        if (ready > 0 && fds[0].revents) {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = read(out_, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n == 0)
-                    outClosed = true;
-                if (n <= 0)
-                    break;
-                pending_.append(buffer, static_cast<std::size_t>(n));
-                if (pending_.size() >= 4 * sizeof buffer)
-                    break;
-            }
-        }
+        if (ready > 0 && fds[0].revents)
+            outClosed = !ReadOutput();
     }
-    std::size_t at = 0;
-    bool stopped = false;
-    for (std::size_t newline; !stopped && (newline = pending_.find('\n', at)) != std::string::npos; at = newline + 1)
-        stopped = !onLine(std::string_view(pending_).substr(at, newline - at));
-    pending_.erase(0, at);
+    const bool stopped = !HandLines(onLine);
     if (outClosed && !stopped && pending_.find('\n') == std::string::npos) {
         // What is left after the last newline is no whole line: the child was cut off.
         if (err_ >= 0)
@@ -181,6 +191,46 @@ ChildProcess::Output ChildProcess::ReadLines(int timeoutMs, const std::function<
         return Output::End;
     }
     return Output::More;
+}
+
+ChildProcess::Sent ChildProcess::Send(std::string_view bytes, int pollMs,
+                                      const std::function<bool(std::string_view)>& onLine,
+                                      const std::function<bool()>& keepGoing)
+{
+    while (!bytes.empty()) {
+        if (in_ < 0)
+            return Sent::Closed;
+        if (!HandLines(onLine) || !keepGoing())
+            return Sent::Stopped;
+        pollfd fds[3] = {{in_, POLLOUT, 0}, {out_, POLLIN, 0}, {err_, POLLIN, 0}};
+        const int ready = poll(fds, err_ >= 0 ? 3 : 2, pollMs);
+        if (ready < 0 && errno != EINTR)
+            return Sent::Closed;
+        if (ready <= 0)
+            continue;
+        if (err_ >= 0 && fds[2].revents)
+            ReadErrors();
+        // The child's output is read first: it may be waiting for that before it reads on.
+        if (fds[1].revents && !ReadOutput())
+            return Sent::Closed;
+        if (fds[0].revents & (POLLERR | POLLHUP))
+            return Sent::Closed;
+        if (fds[0].revents & POLLOUT) {
+            const ssize_t n = WriteWithoutSigpipe(in_, bytes);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (n <= 0)
+                return Sent::Closed;
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+    return HandLines(onLine) ? Sent::All : Sent::Stopped;
+}
+
+void ChildProcess::CloseInput()
+{
+    if (in_ >= 0)
+        close(std::exchange(in_, -1));
 }
 
 void ChildProcess::Kill()

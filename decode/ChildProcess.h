@@ -1,7 +1,7 @@
 #pragma once
-// A child process of this program's own: everything it reads on its standard input is handed
-// over before it starts (through a pipe, never a file), its standard output is read line by line
-// as it comes, and the end of its standard error is kept for a message. It is killed when asked
+// A child process of this program's own: its standard input is written through a pipe while its
+// standard output is read line by line as it comes (so neither side ever waits on the other),
+// and the end of its standard error is kept for a message. It is killed when asked
 // to stop and when this object goes away, so that no child is ever left running. It also ends
 // with the thread that started it (tavrel-decode asks the kernel for that), so start it from a
 // thread that outlives it.
@@ -16,10 +16,9 @@
 
 class ChildProcess {
 public:
-    // nullptr with one line in error when the program cannot be started (or the input does not
-    // fit in a pipe).
+    // nullptr with one line in error when the program cannot be started.
     static std::unique_ptr<ChildProcess> Start(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                               std::string_view input, std::string& error);
+                                               std::string& error);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -29,6 +28,16 @@ public:
     // when onLine returns false, the lines after it are left unread. End once the child has closed
     // its standard output and every line was handed over.
     Output ReadLines(int timeoutMs, const std::function<bool(std::string_view)>& onLine);
+
+    enum class Sent { All, Closed, Stopped };
+    // Writes the bytes to the child's standard input, handing each line it writes meanwhile to
+    // onLine. All once every byte is written; Closed when the child no longer reads (it ended or
+    // closed its input; its output is then read with ReadLines); Stopped when onLine returned
+    // false, or keepGoing did, which is asked at least every pollMs while the child does not read.
+    Sent Send(std::string_view bytes, int pollMs, const std::function<bool(std::string_view)>& onLine,
+              const std::function<bool()>& keepGoing);
+    // The end of the child's standard input.
+    void CloseInput();
 
     // Ends the child at once (SIGKILL); Wait() then reports the signal.
     void Kill();
@@ -47,10 +56,15 @@ public:
     std::string FirstErrorLine() const;
 
 private:
-    ChildProcess(pid_t pid, int out, int err) : pid_(pid), out_(out), err_(err) {}
+    ChildProcess(pid_t pid, int in, int out, int err) : pid_(pid), in_(in), out_(out), err_(err) {}
     void ReadErrors();
+    // Reads what the child wrote into pending_; false once its standard output is closed.
+    bool ReadOutput();
+    // Hands the whole lines of pending_ to onLine; false when it asked to stop.
+    bool HandLines(const std::function<bool(std::string_view)>& onLine);
 
     pid_t pid_;
+    int in_;
     int out_;
     int err_;
     bool reaped_ = false;

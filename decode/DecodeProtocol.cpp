@@ -1,5 +1,6 @@
 #include "DecodeProtocol.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace decode_protocol {
@@ -134,6 +135,8 @@ std::string EncodeRunRequest(const RunRequest& request)
     std::string out;
     LineWriter(out, "rate").Unsigned(request.rateHz).End();
     LineWriter(out, "chunk").Unsigned(request.chunkSamples).End();
+    LineWriter(out, "unit").Unsigned(request.unitSize).Number(request.channelCount).End();
+    LineWriter(out, "total").Unsigned(request.totalSamples).End();
     for (const DecoderSetup& setup : request.stack) {
         LineWriter(out, "decoder").Field(setup.id).End();
         for (const auto& [id, value] : setup.options)
@@ -141,46 +144,114 @@ std::string EncodeRunRequest(const RunRequest& request)
         for (const auto& [id, index] : setup.channels)
             LineWriter(out, "channel").Field(id).Number(index).End();
     }
-    LineWriter(out, "samples").Unsigned(request.samples.size()).End();
-    out += request.samples;
+    LineWriter(out, "samples").End();
     return out;
 }
 
-std::optional<RunRequest> ParseRunRequest(std::string_view bytes, std::string& error)
+std::string EncodeFrameStart(std::uint64_t count)
+{
+    std::string out;
+    LineWriter(out, "units").Unsigned(count).End();
+    return out;
+}
+
+bool RunRequestReader::Fill()
+{
+    // What was taken goes, so that the buffer holds one block at most.
+    buffer_.erase(0, at_);
+    at_ = 0;
+    char block[65536];
+    const std::size_t n = read_(block, sizeof block);
+    buffer_.append(block, n);
+    return n > 0;
+}
+
+std::optional<std::string> RunRequestReader::Line()
+{
+    for (;;) {
+        const std::size_t newline = buffer_.find('\n', at_);
+        if (newline != std::string::npos) {
+            std::string line = buffer_.substr(at_, newline - at_);
+            at_ = newline + 1;
+            return line;
+        }
+        // A header line is short: a long run of bytes without a newline is no request.
+        if (buffer_.size() - at_ > 65536 || !Fill())
+            return std::nullopt;
+    }
+}
+
+bool RunRequestReader::Bytes(std::size_t count, std::string& into)
+{
+    into.clear();
+    const std::size_t buffered = std::min(count, buffer_.size() - at_);
+    into.append(buffer_, at_, buffered);
+    at_ += buffered;
+    // The rest straight from the input, without passing through the buffer.
+    into.resize(count);
+    for (std::size_t done = buffered; done < count;) {
+        const std::size_t n = read_(into.data() + done, count - done);
+        if (n == 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+std::optional<RunRequest> RunRequestReader::Header(std::string& error)
 {
     RunRequest request;
-    while (const std::optional<std::string_view> line = NextLine(bytes)) {
+    while (const std::optional<std::string> line = Line()) {
         const std::vector<std::string> f = SplitLine(*line);
         const std::string& tag = f[0];
-        const auto bad = [&] {
-            error = "the decode request has a bad line: " + std::string(*line);
-            return std::nullopt;
-        };
         if (tag == "rate" && f.size() == 2 && ParseUnsigned(f[1])) {
             request.rateHz = *ParseUnsigned(f[1]);
         } else if (tag == "chunk" && f.size() == 2 && ParseUnsigned(f[1])) {
             request.chunkSamples = *ParseUnsigned(f[1]);
+        } else if (tag == "unit" && f.size() == 3 && ParseUnsigned(f[1]) && ParseInt(f[2]) &&
+                   *ParseUnsigned(f[1]) >= 1 && *ParseUnsigned(f[1]) <= 8 && *ParseInt(f[2]) >= 1 &&
+                   static_cast<std::uint64_t>(*ParseInt(f[2])) <= *ParseUnsigned(f[1]) * 8) {
+            request.unitSize = static_cast<std::size_t>(*ParseUnsigned(f[1]));
+            request.channelCount = *ParseInt(f[2]);
+        } else if (tag == "total" && f.size() == 2 && ParseUnsigned(f[1])) {
+            request.totalSamples = *ParseUnsigned(f[1]);
         } else if (tag == "decoder" && f.size() == 2) {
             request.stack.push_back({f[1], {}, {}});
         } else if (tag == "option" && f.size() == 3 && !request.stack.empty()) {
             request.stack.back().options[f[1]] = f[2];
         } else if (tag == "channel" && f.size() == 3 && !request.stack.empty() && ParseInt(f[2])) {
             request.stack.back().channels[f[1]] = *ParseInt(f[2]);
-        } else if (tag == "samples" && f.size() == 2 && ParseUnsigned(f[1])) {
-            const std::uint64_t count = *ParseUnsigned(f[1]);
-            if (count != bytes.size()) {
-                error = "the decode request holds " + std::to_string(bytes.size()) + " bytes of samples, not " +
-                        std::to_string(count);
-                return std::nullopt;
-            }
-            request.samples = bytes;
+        } else if (tag == "samples" && f.size() == 1) {
             return request;
         } else {
-            return bad();
+            error = "the decode request has a bad line: " + line->substr(0, 200);
+            return std::nullopt;
         }
     }
     error = "the decode request ends before its samples";
     return std::nullopt;
+}
+
+RunRequestReader::Frame RunRequestReader::Next(std::size_t unitSize, std::string& samples, std::string& error)
+{
+    const std::optional<std::string> line = Line();
+    if (!line) {
+        error = "the decode request ends before the end of its samples";
+        return Frame::Bad;
+    }
+    const std::vector<std::string> f = SplitLine(*line);
+    if (f.size() == 1 && f[0] == "end")
+        return Frame::End;
+    const std::optional<std::uint64_t> count = f.size() == 2 && f[0] == "units" ? ParseUnsigned(f[1]) : std::nullopt;
+    if (!count || *count > MAX_FRAME_BYTES / unitSize) {
+        error = "the decode request has a bad frame: " + line->substr(0, 200);
+        return Frame::Bad;
+    }
+    if (!Bytes(static_cast<std::size_t>(*count * unitSize), samples)) {
+        error = "the decode request ends within a frame of its samples";
+        return Frame::Bad;
+    }
+    return Frame::Samples;
 }
 
 std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing)

@@ -13,13 +13,19 @@
 // Every message is one line of fields separated by tabs, the first field naming the record. In a
 // field a backslash, a tab, a newline and a carriage return are written "\\", "\t", "\n", "\r".
 //
-// The run request (standard input, all of it written before the process starts), in this order:
-//   rate RATE_HZ
+// The run request (standard input), in this order; the samples follow as they are read, so a
+// capture of any length crosses in memory that does not grow with it:
+//   rate RATE_HZ                   0: the decoders are given no rate (a file without one)
 //   chunk SAMPLES                  samples fed to the decoders at a time
+//   unit BYTES CHANNELS            bytes a sample takes (1..8), logic channels in it (1..64)
+//   total SAMPLES                  samples expected, for progress only (0: not known)
 //   decoder ID                     bottom first; each further one reads the one below
 //   option ID VALUE                of the decoder above, as typed
-//   channel ID INDEX               of the bottom decoder: capture channel 0..7
-//   samples COUNT                  followed by COUNT bytes, sample i being byte i (bit n = D(n+1))
+//   channel ID INDEX               of the bottom decoder: capture channel 0..CHANNELS-1
+//   samples                        the last line of the header; then any number of frames:
+//   units COUNT                    followed by COUNT samples of BYTES bytes each, bit n of a
+//                                  sample (bit n % 8 of its byte n / 8) being channel n
+//   end                            after the last frame
 //
 // What a run writes (standard output), as it happens:
 //   instance N INSTANCE DECODER    decoder N of the stack (0 = bottom) is "uart-1", of "uart"
@@ -41,6 +47,7 @@
 //   missing ID WHY                  a decoder asked for that does not load, and the library's reason
 //   end
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,16 +82,47 @@ std::vector<std::string> SplitLine(std::string_view line);
 std::optional<std::uint64_t> ParseUnsigned(std::string_view field);
 std::optional<std::int64_t> ParseSigned(std::string_view field);
 
-// The run request for a capture.
+// The header of a run request: what the samples are and what decodes them.
 struct RunRequest {
     std::uint64_t rateHz = 0;
     std::uint64_t chunkSamples = 4096;
+    std::size_t unitSize = 1;
+    int channelCount = 8;
+    std::uint64_t totalSamples = 0;
     std::vector<DecoderSetup> stack;
-    std::string samples;
+
+    friend bool operator==(const RunRequest&, const RunRequest&) = default;
 };
 std::string EncodeRunRequest(const RunRequest& request);
-// nullopt with a message when the bytes are no request.
-std::optional<RunRequest> ParseRunRequest(std::string_view bytes, std::string& error);
+// The line before a frame of `count` samples, and the line after the last frame.
+std::string EncodeFrameStart(std::uint64_t count);
+inline constexpr std::string_view SAMPLES_END = "end\n";
+// The most bytes one frame may hold: the decoder process holds one frame at a time.
+inline constexpr std::uint64_t MAX_FRAME_BYTES = std::uint64_t{16} << 20;
+
+// Reads a run request as it arrives: its header, then its samples frame by frame.
+class RunRequestReader {
+public:
+    // Reads up to `max` bytes into `into`: how many, 0 at the end of the input.
+    using Read = std::function<std::size_t(char* into, std::size_t max)>;
+    explicit RunRequestReader(Read read) : read_(std::move(read)) {}
+
+    // nullopt with a message when the input is no request.
+    std::optional<RunRequest> Header(std::string& error);
+    enum class Frame { Samples, End, Bad };
+    // The next frame's samples, whole units only; End after the last, Bad with a message when the
+    // input is cut short or is no frame.
+    Frame Next(std::size_t unitSize, std::string& samples, std::string& error);
+
+private:
+    std::optional<std::string> Line();
+    bool Bytes(std::size_t count, std::string& into);
+    bool Fill();
+
+    Read read_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+};
 
 // A decoder asked for that does not load: its id, and why in one line.
 using MissingDecoder = std::pair<std::string, std::string>;

@@ -89,50 +89,122 @@ std::uint64_t DecodeSampleRate(const Capture& capture)
     return static_cast<std::uint64_t>(std::llround(capture.SampleRateHz()));
 }
 
-DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+SampleLayout LayoutOf(const LogicData& data)
 {
-    DecodeResult result;
-    if (stack.empty()) {
-        result.error = "no protocol decoder was chosen";
-        result.failure = DecodeFailure::Decoder;
-        return result;
-    }
-    const protocol::RunRequest request{
-        DecodeSampleRate(capture), std::max<std::uint64_t>(control.chunkSamples, 1), stack,
-        std::string(reinterpret_cast<const char*>(capture.samples.data()), capture.samples.size())};
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(
-        DecodeHelper(), {protocol::RUN, std::to_string(getpid())}, protocol::EncodeRunRequest(request), result.error);
-    if (!child) {
-        result.failure = DecodeFailure::CannotStart;
-        return result;
+    return {static_cast<std::uint64_t>(std::llround(data.SampleRateHz())), data.unitSize, data.ChannelCount(),
+            data.SampleCount()};
+}
+
+class DecodeStream::Run {
+public:
+    Run(const SampleLayout& layout, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+        : stack_(stack), unitSize_(std::max<std::size_t>(layout.unitSize, 1)), control_(control), reader_(result_, control_)
+    {
+        if (stack.empty()) {
+            result_.error = "no protocol decoder was chosen";
+            result_.failure = DecodeFailure::Decoder;
+            return;
+        }
+        child_ = ChildProcess::Start(DecodeHelper(), {protocol::RUN, std::to_string(getpid())}, result_.error);
+        if (!child_) {
+            result_.failure = DecodeFailure::CannotStart;
+            return;
+        }
+        open_ = true;
+        Send(protocol::EncodeRunRequest({layout.rateHz, std::max<std::uint64_t>(control.chunkSamples, 1), layout.unitSize,
+                                         layout.channelCount, layout.totalSamples, stack}));
     }
 
-    RunReader reader(result, control);
-    const auto line = [&](std::string_view l) { return reader.Line(l); };
-    bool atEnd = false;
-    while (!reader.Stopped() && !reader.Cancelled() && !atEnd)
-        atEnd = child->ReadLines(CANCEL_POLL_MS, line) == ChildProcess::Output::End;
-    if (!atEnd) {
-        child->Kill();
-        child->Wait();
-        result.cancelled = true;
-        return result;
+    bool Feed(std::span<const std::uint8_t> units)
+    {
+        const std::size_t frameUnits = protocol::MAX_FRAME_BYTES / unitSize_;
+        while (open_ && units.size() >= unitSize_) {
+            const std::size_t count = std::min(units.size() / unitSize_, frameUnits);
+            const std::span<const std::uint8_t> frame = units.first(count * unitSize_);
+            if (Send(protocol::EncodeFrameStart(count)))
+                Send({reinterpret_cast<const char*>(frame.data()), frame.size()});
+            units = units.subspan(frame.size());
+        }
+        return open_;
     }
-    const ChildProcess::Exit exit = child->Wait();
-    if (exit.signal != 0) {
-        result.failure = DecodeFailure::Crashed;
-        result.signal = exit.signal;
-        result.error = Who(stack) + " crashed: its process was ended by " + SignalName(exit.signal);
-        result.details = child->ErrorOutput();
-    } else if (!result.error.empty()) {
-        result.failure = DecodeFailure::Decoder;
-    } else if (exit.code != 0 || !reader.Ended()) {
-        result.failure = DecodeFailure::Crashed;
-        result.error = "the decoder process ended with exit status " + std::to_string(exit.code) +
-                       " before the end of the run";
-        if (const std::string why = child->FirstErrorLine(); !why.empty())
-            result.error += ": " + why;
-        result.details = child->ErrorOutput();
+
+    DecodeResult Finish()
+    {
+        if (!child_)
+            return std::move(result_);
+        Send(protocol::SAMPLES_END);
+        child_->CloseInput();
+        const auto line = [&](std::string_view l) { return reader_.Line(l); };
+        bool atEnd = false;
+        while (!reader_.Stopped() && !reader_.Cancelled() && !atEnd)
+            atEnd = child_->ReadLines(CANCEL_POLL_MS, line) == ChildProcess::Output::End;
+        if (!atEnd) {
+            child_->Kill();
+            child_->Wait();
+            result_.cancelled = true;
+            return std::move(result_);
+        }
+        const ChildProcess::Exit exit = child_->Wait();
+        if (exit.signal != 0) {
+            result_.failure = DecodeFailure::Crashed;
+            result_.signal = exit.signal;
+            result_.error = Who(stack_) + " crashed: its process was ended by " + SignalName(exit.signal);
+            result_.details = child_->ErrorOutput();
+        } else if (!result_.error.empty()) {
+            result_.failure = DecodeFailure::Decoder;
+        } else if (exit.code != 0 || !reader_.Ended()) {
+            result_.failure = DecodeFailure::Crashed;
+            result_.error = "the decoder process ended with exit status " + std::to_string(exit.code) +
+                            " before the end of the run";
+            if (const std::string why = child_->FirstErrorLine(); !why.empty())
+                result_.error += ": " + why;
+            result_.details = child_->ErrorOutput();
+        }
+        return std::move(result_);
     }
-    return result;
+
+private:
+    // False once the decoder process takes no more: it ended, or the run was stopped.
+    bool Send(std::string_view bytes)
+    {
+        if (!open_)
+            return false;
+        const auto line = [&](std::string_view l) { return reader_.Line(l); };
+        const auto keepGoing = [&] { return !reader_.Cancelled(); };
+        open_ = child_->Send(bytes, CANCEL_POLL_MS, line, keepGoing) == ChildProcess::Sent::All;
+        return open_;
+    }
+
+    std::vector<DecoderSetup> stack_;
+    std::size_t unitSize_;
+    DecodeControl control_;
+    DecodeResult result_;
+    RunReader reader_;
+    std::unique_ptr<ChildProcess> child_;
+    bool open_ = false;
+};
+
+DecodeStream::DecodeStream(const SampleLayout& layout, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+    : run_(std::make_unique<Run>(layout, stack, control))
+{
+}
+
+DecodeStream::~DecodeStream() = default;
+
+bool DecodeStream::Feed(std::span<const std::uint8_t> units) { return run_->Feed(units); }
+
+DecodeResult DecodeStream::Finish() { return run_->Finish(); }
+
+DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+{
+    DecodeStream stream({DecodeSampleRate(capture), 1, CHANNEL_COUNT, capture.samples.size()}, stack, control);
+    stream.Feed(capture.samples);
+    return stream.Finish();
+}
+
+DecodeResult RunDecoders(const LogicData& data, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+{
+    DecodeStream stream(LayoutOf(data), stack, control);
+    stream.Feed(data.units);
+    return stream.Finish();
 }

@@ -11,14 +11,18 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <span>
+
 #include "Outcome.h"
 #include "Capture.h"
+#include "LogicData.h"
 
 // One decoder of a stack, as the user set it up.
 struct DecoderSetup {
     std::string id;                             // "uart"
     std::map<std::string, std::string> options;  // option id -> value as typed; unset options keep their default
-    std::map<std::string, int> channels;         // channel id -> capture channel index 0..7 (bottom decoder only)
+    std::map<std::string, int> channels;         // channel id -> capture channel index 0.. (bottom decoder only)
 
     friend bool operator==(const DecoderSetup&, const DecoderSetup&) = default;
 };
@@ -68,9 +72,42 @@ struct DecodeResult : Outcome {
     bool Ok() const { return Outcome::Ok() && !cancelled; }
 };
 
+// What the samples of a run are.
+struct SampleLayout {
+    std::uint64_t rateHz = 0;        // 0: not known; the decoders are given no rate
+    std::size_t unitSize = 1;        // bytes a sample takes, 1..8
+    int channelCount = CHANNEL_COUNT;  // logic channels in a sample, 1..unitSize*8
+    std::uint64_t totalSamples = 0;  // for progress only; 0 when not known
+};
+
 // The sample rate libsigrokdecode is given for a capture, in Hz.
 std::uint64_t DecodeSampleRate(const Capture& capture);
+SampleLayout LayoutOf(const LogicData& data);
+
+// A run fed with samples as they are read, so that a capture of any length is decoded in memory
+// that does not grow with it: Feed() the units in order, then Finish(). Annotations, progress and
+// cancelling go through the control as for RunDecoders.
+class DecodeStream {
+public:
+    DecodeStream(const SampleLayout& layout, const std::vector<DecoderSetup>& stack, const DecodeControl& control = {});
+    ~DecodeStream();
+    DecodeStream(const DecodeStream&) = delete;
+    DecodeStream& operator=(const DecodeStream&) = delete;
+
+    // The next samples, whole units. False once the run takes no more: it failed, ended, or was
+    // cancelled; Finish() says which.
+    bool Feed(std::span<const std::uint8_t> units);
+    // The end of the samples: waits for the decoders to finish with them.
+    DecodeResult Finish();
+
+private:
+    class Run;
+    std::unique_ptr<Run> run_;
+};
 
 // stack[0] reads the samples; each further decoder reads the one below it.
 DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack,
+                         const DecodeControl& control = {});
+// Every sample and channel of the data; a channel index is one of data.channelNames.
+DecodeResult RunDecoders(const LogicData& data, const std::vector<DecoderSetup>& stack,
                          const DecodeControl& control = {});

@@ -20,7 +20,7 @@ bool HasOption(const DecoderInfo& info, const std::string& id)
 
 }  // namespace
 
-ParsedStack ParseDecoderStack(const std::string& text, const ChannelNames& names)
+ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names)
 {
     ParsedStack parsed;
     bool anyChannel = false;

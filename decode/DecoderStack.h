@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Capture.h"
+#include "ChannelMap.h"
 #include "DecodeRun.h"
 
 struct ParsedStack {
@@ -16,4 +17,4 @@ struct ParsedStack {
 
 // Looks each decoder up (it must be installed) to tell its options from its channels. When the
 // text maps no channel at all, the bottom decoder's channels are mapped by name (DefaultChannelMap).
-ParsedStack ParseDecoderStack(const std::string& text, const ChannelNames& names);
+ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names);

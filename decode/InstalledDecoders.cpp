@@ -35,9 +35,10 @@ Listing Ask(const std::vector<std::string>& ids)
     Listing listing;
     std::vector<std::string> args{ids.empty() ? protocol::CATALOG : protocol::DESCRIBE, std::to_string(getpid())};
     args.insert(args.end(), ids.begin(), ids.end());
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(DecodeHelper(), args, "", listing.error);
+    std::unique_ptr<ChildProcess> child = ChildProcess::Start(DecodeHelper(), args, listing.error);
     if (!child)
         return listing;
+    child->CloseInput();
     std::string text;
     const auto keep = [&](std::string_view line) {
         text.append(line);

@@ -153,6 +153,25 @@ LogicOpenResult OpenLogicData(const std::string& path)
     return FormatOf(*format).open(path);
 }
 
+LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to)
+{
+    std::string why;
+    const std::optional<CaptureFormat> format = OpenableFormat(path, why);
+    if (!format)
+        return Failure{why};
+    if (*format == CaptureFormat::SigrokSession)
+        return StreamSigrokSession(path, to);
+    LogicOpenResult read = FormatOf(*format).open(path);
+    if (read.data) {
+        LogicData& data = *read.data;
+        std::vector<std::uint8_t> units = std::move(data.units);
+        data.units.clear();
+        if (to.shape(data, units.size() / data.unitSize))
+            to.units(units);
+    }
+    return read;
+}
+
 LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format)
 {
     const CaptureFileFormat& f = FormatOf(format);

@@ -2,8 +2,11 @@
 // Captures as files that the field's tools read: the sigrok session (.sr), VCD, CSV and raw
 // bytes. Every front end saves and opens through these calls: the window's Capture (its first
 // 32768 samples and channels 1-8), or LogicData at its full length and width.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,3 +73,16 @@ struct LogicOpenResult : Outcome {
 // The same at the file's full length and width.
 LogicOpenResult OpenLogicData(const std::string& path);
 LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format);
+
+// Where a file's samples go as they are read, none of them held: `shape` first, once, with the
+// data's channels, unit size and rate (no units) and the samples the file declares; then `units`
+// with the samples in order, whole units, piece by piece. Either returns false to stop reading.
+struct LogicStreamCallbacks {
+    std::function<bool(const LogicData& shape, std::uint64_t declaredSamples)> shape;
+    std::function<bool(std::span<const std::uint8_t> units)> units;
+};
+// Reads a file as OpenLogicData does, handing its samples on instead of holding them: a sigrok
+// session at any length; the other formats are read whole first (within the bound of the windows).
+// The result carries the shape and the warnings (no units), or why the file could not be read to
+// its end; a callback that stopped the reading leaves it Ok().
+LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to);

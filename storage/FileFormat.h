@@ -34,6 +34,7 @@ struct CaptureFileFormat {
 std::string WriteSigrokSession(const LogicData& data, ByteSink& sink);
 LogicOpenResult OpenSigrokSession(const std::string& path);
 LogicOpenResult DecodeSigrokSession(std::string_view bytes);
+LogicOpenResult StreamSigrokSession(const std::string& path, const LogicStreamCallbacks& to);
 // With a bound of its own on the sample bytes held (fuzzing keeps to its memory limit).
 LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHeldBytes);
 // Whether a file is a sigrok session that this program wrote (it carries the program's own keys).

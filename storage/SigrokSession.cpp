@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <unistd.h>
 #include <cinttypes>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -102,30 +103,30 @@ std::string ReadEntry(zip_t* za, zip_int64_t index, zip_uint64_t limit, const ch
     return bytes;
 }
 
-// Appends an entry of `size` bytes to `out`, read to its end so that libzip checks its CRC. More
-// bytes than the entry declares is a damaged file.
-void ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const std::string& name,
-                    std::vector<std::uint8_t>& out)
+// Hands an entry of `size` bytes to `take` block by block, read to its end so that libzip checks
+// its CRC. More bytes than the entry declares is a damaged file. False when `take` asked to stop.
+bool ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const std::string& name,
+                    const std::function<bool(const std::uint8_t*, std::size_t)>& take)
 {
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(za, static_cast<zip_uint64_t>(index), 0));
     if (!file)
         Refuse("cannot read '" + name + "': " + zip_strerror(za));
     constexpr zip_uint64_t BLOCK = 1 << 20;
+    std::vector<std::uint8_t> block(BLOCK);
     zip_uint64_t done = 0;
     for (;;) {
         // Past the declared size one more byte is asked for: none must come, and the end is reached.
         const zip_uint64_t want = done < size ? std::min(size - done, BLOCK) : 1;
-        const std::size_t at = out.size();
-        out.resize(at + want);
-        const zip_int64_t n = zip_fread(file.get(), out.data() + at, want);
-        out.resize(at + static_cast<std::size_t>(std::max<zip_int64_t>(n, 0)));
+        const zip_int64_t n = zip_fread(file.get(), block.data(), want);
         if (n < 0)
             Refuse("damaged entry '" + name + "': " + zip_file_strerror(file.get()));
         if (n == 0)
-            return;
+            return true;
         if (done >= size)
             Refuse("damaged entry '" + name + "': more data than its size");
         done += static_cast<zip_uint64_t>(n);
+        if (!take(block.data(), static_cast<std::size_t>(n)))
+            return false;
     }
 }
 
@@ -230,11 +231,21 @@ std::map<std::string, std::string> OwnKeys(GKeyFile* kf)
     return own;
 }
 
-LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
-{
+// What a session holds, before its samples: the data's shape (no units), its warnings, and the
+// entries with the samples and their declared sizes.
+struct SessionShape {
     LogicOpenResult result;
     LogicData data;
+    std::vector<std::pair<std::string, zip_int64_t>> entries;
+    std::vector<zip_uint64_t> sizes;
+    std::uint64_t declaredBytes = 0;
+};
 
+SessionShape ReadShape(zip_t* za)
+{
+    SessionShape shape;
+    LogicOpenResult& result = shape.result;
+    LogicData& data = shape.data;
     std::string version = ReadSmallEntry(za, "version", MAX_VERSION_BYTES);
     version.erase(version.find_last_not_of(" \r\n") + 1);
     if (version != "1" && version != "2")
@@ -301,33 +312,80 @@ LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
         }
     }
 
-    // The samples: every entry is read to its end, where libzip checks its CRC, straight into the
-    // units; what the entries declare is checked against the bound before anything is allocated.
-    const auto entries = LogicEntries(za, *captureFile);
+    // The samples: every entry is read to its end, where libzip checks its CRC.
+    shape.entries = LogicEntries(za, *captureFile);
+    const auto& entries = shape.entries;
     if (entries.empty())
         Refuse("no logic data '" + *captureFile + "' in the file");
-    std::uint64_t declared = 0;
-    std::vector<zip_uint64_t> sizes;
     for (const auto& entry : entries) {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, static_cast<zip_uint64_t>(entry.second), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             Refuse("damaged entry '" + entry.first + "': no size");
-        sizes.push_back(st.size);
-        declared += st.size;
-        if (declared > maxHeldBytes)
-            Refuse("the samples take more than " + std::to_string(maxHeldBytes >> 20) + " MiB, more than is held");
+        shape.sizes.push_back(st.size);
+        shape.declaredBytes += st.size;
     }
+    return shape;
+}
+
+// Every sample held: what the entries declare is checked against the bound before anything is
+// allocated.
+LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
+{
+    SessionShape shape = ReadShape(za);
+    if (shape.declaredBytes > maxHeldBytes)
+        Refuse("the samples take more than " + std::to_string(maxHeldBytes >> 20) + " MiB, more than is held");
+    LogicData& data = shape.data;
     // Room for what is declared (within the bound), so that the samples are never copied as they
     // grow; only what arrives is ever touched, so a forged size costs address space, not memory.
-    data.units.reserve(static_cast<std::size_t>(declared));
-    for (std::size_t e = 0; e < entries.size(); ++e)
-        ReadWholeEntry(za, entries[e].second, sizes[e], entries[e].first, data.units);
+    data.units.reserve(static_cast<std::size_t>(shape.declaredBytes));
+    const auto append = [&](const std::uint8_t* bytes, std::size_t n) {
+        data.units.insert(data.units.end(), bytes, bytes + n);
+        return true;
+    };
+    for (std::size_t e = 0; e < shape.entries.size(); ++e)
+        ReadWholeEntry(za, shape.entries[e].second, shape.sizes[e], shape.entries[e].first, append);
     // A last unit that is not whole is not a sample. A session without samples is read as sigrok
     // reads it: empty.
     data.units.resize(data.units.size() / data.unitSize * data.unitSize);
-    result.data = std::move(data);
-    return result;
+    shape.result.data = std::move(data);
+    return std::move(shape.result);
+}
+
+// The samples handed on as they are read, whole units only, none held.
+LogicOpenResult StreamSession(zip_t* za, const LogicStreamCallbacks& to)
+{
+    SessionShape shape = ReadShape(za);
+    const std::size_t unit = shape.data.unitSize;
+    if (!to.shape(shape.data, shape.declaredBytes / unit)) {
+        shape.result.data = std::move(shape.data);
+        return std::move(shape.result);
+    }
+    // The bytes of a unit that an entry's block splits wait for the rest of it.
+    std::vector<std::uint8_t> pending;
+    const auto take = [&](const std::uint8_t* bytes, std::size_t n) {
+        if (!pending.empty()) {
+            const std::size_t more = std::min(unit - pending.size(), n);
+            pending.insert(pending.end(), bytes, bytes + more);
+            bytes += more;
+            n -= more;
+            if (pending.size() < unit)
+                return true;
+            if (!to.units(pending))
+                return false;
+            pending.clear();
+        }
+        const std::size_t whole = n / unit * unit;
+        if (whole > 0 && !to.units({bytes, whole}))
+            return false;
+        pending.assign(bytes + whole, bytes + n);
+        return true;
+    };
+    for (std::size_t e = 0; e < shape.entries.size(); ++e)
+        if (!ReadWholeEntry(za, shape.entries[e].second, shape.sizes[e], shape.entries[e].first, take))
+            break;
+    shape.result.data = std::move(shape.data);
+    return std::move(shape.result);
 }
 
 // The archive of a source, which it takes over; nullptr with `why` set when it is not a zip.
@@ -369,14 +427,15 @@ zip_source_t* FileSource(const std::string& path, std::string& why)
     return source;
 }
 
-LogicOpenResult ReadFromSource(zip_source_t* source, std::uint64_t maxHeldBytes)
+template <typename Read>
+LogicOpenResult ReadFromSource(zip_source_t* source, Read read)
 {
     std::string why;
     const auto za = OpenArchive(source, why);
     if (!za)
         return Failure{why};
     try {
-        return ReadSession(za.get(), maxHeldBytes);
+        return read(za.get());
     } catch (const std::runtime_error& e) {
         return Failure{e.what()};
     }
@@ -465,7 +524,16 @@ LogicOpenResult OpenSigrokSession(const std::string& path)
     zip_source_t* source = FileSource(path, why);
     if (!source)
         return Failure{why};
-    return ReadFromSource(source, MAX_HELD_SAMPLE_BYTES);
+    return ReadFromSource(source, [](zip_t* za) { return ReadSession(za, MAX_HELD_SAMPLE_BYTES); });
+}
+
+LogicOpenResult StreamSigrokSession(const std::string& path, const LogicStreamCallbacks& to)
+{
+    std::string why;
+    zip_source_t* source = FileSource(path, why);
+    if (!source)
+        return Failure{why};
+    return ReadFromSource(source, [&](zip_t* za) { return StreamSession(za, to); });
 }
 
 bool IsOwnSigrokSession(const std::string& path)
@@ -495,5 +563,5 @@ LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHel
     zip_error_fini(&error);
     if (!source)
         return Failure{"cannot read the archive"};
-    return ReadFromSource(source, maxHeldBytes);
+    return ReadFromSource(source, [maxHeldBytes](zip_t* za) { return ReadSession(za, maxHeldBytes); });
 }

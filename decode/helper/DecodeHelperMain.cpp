@@ -39,17 +39,13 @@ bool BoundToParent(const char* parentText)
     return true;
 }
 
-std::string ReadAll(int fd)
+std::size_t ReadInput(char* into, std::size_t max)
 {
-    std::string bytes;
-    char buffer[65536];
     for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
+        const ssize_t n = read(STDIN_FILENO, into, max);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
     }
 }
 
@@ -86,13 +82,14 @@ int main(int argc, char** argv)
     }
     if (request == protocol::RUN && argc == 3) {
         std::string error;
-        const std::optional<protocol::RunRequest> run = protocol::ParseRunRequest(ReadAll(STDIN_FILENO), error);
+        protocol::RunRequestReader input(ReadInput);
+        const std::optional<protocol::RunRequest> run = input.Header(error);
         if (!run) {
             out.Line("error", error);
             out.Line("end");
             Finish(out, 1);
         }
-        Finish(out, srd_decoders::Run(*run, out));
+        Finish(out, srd_decoders::Run(*run, input, out));
     }
     std::fputs(USAGE, stderr);
     return 2;

@@ -18,6 +18,7 @@ std::vector<DecoderInfo> Installed(std::string& error);
 std::vector<DecoderInfo> Described(const std::vector<std::string>& ids, std::vector<decode_protocol::MissingDecoder>& missing,
                                    std::string& error);
 // Runs the request and writes what happens to out, "end" last; the process's exit status.
-int Run(const decode_protocol::RunRequest& request, HelperOutput& out);
+// The samples come from `input`, frame by frame.
+int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out);
 
 }  // namespace srd_decoders

@@ -106,7 +106,7 @@ HashTable OptionTable(const srd_decoder& dec, const DecoderSetup& setup, std::st
     return table;
 }
 
-HashTable ChannelTable(const srd_decoder& dec, const DecoderSetup& setup, std::string& error)
+HashTable ChannelTable(const srd_decoder& dec, const DecoderSetup& setup, int channelCount, std::string& error)
 {
     HashTable table = NewVariantTable();
     const std::string who = "protocol decoder " + Quoted(setup.id);
@@ -118,7 +118,7 @@ HashTable ChannelTable(const srd_decoder& dec, const DecoderSetup& setup, std::s
         // Below 0: unassigned, as the window's "（不接）".
         if (index < 0)
             continue;
-        if (index >= CHANNEL_COUNT) {
+        if (index >= channelCount) {
             error = "channel " + Quoted(id) + " of " + who + " is mapped to no channel of the capture";
             return nullptr;
         }
@@ -184,7 +184,7 @@ struct SessionDeleter {
 
 }  // namespace
 
-int Run(const decode_protocol::RunRequest& request, HelperOutput& out)
+int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out)
 {
     const std::vector<DecoderSetup>& stack = request.stack;
     const auto fail = [&](const std::string& error) {
@@ -219,7 +219,7 @@ int Run(const decode_protocol::RunRequest& request, HelperOutput& out)
         if (!di)
             return fail(WithLog("protocol decoder " + Quoted(setup.id) + " could not be set up"));
         if (i == 0) {
-            HashTable channels = ChannelTable(*dec, setup, error);
+            HashTable channels = ChannelTable(*dec, setup, request.channelCount, error);
             if (!channels)
                 return fail(error);
             if (srd_inst_channel_set_all(di, channels.get()) != SRD_OK)
@@ -237,21 +237,45 @@ int Run(const decode_protocol::RunRequest& request, HelperOutput& out)
     }
 
     srd_pd_output_callback_add(session.get(), SRD_OUTPUT_ANN, OnAnnotation, &collector);
-    srd_session_metadata_set(session.get(), SRD_CONF_SAMPLERATE, g_variant_new_uint64(request.rateHz));
+    // Without a rate the decoders are given none, as sigrok-cli gives none: those that need one say so.
+    if (request.rateHz > 0)
+        srd_session_metadata_set(session.get(), SRD_CONF_SAMPLERATE, g_variant_new_uint64(request.rateHz));
     if (srd_session_start(session.get()) != SRD_OK)
         return fail(WithLog("protocol decoder " + Quoted(stack[0].id) + " could not start"));
 
-    const auto* samples = reinterpret_cast<const std::uint8_t*>(request.samples.data());
-    const std::uint64_t total = request.samples.size();
+    // One frame at a time is held; the decoders take it in chunks.
+    const std::uint64_t unit = request.unitSize;
     const std::uint64_t chunk = std::max<std::uint64_t>(request.chunkSamples, 1);
+    std::uint64_t done = 0;
     bool failed = false;
-    for (std::uint64_t at = 0; at < total && !failed; at += chunk) {
-        const std::uint64_t end = std::min(total, at + chunk);
-        failed = srd_session_send(session.get(), at, end, samples + at, end - at, 1) != SRD_OK;
-        if (!failed) {
-            out.Record([&](std::string& o) { decode_protocol::LineWriter(o, "progress").Unsigned(end).Unsigned(total).End(); });
-            out.Flush();
+    std::string frame;
+    std::string inputError;
+    for (;;) {
+        const auto next = input.Next(request.unitSize, frame, inputError);
+        if (next != decode_protocol::RunRequestReader::Frame::Samples)
+            break;
+        const auto* samples = reinterpret_cast<const std::uint8_t*>(frame.data());
+        const std::uint64_t count = frame.size() / unit;
+        for (std::uint64_t at = 0; at < count && !failed; at += chunk) {
+            const std::uint64_t end = std::min(count, at + chunk);
+            failed = srd_session_send(session.get(), done + at, done + end, samples + at * unit, (end - at) * unit, unit) != SRD_OK;
+            if (!failed) {
+                const std::uint64_t fed = done + end;
+                out.Record([&](std::string& o) {
+                    decode_protocol::LineWriter(o, "progress").Unsigned(fed).Unsigned(std::max(fed, request.totalSamples)).End();
+                });
+                out.Flush();
+            }
         }
+        if (failed)
+            break;
+        done += count;
+    }
+    if (!inputError.empty() && !failed) {
+        // The samples were cut short: what was decoded stands, and the run says why it ended.
+        session.reset();
+        srd_library::TakeLog();
+        return fail(inputError);
     }
     // A decoder that raises stops in its own thread; once the session is gone, its log is complete.
     session.reset();

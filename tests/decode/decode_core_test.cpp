@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "CaptureFiles.h"
 #include "DecodeCommand.h"
 #include "ChannelMap.h"
+#include "DecodeProtocol.h"
 #include "DecodeRun.h"
 #include "DecoderCatalog.h"
 #include "DecoderStack.h"
@@ -150,6 +155,34 @@ TEST(DecodeErrors, EachSetUpErrorIsOneClearMessageAndTheNextRunWorks)
     }
 }
 
+// A decoder process that stops while samples are still being sent to it: the run ends with the
+// decoder's reason, not with this program killed by a broken pipe, and the samples of a wide
+// capture reach the channel they were sent on.
+TEST(DecodeErrors, DecoderThatStopsWhileSamplesFlowEndsTheRunCleanly)
+{
+    LogicData data;
+    data.unitSize = 3;
+    data.channelNames = DefaultChannelNameList(20);
+    data.sampling = SamplingSetting{1.0, std::nullopt};
+    // Several of the largest frames: an edge on channel 19 every 1000 samples.
+    const std::size_t samples = 3 * decode_protocol::MAX_FRAME_BYTES / data.unitSize;
+    data.units.assign(samples * data.unitSize, 0);
+    for (std::size_t i = 0; i < samples; ++i)
+        data.units[i * data.unitSize + 2] = (i / 1000) % 2 ? 0x08 : 0;
+
+    const DecodeResult raised = RunDecoders(data, {{"tavrel_raises", {}, {{"data", 19}}}});
+    ASSERT_EQ(raised.annotations.size(), 3u) << raised.error;
+    EXPECT_EQ(raised.annotations[0].start, 1000u);
+    EXPECT_EQ(raised.failure, DecodeFailure::Decoder);
+    EXPECT_NE(raised.error.find("gave up on purpose"), std::string::npos) << raised.error;
+    const DecodeResult aborted = RunDecoders(data, {{"tavrel_aborts", {}, {{"data", 19}}}});
+    EXPECT_EQ(aborted.failure, DecodeFailure::Crashed) << aborted.error;
+    EXPECT_EQ(aborted.signal, SIGABRT);
+    // A channel past those the data holds is refused before anything is decoded.
+    const DecodeResult outside = RunDecoders(data, {{"tavrel_raises", {}, {{"data", 20}}}});
+    EXPECT_NE(outside.error.find("is mapped to no channel of the capture"), std::string::npos) << outside.error;
+}
+
 TEST(DecodeErrors, DecoderThatRaisesKeepsWhatItFoundAndSaysWhy)
 {
     const DecodeResult raised = RunDecoders(Emulated(), {{"tavrel_raises", {}, {{"data", 0}}}});
@@ -210,6 +243,33 @@ TEST(DecodeCommand, ErrorsAreOneLineAndExitOne)
     EXPECT_EQ(RunDecodeCommand({raw, "--samplerate", "1500000", "-P", "tavrel_raises:data=D1"}, out, err), 1);
     EXPECT_EQ(out.str(), "tavrel_raises-1: edge 0\ntavrel_raises-1: edge 1\ntavrel_raises-1: edge 2\n");
     EXPECT_NE(err.str().find("tavrel_raises gave up on purpose"), std::string::npos) << err.str();
+}
+
+// A session file damaged past its first chunk: what lies before the damage is decoded and
+// printed, then the file's fault is said and the command fails.
+TEST(DecodeCommand, DamagedSessionDecodesUpToTheDamageThenFails)
+{
+    // Two chunks of noise on D1..D7 (it does not compress away), edges on D8 throughout.
+    LogicData data;
+    data.channelNames = DefaultChannelNameList(8);
+    data.sampling = SamplingSetting{1.0, std::nullopt};
+    data.units.resize(6u << 20);
+    std::uint32_t noise = 12345;
+    for (std::size_t i = 0; i < data.units.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        data.units[i] = static_cast<std::uint8_t>(((noise >> 24) & 0x7F) | ((i / 1000) % 2 ? 0x80 : 0));
+    }
+    const std::string file = (TempFolder() / "damaged.sr").string();
+    ASSERT_TRUE(SaveLogicData(data, file, CaptureFormat::SigrokSession).Ok());
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(file) * 3 / 4));
+        f.write("\xde\xad\xbe\xef\xde\xad\xbe\xef", 8);
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDecodeCommand({file, "-P", "uart:rx=D8:baudrate=1000"}, out, err), 1);
+    EXPECT_NE(err.str().find("damaged entry 'logic-1-2'"), std::string::npos) << err.str();
+    EXPECT_NE(out.str(), "") << "nothing of the first chunk was printed";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the same captures of the emulated analyzer, sample for sample and text for text.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -148,6 +149,110 @@ TEST(DecodePeer, EmulatedBusesCarryTheirKnownData)
             if (a.annotationClass == row.annotationClass && texts.size() < row.texts.size())
                 texts.push_back(a.texts.at(0));
         EXPECT_EQ(texts, row.texts);
+    }
+}
+
+// A line of the data, as set levels of one channel of a unit.
+void SetLevel(LogicData& data, std::uint64_t sample, int channel, bool high)
+{
+    std::uint8_t& byte = data.units[sample * data.unitSize + static_cast<std::size_t>(channel) / 8];
+    const auto bit = static_cast<std::uint8_t>(1u << (channel % 8));
+    byte = high ? (byte | bit) : (byte & ~bit);
+}
+
+// Data of `samples` samples and `channels` channels, all high (the idle level of UART and SPI).
+LogicData IdleData(int channels, std::uint64_t samples, std::optional<double> periodUs)
+{
+    LogicData data;
+    data.unitSize = UnitSizeFor(channels);
+    data.channelNames = DefaultChannelNameList(channels);
+    data.units.assign(samples * data.unitSize, 0xFF);
+    if (periodUs)
+        data.sampling = SamplingSetting{*periodUs, std::nullopt};
+    return data;
+}
+
+// UART frames (8N1) of `text` on one channel, one every `gap` samples from `from` on.
+void PutUart(LogicData& data, int channel, std::uint64_t from, std::uint64_t bitSamples, std::uint64_t gap,
+             const std::string& text)
+{
+    std::uint64_t at = from;
+    for (const char c : text) {
+        for (int bit = 0; bit < 10; ++bit) {
+            const bool level = bit == 0 ? false : bit == 9 ? true : ((static_cast<unsigned char>(c) >> (bit - 1)) & 1);
+            for (std::uint64_t k = 0; k < bitSamples; ++k)
+                SetLevel(data, at + bit * bitSamples + k, channel, level);
+        }
+        at += gap;
+    }
+}
+
+// SPI mode 0, MSB first: chip select low over each byte, data set while the clock is low.
+void PutSpi(LogicData& data, int clk, int mosi, int cs, std::uint64_t from, const std::string& bytes)
+{
+    std::uint64_t at = from;
+    for (const char c : bytes) {
+        for (std::uint64_t k = 0; k < 40; ++k)
+            SetLevel(data, at + k, clk, false);
+        for (std::uint64_t k = 0; k < 40; ++k)
+            SetLevel(data, at + k, cs, false);
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool level = (static_cast<unsigned char>(c) >> (7 - bit)) & 1;
+            for (std::uint64_t k = 0; k < 4; ++k)
+                SetLevel(data, at + 4 + bit * 4 + k, mosi, level);
+            SetLevel(data, at + 6 + bit * 4, clk, true);
+            SetLevel(data, at + 7 + bit * 4, clk, true);
+        }
+        at += 100;
+    }
+}
+
+// Files longer and wider than the window's view, decoded whole: what lies past sample 32768 and
+// on channels past the eighth is decoded as sigrok-cli decodes it, and a file without a rate is
+// decoded with none, as sigrok-cli does.
+TEST(DecodePeer, CommandDecodesWholeLongAndWideSessionsAsSigrokCli)
+{
+    std::string text;
+    for (int line = 0; text.size() < 600; ++line)
+        text += "line " + std::to_string(line) + ": the quick brown fox\n";
+
+    // 16 channels over 2.6 million samples: two chunks of the session file; the text starts past
+    // the window's view and runs to the end.
+    LogicData uart = IdleData(16, 2'600'000, 1.0);
+    uart.channelNames[11] = "RX";
+    PutUart(uart, 11, 40'000, 8, 4'000, text);
+    // 64 channels and no rate: SPI on the last ones.
+    LogicData spi = IdleData(64, 120'000, std::nullopt);
+    spi.channelNames[60] = "SCK";
+    spi.channelNames[61] = "MOSI";
+    spi.channelNames[62] = "CS#";
+    PutSpi(spi, 60, 61, 62, 50'000, text.substr(0, 500));
+
+    struct Row {
+        const char* name;
+        const LogicData& data;
+        std::string stack;
+        std::string shown;
+        std::size_t lastSampleAtLeast;
+    };
+    const Row rows[] = {
+        {"uart on D12 of 16, 2.6 M samples", uart, "uart:rx=RX:baudrate=125000", "uart=rx-data", 2'000'000},
+        {"spi on channels 61-63 of 64, no rate", spi, "spi:clk=SCK:mosi=MOSI:cs=CS#", "spi=mosi-data", 90'000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string file = (TempFolder() / (std::string(row.name).substr(0, 3) + "-long.sr")).string();
+        ASSERT_TRUE(SaveLogicData(row.data, file, CaptureFormat::SigrokSession).Ok());
+        const PeerCase c{row.name, row.stack, row.stack, row.shown};
+        const std::string expected = SigrokCli("-i '" + file + "'", c);
+        const std::vector<Line> lines = ParseLines(expected);
+        ASSERT_GT(lines.size(), 100u);
+        EXPECT_GE(std::get<0>(lines.back()), row.lastSampleAtLeast) << "the text does not reach the end";
+
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDecodeCommand(CommandWords(file, c), out, err), 0) << err.str();
+        EXPECT_EQ(out.str(), expected);
+        EXPECT_EQ(err.str(), "");
     }
 }
 

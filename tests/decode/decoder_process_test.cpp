@@ -285,15 +285,66 @@ TEST(DecodeProtocol, AwkwardTextsAndSamplesCrossUnchanged)
     EXPECT_EQ(decode_protocol::SplitLine(std::string_view(line).substr(0, line.size() - 1)),
               (std::vector<std::string>{"ann", awkward, "", "-1", "18446744073709551615"}));
 
-    decode_protocol::RunRequest request{1500000, 4096, {{"uart", {{"format", awkward}}, {{"rx", 2}}}, {"midi", {}, {}}},
-                                        std::string("\n\n\t\\\0xyz", 8)};
+    decode_protocol::RunRequest request{1500000, 4096, 2, 12, 5, {{"uart", {{"format", awkward}}, {{"rx", 11}}}, {"midi", {}, {}}}};
+    const std::string samples("\n\n\t\\\0xyz\n\n", 10);
+    const std::string bytes = decode_protocol::EncodeRunRequest(request) + decode_protocol::EncodeFrameStart(3) +
+                              samples.substr(0, 6) + decode_protocol::EncodeFrameStart(0) +
+                              decode_protocol::EncodeFrameStart(2) + samples.substr(6) +
+                              std::string(decode_protocol::SAMPLES_END);
+    // The input arrives a few bytes at a time, as a pipe may hand it over.
+    const auto readerOf = [](std::string_view input) {
+        return decode_protocol::RunRequestReader([input](char* into, std::size_t max) mutable {
+            const std::size_t n = std::min<std::size_t>({max, input.size(), 3});
+            std::copy_n(input.data(), n, into);
+            input.remove_prefix(n);
+            return n;
+        });
+    };
+    using Frame = decode_protocol::RunRequestReader::Frame;
     std::string error;
-    const auto parsed = decode_protocol::ParseRunRequest(decode_protocol::EncodeRunRequest(request), error);
-    ASSERT_TRUE(parsed) << error;
-    EXPECT_EQ(parsed->rateHz, request.rateHz);
-    EXPECT_EQ(parsed->stack, request.stack);
-    EXPECT_EQ(parsed->samples, request.samples);
-    EXPECT_FALSE(decode_protocol::ParseRunRequest(decode_protocol::EncodeRunRequest(request).substr(0, 60), error));
+    {
+        auto reader = readerOf(bytes);
+        const auto parsed = reader.Header(error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(*parsed, request);
+        std::string frame, all;
+        int frames = 0;
+        Frame next;
+        while ((next = reader.Next(parsed->unitSize, frame, error)) == Frame::Samples) {
+            all += frame;
+            ++frames;
+        }
+        EXPECT_EQ(next, Frame::End) << error;
+        EXPECT_EQ(frames, 3);
+        EXPECT_EQ(all, samples);
+    }
+    // Cut within the header, within a frame, or before its end: refused with a reason.
+    for (const std::size_t cut : {std::size_t{60}, bytes.size() - 8, bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        auto reader = readerOf(std::string_view(bytes).substr(0, cut));
+        const auto parsed = reader.Header(error);
+        if (!parsed)
+            continue;
+        std::string frame;
+        Frame next;
+        while ((next = reader.Next(parsed->unitSize, frame, error)) == Frame::Samples) {
+        }
+        EXPECT_EQ(next, Frame::Bad);
+        EXPECT_FALSE(error.empty());
+    }
+    // A unit that cannot hold its channels, and a frame larger than the decoder process holds.
+    for (const std::string& bad : {std::string("unit\t1\t9\nsamples\n"), std::string("unit\t9\t9\nsamples\n")}) {
+        auto reader = readerOf(bad);
+        EXPECT_FALSE(reader.Header(error)) << bad;
+    }
+    {
+        const std::string tooLarge =
+            "unit\t8\t64\nsamples\n" + decode_protocol::EncodeFrameStart(decode_protocol::MAX_FRAME_BYTES / 8 + 1);
+        auto reader = readerOf(tooLarge);
+        ASSERT_TRUE(reader.Header(error));
+        std::string frame;
+        EXPECT_EQ(reader.Next(8, frame, error), Frame::Bad);
+    }
 
     // The whole catalog, read back, says the same; cut short, it is refused.
     const std::string catalog = decode_protocol::EncodeCatalog(InstalledDecoders());
