@@ -32,6 +32,14 @@ std::shared_ptr<const LogicData> ScreenModel::Recording() const
     return ownRecording_;
 }
 
+std::vector<std::string> ScreenModel::RecordingNames() const
+{
+    std::vector<std::string> names = Recording()->channelNames;
+    for (std::size_t n = 0; n < names.size() && n < names_.size(); ++n)
+        names[n] = names_[n];
+    return names;
+}
+
 int ScreenModel::RecordingSamples() const
 {
     return screen_.Recording && screen_.Recording->SampleCount() > static_cast<std::uint64_t>(SAMPLE_COUNT)

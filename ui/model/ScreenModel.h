@@ -69,6 +69,9 @@ public:
     // The names the "信号标注" fields give the channels now.
     const ChannelNames& Names() const { return names_; }
     void SetNames(const ChannelNames& names);
+    // Every channel of the recording by name: channels 1-8 as the fields name them, the others by
+    // the recording's own names.
+    std::vector<std::string> RecordingNames() const;
 
     const MainViewSpan& MainView() const { return mainView_; }
     // Reported by the main window after each redraw.
