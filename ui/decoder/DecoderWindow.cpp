@@ -328,7 +328,8 @@ void DecoderWindow::ShowDecoder(const QString& id)
         const int saved = settings.value(Str("channels/" + info->id + "/" + ch.id), -2).toInt();
         // A channel named like the decoder's input wins over the set-up saved by an earlier run.
         const int index = found != byName.end() ? found->second : std::max(saved, -1);
-        box->setCurrentIndex(box->findData(index));
+        // A channel saved for a wider recording than this one is left unmapped.
+        box->setCurrentIndex(std::max(box->findData(index), 0));
         channelForm_->addRow(Str(ch.name) + (ch.required ? " *" : ""), box);
         ChannelBoxes[ch.id] = box;
     }
