@@ -10,6 +10,7 @@
 
 #include "CaptureFiles.h"
 #include "OverviewCanvas.h"
+#include "OverviewPicture.h"
 #include "OverviewWindow.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
@@ -25,6 +26,7 @@ constexpr int SAMPLES = 100000;
 constexpr int D1 = 0;
 // D1 is high from here for PULSE samples, past the first segment; channel 12 toggles at every sample.
 constexpr int PULSE_AT = 70000, PULSE = 10000;
+constexpr int TOGGLING = 11;
 
 LogicData Recording(bool withRate)
 {
@@ -33,9 +35,10 @@ LogicData Recording(bool withRate)
     data.units.resize(std::size_t{SAMPLES} * 2);
     for (int i = 0; i < SAMPLES; ++i) {
         data.units[i * 2] = i >= PULSE_AT && i < PULSE_AT + PULSE ? 1 : 0;
-        data.units[i * 2 + 1] = static_cast<std::uint8_t>((i % 2) << 3);
+        data.units[i * 2 + 1] = static_cast<std::uint8_t>((i % 2) << (TOGGLING - 8));
     }
     data.channelNames = DefaultChannelNameList(16);
+    data.channelNames[TOGGLING] = "TOG";
     if (withRate)
         data.sampling = SamplingSetting{1.0, std::nullopt};
     return data;
@@ -84,6 +87,16 @@ private slots:
         // The overview lays out the whole recording, and measures over all of it.
         QCOMPARE(canvas->SampleCount(), SAMPLES);
         QCOMPARE(window->Table->item(D1, 1)->text(), QString("1"));  // the one rising edge, at 70000
+        // Every channel has a row: D12 changes in every column, D11 stays low.
+        const OverviewGeometry g = canvas->Geometry();
+        QCOMPARE(g.RowCount(), 16);
+        QImage traces(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(traces);
+        const int at = canvas->XOfSample(20000);
+        const auto middle = [&](int channel) { return (g.HighY(channel) + g.LowY(channel)) / 2; };
+        QCOMPARE(traces.pixel(at, middle(TOGGLING)), CHANNEL_COLORS[TOGGLING % CHANNEL_COUNT]);
+        QCOMPARE(traces.pixel(at, g.LowY(TOGGLING - 1)), CHANNEL_COLORS[(TOGGLING - 1) % CHANNEL_COUNT]);
+        QVERIFY(traces.pixel(at, middle(TOGGLING - 1)) != CHANNEL_COLORS[(TOGGLING - 1) % CHANNEL_COUNT]);
 
         const int visible = rig.form.Logic().view.LastShown().visibleCount;
         const int x = canvas->XOfSample(60000);

@@ -190,7 +190,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(&model_, &ScreenModel::cursorsChanged, this, &OverviewWindow::FollowCursors);
     connect(&model_, &ScreenModel::decoderRunsChanged, this, &OverviewWindow::FollowDecoderRuns);
     connect(&model_, &ScreenModel::namesChanged, this, [this] {
-        Canvas->SetNames(Names());
+        Canvas->SetNames(AllNames());
         Pattern->SetNames(Names());
         UpdateChannelActions();
         UpdateMeasurements();
@@ -252,15 +252,29 @@ double OverviewWindow::PeriodUs() const
 }
 
 namespace {
-// Channels 1-8 of every sample: the units' first bytes.
-std::vector<std::uint8_t> FirstBytes(const LogicData& data)
+// Byte `byte` of every unit (channels 8*byte+1 .. 8*byte+8) over `length` samples; a shorter
+// recording repeats its last sample, as the main window's view does.
+std::vector<std::uint8_t> ByteOfUnits(const LogicData& data, std::size_t byte, std::uint64_t length)
 {
-    std::vector<std::uint8_t> bytes(data.SampleCount());
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = data.units[i * data.unitSize];
+    std::vector<std::uint8_t> bytes(length);
+    const std::uint64_t count = data.SampleCount();
+    if (count == 0)
+        return bytes;
+    for (std::uint64_t i = 0; i < length; ++i)
+        bytes[i] = data.units[std::min(i, count - 1) * data.unitSize + byte];
     return bytes;
 }
 }  // namespace
+
+std::vector<std::string> OverviewWindow::AllNames() const
+{
+    const ChannelNames eight = Names();
+    std::vector<std::string> names(eight.begin(), eight.end());
+    const std::vector<std::string> all = model_.RecordingNames();
+    for (std::size_t n = CHANNEL_COUNT; n < all.size(); ++n)
+        names.push_back(all[n]);
+    return names;
+}
 
 std::string OverviewWindow::Separator() const { return QLocale::system().decimalPoint().toStdString(); }
 
@@ -270,17 +284,27 @@ std::optional<int> OverviewWindow::CursorB() const { return model_.CursorB(); }
 void OverviewWindow::FollowCapture()
 {
     // Built once per recording: a long one is laid out whole, channels 1-8 from its units' first bytes.
+    // Channels 9 and up of a wider one, eight a summary, over as many samples.
     const std::shared_ptr<const LogicData> recording = model_.Recording();
-    if (model_.RecordingSamples() > SAMPLE_COUNT && recording->unitSize == 1)
+    const auto length = static_cast<std::uint64_t>(model_.RecordingSamples());
+    const bool whole = length > static_cast<std::uint64_t>(SAMPLE_COUNT);
+    if (whole && recording->unitSize == 1)
         summary_ = CaptureSummary(recording->units);
-    else if (model_.RecordingSamples() > SAMPLE_COUNT)
-        summary_ = CaptureSummary(FirstBytes(*recording));
+    else if (whole)
+        summary_ = CaptureSummary(ByteOfUnits(*recording, 0, length));
     else
         summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
+    furtherSummaries_.clear();
+    const int channels = recording->ChannelCount();
+    for (int group = 1; group * CHANNEL_COUNT < channels; ++group)
+        furtherSummaries_.emplace_back(ByteOfUnits(*recording, static_cast<std::size_t>(group), length));
+    std::vector<const CaptureSummary*> further;
+    for (const CaptureSummary& s : furtherSummaries_)
+        further.push_back(&s);
     // Cursors stay where they were: the next capture is often compared at the same places.
-    Canvas->SetNames(Names());
+    Canvas->SetNames(AllNames());
     Canvas->SetPeriodUs(PeriodUs());
-    Canvas->SetSummary(&summary_);
+    Canvas->SetSummary(&summary_, std::move(further), channels);
     Pattern->SetNames(Names());
     Pattern->Status->clear();
     Pages->setCurrentIndex(model_.CaptureTaken() ? 1 : 0);
@@ -394,7 +418,8 @@ void OverviewWindow::FollowDecoderRuns()
 void OverviewWindow::ShowChannelMenu(int channel, QPoint at)
 {
     QMenu menu(this);
-    if (channel >= 0) {
+    // Channels 9 and up are always shown: only D1 .. D8 can be hidden.
+    if (channel >= 0 && channel < CHANNEL_COUNT) {
         QAction* hide = menu.addAction(QString::fromUtf8("隐藏 %1").arg(QString::fromStdString(Names()[channel])));
         hide->setEnabled(std::popcount(Canvas->ShownChannels()) > 1);
         connect(hide, &QAction::triggered, this, [this, channel] { SetChannelShown(channel, false); });
@@ -457,6 +482,9 @@ void OverviewWindow::AskAndSavePicture()
 
 void OverviewWindow::SelectChannel(int channel)
 {
+    // The measurements and the edge keys serve D1 .. D8.
+    if (channel < 0 || channel >= CHANNEL_COUNT)
+        return;
     selected_ = channel;
     lastEdge_.reset();
     Canvas->SetSelectedChannel(channel);
