@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <span>
 #include <sstream>
 
 #include "FileChecks.h"
@@ -24,17 +25,31 @@ std::vector<std::string> SplitNames(const std::string& text)
 struct ReadFile {
     std::optional<LogicData> data;
     std::vector<std::string> warnings;
+    std::uint64_t samples = 0;
 };
 
-// The whole file, every channel and sample. Only a regular file is opened: a FIFO or a device is
-// refused at once instead of blocking.
-ReadFile Read(CliContext& cli, const std::string& path)
+enum class Samples { Held, Counted };
+
+// The whole file, every channel and sample: held, or only counted as they stream past (then the
+// data has no units, and a file of any length is read). Only a regular file is opened: a FIFO or
+// a device is refused at once instead of blocking.
+ReadFile Read(CliContext& cli, const std::string& path, Samples samples = Samples::Held)
 {
     if (const auto problem = InputFileProblem(path)) {
         cli.console.Error(*problem);
         return {};
     }
-    LogicOpenResult opened = OpenLogicData(path);
+    std::uint64_t counted = 0;
+    LogicOpenResult opened;
+    if (samples == Samples::Held) {
+        opened = OpenLogicData(path);
+    } else {
+        std::size_t unit = 1;
+        opened = StreamLogicData(path, {[&](const LogicData& shape, std::uint64_t) { return unit = shape.unitSize, true; },
+                                        [&](std::span<const std::uint8_t> units) { return counted += units.size() / unit, true; }});
+    }
+    if (opened.data && samples == Samples::Held)
+        counted = opened.data->SampleCount();
     if (!opened.data) {
         cli.console.Error("cannot read " + path + ": " + opened.error);
         return {};
@@ -45,7 +60,7 @@ ReadFile Read(CliContext& cli, const std::string& path)
     std::vector<std::string> warnings;
     for (const FileWarning& w : opened.warnings)
         warnings.push_back(w.Text());
-    return {std::move(opened.data), std::move(warnings)};
+    return {std::move(opened.data), std::move(warnings), counted};
 }
 
 std::optional<std::string> ReadBackTime(const LogicData& c)
@@ -58,11 +73,11 @@ std::optional<std::string> ReadBackTime(const LogicData& c)
     return when;
 }
 
-void PrintInfoJson(CliContext& cli, const std::string& path, const LogicData& c,
+void PrintInfoJson(CliContext& cli, const std::string& path, const LogicData& c, std::uint64_t samples,
                    const std::vector<std::string>& warnings)
 {
     JsonObject o;
-    o.Add("file", path).Add("samples", static_cast<long long>(c.SampleCount())).Add("channels", c.ChannelCount());
+    o.Add("file", path).Add("samples", static_cast<long long>(samples)).Add("channels", c.ChannelCount());
     // Without a rate the rate and the periods are null: times are sample numbers.
     if (c.sampling) {
         o.Add("sample_rate_hz", c.SampleRateHz()).Add("period_us", c.RealPeriodUs());
@@ -175,12 +190,13 @@ int RunInfo(CliContext& cli)
     if (cli.options.positional.size() != 1)
         return cli.Usage("info needs one FILE");
     const std::string& path = cli.options.positional.front();
-    const ReadFile file = Read(cli, path);
+    // Only counted: the file may be longer than memory holds.
+    const ReadFile file = Read(cli, path, Samples::Counted);
     if (!file.data)
         return EXIT_USAGE;
     const LogicData& c = *file.data;
     if (cli.options.json) {
-        PrintInfoJson(cli, path, c, file.warnings);
+        PrintInfoJson(cli, path, c, file.samples, file.warnings);
         return EXIT_DONE;
     }
     // The result itself, --quiet or not (as ever); names from the file never as control sequences.
@@ -188,7 +204,7 @@ int RunInfo(CliContext& cli)
         std::ostream& stream;
         void Say(const std::string& line) { stream << PrintableText(line) << '\n'; }
     } out{cli.env.out};
-    out.Say("samples: " + std::to_string(c.SampleCount()));
+    out.Say("samples: " + std::to_string(file.samples));
     out.Say("channels: " + std::to_string(c.ChannelCount()));
     if (c.sampling) {
         out.Say("sample rate: " + RateText(c.SampleRateHz()) + " (period " + NumberText(c.RealPeriodUs()) + " us)");

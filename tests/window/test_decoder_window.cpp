@@ -252,6 +252,34 @@ private slots:
         overview->close();
     }
 
+    // A decoder added from the overview: its button opens the decoder window, whose run puts its
+    // rows under the overview's traces.
+    void theOverviewAddsADecoder()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        form.show();
+        EmulatedCaptureOn(form);
+        screen.Screen().Taken = true;
+        OverviewWindow* overview = OverviewWindow::ShowFor(screen, form);
+        QVERIFY(QTest::qWaitForWindowExposed(overview));
+        QVERIFY(!form.findChild<DecoderWindow*>("DecoderWindow"));
+        overview->AddDecoderButton->click();
+        DecoderWindow* window = form.findChild<DecoderWindow*>("DecoderWindow");
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        Choose(window->DecoderBox, "uart");
+        Choose(window->ChannelBoxes.at("rx"), 2);
+        QVERIFY(DecodeAndWait(*window));
+        QVERIFY(!overview->Canvas->DecodedRows().empty());
+        // Asked again, the same window comes back.
+        overview->AddDecoderButton->click();
+        QCOMPARE(form.findChildren<DecoderWindow*>("DecoderWindow").size(), 1);
+        overview->close();
+    }
+
     void decoderErrorIsShownAndTheWindowGoesOn()
     {
         InProcessUsb usb;

@@ -544,12 +544,15 @@ void AddDecoderWindowAction(ScreenModel& model, QWidget& mainWindow, QMenu& pict
 {
     QAction* action = pictureMenu.addAction(QString::fromUtf8("协议解码…"));
     action->setObjectName("DecodeAction");
-    QObject::connect(action, &QAction::triggered, &mainWindow, [&model, &mainWindow] {
+    const auto open = [&model, &mainWindow] {
         auto* window = mainWindow.findChild<DecoderWindow*>("DecoderWindow", Qt::FindDirectChildrenOnly);
         if (!window)
             window = new DecoderWindow(model, mainWindow);
         window->show();
         window->raise();
         window->activateWindow();
-    });
+    };
+    QObject::connect(action, &QAction::triggered, &mainWindow, open);
+    // The overview asks for it through the model.
+    QObject::connect(&model, &ScreenModel::decoderWindowRequested, &mainWindow, open);
 }

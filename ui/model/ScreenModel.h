@@ -102,6 +102,10 @@ public:
     int AddDecoderRun(DecoderRun run, int replacing = 0);
     void RemoveDecoderRun(int id);
 
+    // Asked by a window that wants a decoder added to the capture (the overview); the decoder
+    // window answers it.
+    void RequestDecoderWindow() { emit decoderWindowRequested(); }
+
     bool Linked() const { return linked_; }
     void SetLinked(bool linked);
 
@@ -116,6 +120,7 @@ signals:
     void decoderRunsChanged();
     void mainViewMoveRequested(int firstSample);
     void mainViewZoomRequested(int pixelsPerSample, int firstSample);
+    void decoderWindowRequested();
 
 private:
     int ClampToCapture(int sample) const;

@@ -96,6 +96,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
             SetChannelShown(c, true);
     });
     ChannelsButton->setMenu(ChannelsMenu);
+    AddDecoderButton = Button("添加解码…", "选择协议解码器：它的注释行显示在波形下方", viewer);
     CopyPictureButton = Button("复制图片", "把当前波形作为图片复制到剪贴板", viewer);
     SavePictureButton = Button("保存图片…", "把当前波形保存为 PNG 或 SVG 文件", viewer);
     Pattern = new PatternBar(viewer);
@@ -125,7 +126,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     Hint->setWordWrap(true);
 
     auto* tools = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{FitButton, CursorsZoomButton, ZoomInButton, ZoomOutButton, ChannelsButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{FitButton, CursorsZoomButton, ZoomInButton, ZoomOutButton, ChannelsButton, AddDecoderButton})
         tools->addWidget(w);
     tools->addStretch(1);
     tools->addWidget(CopyPictureButton);
@@ -172,6 +173,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(new QShortcut(Qt::Key_P, this), &QShortcut::activated, this, [this] { JumpToEdge(false); });
 
     connect(FitButton, &QPushButton::clicked, Canvas, &OverviewCanvas::ZoomToFit);
+    connect(AddDecoderButton, &QPushButton::clicked, &model_, &ScreenModel::RequestDecoderWindow);
     connect(CursorsZoomButton, &QPushButton::clicked, this, &OverviewWindow::ZoomToCursors);
     connect(ZoomInButton, &QPushButton::clicked, this,
             [this] { Canvas->ZoomAt(1, OverviewCanvas::NAME_WIDTH + Canvas->Columns() / 2); });

@@ -55,6 +55,8 @@ public:
     QPushButton* ZoomInButton;
     QPushButton* ZoomOutButton;
     QToolButton* ChannelsButton;
+    // Opens the decoder window, whose runs add their rows under the traces here.
+    QPushButton* AddDecoderButton;
     // One checkable action per channel: shown in the overview or not.
     QMenu* ChannelsMenu;
     // A decoded row's menu: "移除此解码行" removes the run it belongs to from the model.
