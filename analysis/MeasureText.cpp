@@ -59,11 +59,16 @@ std::string FormatFrequency(double hertz, const std::string& separator)
 
 std::string FormatPercent(double share, const std::string& separator) { return Fixed(share * 100, 1, separator) + " %"; }
 
+std::string SampleCountText(int samples) { return std::to_string(samples) + " 样本"; }
+
 std::string CursorReadout(std::optional<int> a, std::optional<int> b, double periodUs, const std::string& separator)
 {
     const auto place = [](std::optional<int> at) { return at ? std::to_string(*at) : NONE; };
     std::string text = "A: " + place(a) + "  B: " + place(b);
-    if (a && b) {
+    if (a && b && !(periodUs > 0)) {
+        // Without a rate there is no time: the span in samples only.
+        text += "  样本数: " + std::to_string(std::abs(*b - *a));
+    } else if (a && b) {
         const CursorSpan span = MeasureSpan(*a, *b, periodUs);
         text += "  Δt = " + FormatDuration(span.deltaUs, separator);
         text += "  1/Δt = " + (span.inverseHz ? FormatFrequency(*span.inverseHz, separator) : NONE);
@@ -77,8 +82,11 @@ MeasurementTable MakeMeasurementTable(const ChannelNames& names, const ChannelMe
 {
     MeasurementTable table;
     table.header = {"通道", "上升沿", "下降沿", "频率", "占空比", "最短高电平", "最短低电平"};
+    const bool timed = periodUs > 0;
     const auto pulse = [&](std::optional<int> samples) {
-        return samples ? FormatDuration(*samples * periodUs, separator) : NONE;
+        if (!samples)
+            return std::string(NONE);
+        return timed ? FormatDuration(*samples * periodUs, separator) : SampleCountText(*samples);
     };
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
         const ChannelMeasurement& m = measurements[c];
@@ -86,7 +94,7 @@ MeasurementTable MakeMeasurementTable(const ChannelNames& names, const ChannelMe
             names[c],
             std::to_string(m.risingEdges),
             std::to_string(m.fallingEdges),
-            m.meanPeriodSamples ? FormatFrequency(1e6 / (*m.meanPeriodSamples * periodUs), separator) : NONE,
+            m.meanPeriodSamples && timed ? FormatFrequency(1e6 / (*m.meanPeriodSamples * periodUs), separator) : NONE,
             m.dutyCycle ? FormatPercent(*m.dutyCycle, separator) : NONE,
             pulse(m.shortestHighSamples),
             pulse(m.shortestLowSamples),

@@ -13,14 +13,19 @@ std::string FormatFrequency(double hertz, const std::string& separator);
 // "37.5 %"
 std::string FormatPercent(double share, const std::string& separator);
 
+// "150 样本": a span of a capture without a rate.
+std::string SampleCountText(int samples);
+
 // "A: 100  B: 250  Δt = 100.0 µs  1/Δt = 10.00 kHz  样本数: 150"; a cursor not placed reads "—".
+// A period of 0 (no rate) gives the samples only: "A: 100  B: 250  样本数: 150".
 std::string CursorReadout(std::optional<int> a, std::optional<int> b, double periodUs, const std::string& separator);
 
 struct MeasurementTable {
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;  // one per channel, its name first
 };
-// A value that cannot be measured (one rising edge, no whole pulse) reads "—".
+// A value that cannot be measured (one rising edge, no whole pulse) reads "—"; without a rate
+// (period 0) pulses are given in samples and frequencies are not given.
 MeasurementTable MakeMeasurementTable(const ChannelNames& names, const ChannelMeasurements& measurements,
                                       double periodUs, const std::string& separator);
 // The header and the rows, cells separated by tabs, one line each.

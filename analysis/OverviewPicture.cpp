@@ -17,13 +17,22 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
                         const OverviewGeometry& geometry, const OverviewColors& colors,
                         std::vector<RangeLevels>& levels, ShadedColumns shaded)
 {
+    const CaptureSummary* const one[] = {&summary};
+    DrawOverviewTraces(image, one, map, geometry, colors, levels, shaded);
+}
+
+void DrawOverviewTraces(const PixelImage& image, std::span<const CaptureSummary* const> groups, const ColumnMap& map,
+                        const OverviewGeometry& geometry, const OverviewColors& colors,
+                        std::vector<RangeLevels>& levels, ShadedColumns shaded)
+{
     const int left = std::max(geometry.traceLeft, 0);
     const int top = std::max(geometry.traceTop, 0);
     if (left >= image.width || top >= image.height)
         return;
     const int width = image.width - left;
     const int columns = std::min(map.columns, width);
-    ColumnLevels(summary, map, levels);
+    // The levels of one group of eight channels at a time, the channels' group in turn.
+    std::size_t levelsOf = groups.size();
 
     // The background of one row of the traces, shaded columns included.
     std::vector<std::uint32_t> background(static_cast<std::size_t>(width), colors.background);
@@ -35,18 +44,23 @@ void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, 
     std::vector<Mark> marks(static_cast<std::size_t>(columns));
 
     int y = top;
-    for (int channel = 0; channel < CHANNEL_COUNT && y < image.height; ++channel) {
-        if (geometry.RowOf(channel) < 0)
+    for (int channel = 0; channel < geometry.channelCount && y < image.height; ++channel) {
+        const auto group = static_cast<std::size_t>(channel / CHANNEL_COUNT);
+        if (geometry.RowOf(channel) < 0 || group >= groups.size())
             continue;
+        if (group != levelsOf) {
+            ColumnLevels(*groups[group], map, levels);
+            levelsOf = group;
+        }
         // A column that changes, or whose level differs from the column before's, spans low to high.
         ColumnLevel previous = ColumnLevel::Changes;
         for (int c = 0; c < columns; ++c) {
-            const ColumnLevel level = LevelOf(levels[c], channel);
+            const ColumnLevel level = LevelOf(levels[c], channel % CHANNEL_COUNT);
             const bool edge = level == ColumnLevel::Changes || (previous != ColumnLevel::Changes && c > 0 && level != previous);
             marks[c] = edge ? Mark::Both : level == ColumnLevel::High ? Mark::High : Mark::Low;
             previous = level;
         }
-        const std::uint32_t trace = colors.trace[channel];
+        const std::uint32_t trace = colors.trace[channel % CHANNEL_COUNT];
         const auto line = [&](int lineY, auto drawn) {
             std::uint32_t* pixel = Row(image, lineY) + left;
             for (int c = 0; c < columns; ++c)

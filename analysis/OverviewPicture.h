@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <span>
 
 #include "CaptureSummary.h"
 
@@ -21,19 +22,24 @@ struct OverviewGeometry {
     int traceTop = 0;    // top of the first shown channel's row
     int rowHeight = 0;   // the rows of the shown channels follow each other, D1 first
     // Bit n set: channel D(n+1) has a row; the others are hidden.
-    std::uint8_t shown = 0xFF;
+    std::uint64_t shown = 0xFF;
+    // The channels there are, 8 per summary (a recording's 9th and later ones in further summaries).
+    int channelCount = CHANNEL_COUNT;
 
     int Columns(int imageWidth) const { return imageWidth - traceLeft; }
-    int RowCount() const { return std::popcount(shown); }
+    std::uint64_t Present() const { return channelCount >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << channelCount) - 1; }
+    int RowCount() const { return std::popcount(shown & Present()); }
     // The row of a shown channel, counted from the top; -1 for a hidden one.
     int RowOf(int channel) const
     {
-        return (shown >> channel) & 1u ? std::popcount(static_cast<std::uint8_t>(shown & ((1u << channel) - 1))) : -1;
+        if (channel < 0 || channel >= channelCount || !((shown >> channel) & 1u))
+            return -1;
+        return std::popcount(shown & ((std::uint64_t{1} << channel) - 1));
     }
     // The channel of a row, -1 past the last.
     int ChannelAt(int row) const
     {
-        for (int c = 0; c < CHANNEL_COUNT; ++c)
+        for (int c = 0; c < channelCount; ++c)
             if (RowOf(c) == row)
                 return c;
         return -1;
@@ -44,7 +50,8 @@ struct OverviewGeometry {
     int TraceBottom() const { return traceTop + RowCount() * rowHeight; }
 };
 
-// The field's colours of D1 .. D8 (those of the resistor code, darkened to read on white).
+// The field's colours of D1 .. D8 (those of the resistor code, darkened to read on white); D9 and
+// later take them again in the same order.
 inline constexpr std::uint32_t CHANNEL_COLORS[CHANNEL_COUNT] = {0xFF2E3436, 0xFF8F5202, 0xFFCC0000, 0xFFCE5C00,
                                                                 0xFFC4A000, 0xFF4E9A06, 0xFF3465A4, 0xFF75507B};
 
@@ -65,5 +72,9 @@ struct ShadedColumns {
 // the shown channels, right of traceLeft; below the last row only background. `levels` is
 // working space.
 void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, const ColumnMap& map,
+                        const OverviewGeometry& geometry, const OverviewColors& colors,
+                        std::vector<RangeLevels>& levels, ShadedColumns shaded = {});
+// The same for channels in groups of eight: groups[g] holds channels 8g+1 .. 8g+8.
+void DrawOverviewTraces(const PixelImage& image, std::span<const CaptureSummary* const> groups, const ColumnMap& map,
                         const OverviewGeometry& geometry, const OverviewColors& colors,
                         std::vector<RangeLevels>& levels, ShadedColumns shaded = {});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -33,13 +34,15 @@ std::string Label(double value, int decimals, const char* unit, const std::strin
 
 double TimeRuler::StepUs() const { return mantissa * Power10(exponent); }
 
-TimeRuler MakeTimeRuler(double firstUs, double spanUs, int columns, int minLabelGap, const std::string& separator)
+namespace {
+// The 1-2-5 step and the ticks of a ruler over values from `first` over `span`, the step no finer
+// than 10^minExponent; the values of the major ticks, left to right.
+TimeRuler StepsAndTicks(double first, double span, int columns, int minLabelGap, int minExponent,
+                        std::vector<double>& majorValues)
 {
     TimeRuler ruler;
-    if (!(spanUs > 0) || columns <= 0)
-        return ruler;
     // The smallest 1-2-5 step whose labels stand minLabelGap columns apart.
-    const double least = spanUs * std::max(minLabelGap, 1) / columns;
+    const double least = span * std::max(minLabelGap, 1) / columns;
     ruler.exponent = static_cast<int>(std::floor(std::log10(least)));
     ruler.mantissa = 1;
     for (const int m : {1, 2, 5, 10}) {
@@ -52,15 +55,20 @@ TimeRuler MakeTimeRuler(double firstUs, double spanUs, int columns, int minLabel
         ruler.mantissa = 1;
         ++ruler.exponent;
     }
+    if (ruler.exponent < minExponent) {
+        ruler.mantissa = 1;
+        ruler.exponent = minExponent;
+    }
 
-    // The ticks: minor ones split a step of 1 or 5 in five, a step of 2 in four.
+    // The ticks: minor ones split a step of 1 or 5 in five, a step of 2 in four; a step of one
+    // whole unit that cannot be split has no minor ticks.
     const int parts = ruler.mantissa == 2 ? 4 : 5;
     const double minor = ruler.StepUs() / parts;
-    const double perColumn = columns / spanUs;
-    std::vector<double> majorTimes;
-    for (auto n = static_cast<long long>(std::ceil(firstUs / minor - 1e-6));; ++n) {
+    const bool split = ruler.exponent > minExponent || ruler.mantissa > 1;
+    const double perColumn = columns / span;
+    for (auto n = static_cast<long long>(std::ceil(first / minor - 1e-6));; ++n) {
         const double t = n * minor;
-        const int x = static_cast<int>(std::lround((t - firstUs) * perColumn));
+        const int x = static_cast<int>(std::lround((t - first) * perColumn));
         if (x >= columns)
             break;
         if (x < 0)
@@ -68,10 +76,22 @@ TimeRuler MakeTimeRuler(double firstUs, double spanUs, int columns, int minLabel
         RulerTick tick;
         tick.x = x;
         tick.major = n % parts == 0;
+        if (!tick.major && !split)
+            continue;
         if (tick.major)
-            majorTimes.push_back(t);
+            majorValues.push_back(t);
         ruler.ticks.push_back(tick);
     }
+    return ruler;
+}
+}  // namespace
+
+TimeRuler MakeTimeRuler(double firstUs, double spanUs, int columns, int minLabelGap, const std::string& separator)
+{
+    if (!(spanUs > 0) || columns <= 0)
+        return TimeRuler{};
+    std::vector<double> majorTimes;
+    TimeRuler ruler = StepsAndTicks(firstUs, spanUs, columns, minLabelGap, std::numeric_limits<int>::min(), majorTimes);
 
     // The largest unit the step is at least one of; then up while the labels grow long.
     int unit = 0;
@@ -90,5 +110,18 @@ TimeRuler MakeTimeRuler(double firstUs, double spanUs, int columns, int minLabel
     for (RulerTick& tick : ruler.ticks)
         if (tick.major)
             tick.label = Label(*time++ / Power10(UNITS[unit].exponent), ruler.decimals, UNITS[unit].name, separator);
+    return ruler;
+}
+
+TimeRuler MakeSampleRuler(double firstSample, double sampleCount, int columns, int minLabelGap)
+{
+    if (!(sampleCount > 0) || columns <= 0)
+        return TimeRuler{};
+    std::vector<double> majorSamples;
+    TimeRuler ruler = StepsAndTicks(firstSample, sampleCount, columns, minLabelGap, 0, majorSamples);
+    auto sample = majorSamples.begin();
+    for (RulerTick& tick : ruler.ticks)
+        if (tick.major)
+            tick.label = std::to_string(std::llround(*sample++));
     return ruler;
 }

@@ -13,10 +13,11 @@ struct RulerTick {
 };
 
 struct TimeRuler {
-    // The step between major ticks: mantissa (1, 2 or 5) times 10^exponent µs.
+    // The step between major ticks: mantissa (1, 2 or 5) times 10^exponent µs (samples for a
+    // ruler in samples).
     int mantissa = 1;
     int exponent = 0;
-    std::string unit;  // "ns", "µs", "ms" or "s"
+    std::string unit;  // "ns", "µs", "ms" or "s"; empty for a ruler in samples
     int decimals = 0;  // of every label
     std::vector<RulerTick> ticks;  // left to right, within 0 .. columns-1
 
@@ -26,3 +27,7 @@ struct TimeRuler {
 // The ruler for the time from firstUs over spanUs shown on `columns` pixel columns, its major ticks
 // at least minLabelGap columns apart, labels written with `separator` as the decimal separator.
 TimeRuler MakeTimeRuler(double firstUs, double spanUs, int columns, int minLabelGap, const std::string& separator);
+
+// The same in samples, for a capture without a rate: steps of whole samples, labels the sample
+// numbers ("1500000").
+TimeRuler MakeSampleRuler(double firstSample, double sampleCount, int columns, int minLabelGap);

@@ -23,7 +23,7 @@ std::vector<std::string> DefaultChannelNameList(int count)
     return names;
 }
 
-Capture WindowCapture(const LogicData& data)
+Capture WindowCapture(const LogicData& data, std::uint64_t start)
 {
     Capture capture;
     if (data.sampling)
@@ -33,13 +33,15 @@ Capture WindowCapture(const LogicData& data)
     for (int n = 0; n < CHANNEL_COUNT && n < data.ChannelCount(); ++n)
         if (!data.channelNames[n].empty())
             capture.channelNames[n] = data.channelNames[n];
-    const std::uint64_t count = data.SampleCount();
-    capture.sampleCount = static_cast<int>(std::min<std::uint64_t>(count, SAMPLE_COUNT));
+    const std::uint64_t total = data.SampleCount();
+    const std::uint64_t count = start < total ? std::min<std::uint64_t>(total - start, SAMPLE_COUNT) : 0;
+    capture.sampleCount = static_cast<int>(count);
     if (count == 0)
         return capture;
     // Channels 1-8 are the unit's first byte, taken as the file holds it.
+    const std::uint8_t* first = data.units.data() + start * data.unitSize;
     for (std::size_t i = 0; i < SAMPLE_COUNT; ++i)
-        capture.samples[i] = data.units[std::min<std::uint64_t>(i, count - 1) * data.unitSize];
+        capture.samples[i] = first[std::min<std::uint64_t>(i, count - 1) * data.unitSize];
     return capture;
 }
 

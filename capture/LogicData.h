@@ -56,10 +56,11 @@ inline constexpr std::size_t UnitSizeFor(int channels) { return static_cast<std:
 // "D1" .. "D<count>".
 std::vector<std::string> DefaultChannelNameList(int count);
 
-// The window's view of the data: its first SAMPLE_COUNT samples and channels 1-8. A shorter
-// capture repeats its last sample up to SAMPLE_COUNT (for display only); missing channels are
-// low and keep their default names. Without a rate the operator's initial period is shown.
-Capture WindowCapture(const LogicData& data);
+// The window's view of the data: SAMPLE_COUNT samples from `start` (its first by default) and
+// channels 1-8. A shorter tail repeats its last sample up to SAMPLE_COUNT (for display only);
+// missing channels are low and keep their default names. Without a rate the operator's initial
+// period is shown.
+Capture WindowCapture(const LogicData& data, std::uint64_t start = 0);
 
 // A capture of the window as data: all SAMPLE_COUNT samples and the eight channels.
 LogicData LogicDataOf(const Capture& capture);

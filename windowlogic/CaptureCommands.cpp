@@ -24,6 +24,8 @@ std::unique_ptr<AnalyzerSession::ReadBackRun> CaptureCommands::StartReadBack(std
 {
     window_.SetProgressMax(SAMPLE_COUNT);
     window_.SetProgressPosition(0);
+    // The read-back lands in the capture on screen, which is then the whole recording.
+    ForgetRecording(screen_);
 
     ReadBackHooks hooks;
     hooks.beforeChunk = [this](int bytesRead) { window_.SetProgressPosition(bytesRead); };

@@ -79,14 +79,30 @@ CaptureFileCommands::CaptureFileCommands(WindowOps& window, ScreenCapture& state
 
 bool CaptureFileCommands::Save(const std::string& path, CaptureFormat format)
 {
-    Capture capture = state_.Current;
-    capture.channelNames = ChannelNamesFromNotes(window_);
-    if (const FileChannelNames names = NamesForFile(capture.channelNames, format); names.badChannel >= 0) {
+    const ChannelNames notes = ChannelNamesFromNotes(window_);
+    if (const FileChannelNames names = NamesForFile(notes, format); names.badChannel >= 0) {
         const std::string why = NameProblemWords(names.badChannel, names.problem);
         window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
         return false;
     }
-    const SaveResult saved = SaveCapture(capture, path, format);
+    SaveResult saved;
+    if (state_.Segmented()) {
+        // What was opened, every channel and sample: channels 1-8 named by the fields, the others
+        // by the file.
+        LogicData data = *state_.Recording;
+        for (int n = 0; n < CHANNEL_COUNT && n < data.ChannelCount(); ++n)
+            data.channelNames[n] = notes[n];
+        if (const FileChannelNameList names = NamesForFile(data.channelNames, format); names.badChannel >= 0) {
+            const std::string why = NameProblemWords(names.badChannel, names.problem);
+            window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
+            return false;
+        }
+        saved = SaveLogicData(data, path, format);
+    } else {
+        Capture capture = state_.Current;
+        capture.channelNames = notes;
+        saved = SaveCapture(capture, path, format);
+    }
     if (!saved.Ok()) {
         window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + saved.error, CAPTION_ERROR);
         return false;
@@ -97,19 +113,29 @@ bool CaptureFileCommands::Save(const std::string& path, CaptureFormat format)
 
 bool CaptureFileCommands::Open(const std::string& path)
 {
-    OpenResult opened = OpenCapture(path);
-    if (!opened.capture) {
-        window_.ShowMessage(MSG_OPEN_FAILED + path + REASON_SEPARATOR + opened.error, CAPTION_ERROR);
+    LogicOpenResult opened = OpenLogicData(path);
+    std::string why = opened.error;
+    if (opened.data && opened.data->SampleCount() == 0)
+        why = "no samples in the file";
+    else if (opened.data && opened.data->SampleCount() > MAX_RECORDING_SAMPLES)
+        why = TooLongForWindowText(opened.data->SampleCount());
+    if (!opened.data || !why.empty()) {
+        window_.ShowMessage(MSG_OPEN_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
         return false;
     }
-    state_.Current = std::move(*opened.capture);
+    std::vector<FileWarning> warnings = std::move(opened.warnings);
+    // Nothing is cut: the whole recording stays behind the screen. Only a short one is filled up
+    // for display.
+    if (const auto samples = static_cast<std::int64_t>(opened.data->SampleCount()); samples < SAMPLE_COUNT)
+        warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = samples});
+    ShowRecording(state_, std::make_shared<const LogicData>(std::move(*opened.data)));
     state_.Taken = true;
     ShowChannelNames(window_, state_.Current.channelNames);
     view_.Redraw();
     std::string line = LOG_OPENED + path;
-    for (std::size_t i = 0; i < opened.warnings.size(); ++i)
-        line += (i == 0 ? "（" : NOTE_SEPARATOR) + FileWarningText(opened.warnings[i]) +
-                (i + 1 == opened.warnings.size() ? "）" : "");
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+        line += (i == 0 ? "（" : NOTE_SEPARATOR) + FileWarningText(warnings[i]) +
+                (i + 1 == warnings.size() ? "）" : "");
     window_.AppendLog(line);
     return true;
 }

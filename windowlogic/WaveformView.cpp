@@ -4,6 +4,7 @@
 #include <string>
 
 #include "NumberText.h"
+#include "WindowTexts.h"
 
 WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const SamplingState& setting,
                            MarkerState& marker)
@@ -13,7 +14,7 @@ WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const
 
 namespace {
 // The time of a number of samples at the given period: microseconds with two decimals.
-std::string TimeText(int samples, double periodUs, const std::string& separator)
+std::string TimeText(std::int64_t samples, double periodUs, const std::string& separator)
 {
     return FormatFixed(static_cast<long double>(samples) * periodUs, 2, separator);
 }
@@ -42,6 +43,15 @@ void WaveformView::Redraw()
         onShown(shown_);
 }
 
+void WaveformView::LogSegmentShown()
+{
+    if (!screen_.Segmented())
+        return;
+    const std::uint64_t first = screen_.SegmentStart;
+    window_.AppendLog(SegmentShownLine(first, first + static_cast<std::uint64_t>(screen_.Current.sampleCount) - 1,
+                                       screen_.Recording->SampleCount()));
+}
+
 int WaveformView::ScrollRange(int visibleCount)
 {
     // The position is read only after the maximum is set, so it is already clamped.
@@ -52,24 +62,32 @@ int WaveformView::ScrollRange(int visibleCount)
 // A capture read back or opened is timed at its real period: the analyzer's when its time base is
 // known, the file's rate, or the operator's period that stood when it was taken. Before any, the
 // labels follow the operator's period as it stands.
+// A file without a rate is timed at the operator's period too.
 double WaveformView::LabelPeriodUs() const
 {
-    return screen_.Taken ? screen_.Current.RealPeriodUs() : setting_.SamplePeriodUs;
+    return screen_.Taken && screen_.RateKnown() ? screen_.Current.RealPeriodUs() : setting_.SamplePeriodUs;
 }
 
+// The labels count samples within the whole recording: the segment on screen starts at SegmentStart.
 void WaveformView::ShowStartLabel(int startSample)
 {
     const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
-    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(startSample) +
-                                              "  时间为:" + TimeText(startSample, period, separator) + "us");
+    const std::int64_t start = WholeSample(startSample);
+    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(start) +
+                                              "  时间为:" + TimeText(start, period, separator) + "us");
+}
+
+std::int64_t WaveformView::WholeSample(int sample) const
+{
+    return static_cast<std::int64_t>(screen_.SegmentStart) + sample;
 }
 
 int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
 {
     const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
-    const auto time = [&](int samples) { return TimeText(samples, period, separator); };
+    const auto time = [&](std::int64_t samples) { return TimeText(samples, period, separator); };
 
     // The marker belongs to a pixel column; the sample under it follows the view.
     // Division truncates toward zero, also left of the traces.
@@ -77,7 +95,8 @@ int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
     const int markerSample = startSample + markerOffset;
     const bool markerInBuffer = markerSample >= 0 && markerSample < SAMPLE_COUNT;
     const std::string value = markerInBuffer ? FormatHex2(screen_.SampleBuffer[markerSample]) : "--";
-    window_.SetLabelText(LabelId::Label8, "标线位置:" + std::to_string(markerSample) + " 时间:" + time(markerSample) +
+    const std::int64_t markerWhole = WholeSample(markerSample);
+    window_.SetLabelText(LabelId::Label8, "标线位置:" + std::to_string(markerWhole) + " 时间:" + time(markerWhole) +
                                               " 取值为：0x" + value + "  时间差为:" + std::to_string(markerOffset) +
                                               "(" + time(markerOffset) + "us)");
     return markerSample;

@@ -1,5 +1,6 @@
 #pragma once
 // The eight channels as step traces, with zoom, scrolling and the measurement marker.
+#include <cstdint>
 #include <functional>
 
 #include "MarkerState.h"
@@ -39,6 +40,10 @@ public:
         Redraw();
     }
 
+    // The run-log line of the segment of a long recording on screen; nothing when the capture on
+    // screen is the whole recording.
+    void LogSegmentShown();
+
     const ShownSpan& LastShown() const { return shown_; }
     // Told after every redraw what it showed.
     std::function<void(const ShownSpan&)> onShown;
@@ -46,6 +51,8 @@ public:
 private:
     // Sets the scroll bar's range for the samples that fit; returns the first sample shown.
     int ScrollRange(int visibleCount);
+    // A sample of the segment on screen, numbered within the whole recording.
+    std::int64_t WholeSample(int sample) const;
     // Label7: where the view starts.
     void ShowStartLabel(int startSample);
     // Label8: the sample under the marker, its value and its distance from the start; returns that sample.

@@ -1,5 +1,7 @@
 #include "WindowTexts.h"
 
+#include "ScreenCapture.h"
+
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks)
 {
     return "回传数据不完整：" + std::to_string(chunks) + " 个数据块中有 " + std::to_string(incompleteChunks) +
@@ -25,4 +27,14 @@ const char* StatusLogLine(std::uint8_t code)
 {
     const std::optional<DeviceState> state = DeviceStateOf(code);
     return state ? StatusLogLine(*state) : nullptr;
+}
+
+std::string TooLongForWindowText(std::uint64_t samples)
+{
+    return "文件有 " + std::to_string(samples) + " 个采样，窗口最多显示 " + std::to_string(MAX_RECORDING_SAMPLES) + " 个";
+}
+
+std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint64_t total)
+{
+    return "显示第 " + std::to_string(first) + "–" + std::to_string(last) + " 个样本（共 " + std::to_string(total) + " 个）";
 }

@@ -40,6 +40,12 @@ inline constexpr const char* LOG_OPENED = "已打开采集文件 ";
 inline constexpr const char* LOG_HISTORY_FAILED = "采集未能存入历史：";
 inline constexpr const char* LOG_HISTORY_OFF = "采集历史已关闭：未设置 XDG_DATA_HOME 或 HOME";
 
+// Why a file too long for the windows is not opened.
+std::string TooLongForWindowText(std::uint64_t samples);
+// Run-log line once the main window's segment of a long recording settles: "显示第 1000000–1032767
+// 个样本（共 5000000 个）", sample numbers from 0 as the labels count them.
+std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint64_t total);
+
 // Run-log line after a read-back in which some chunks came back failed or short.
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks);
 

@@ -385,8 +385,8 @@ TEST(CaptureFileCommands, OpenSaysWhatWasCut)
                             {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\ntotal analog=1\n")},
                             {"logic-1-1", std::string(40000, '\1')}}));
     ASSERT_TRUE(rig.files.Open(path));
-    EXPECT_EQ(rig.window.log.back(),
-              LOG_OPENED + path + "（略去了 1 个模拟通道；保留了 40000 个采样中的前 32768 个）");
+    // Its 40000 samples are all kept behind the screen: nothing is cut.
+    EXPECT_EQ(rig.window.log.back(), LOG_OPENED + path + "（略去了 1 个模拟通道）");
 
     const std::string vcd = rig.dir / "odd.vcd";
     WriteAll(vcd, "$timescale 1 us $end\n$var wire 1 a x$endy $end\n$enddefinitions $end\n#0\nxa\n#1\n1a\n#2\n");

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "CaptureFiles.h"
+#include "CaptureFileCommands.h"
+#include "tests/TestRig.h"
 #include "tests/storage/StorageFixtures.h"
 
 namespace {
@@ -307,6 +309,32 @@ TEST_F(PeerTools, FieldSessionsReadWholeAsSigrokReadsThem)
             EXPECT_TRUE(BinaryOutput(fromCsv.out) == units);
         }
     }
+}
+
+// A 16-channel, 5-million-sample session opened in the window and saved from it: sigrok-cli reads
+// back every sample of every channel, with the names of the "信号标注" fields for channels 1-8 and
+// the file's own for the others.
+TEST_F(PeerTools, WindowSavesTheWholeSessionItOpened)
+{
+    constexpr std::size_t SAMPLES = 5'000'000;
+    std::string lines = "total probes=16\nunitsize=2\nsamplerate=10 MHz\n";
+    std::vector<std::string> names;
+    for (int n = 1; n <= 16; ++n) {
+        lines += "probe" + std::to_string(n) + "=ch" + std::to_string(n) + "\n";
+        names.push_back(n == 3 ? "RX" : "ch" + std::to_string(n));
+    }
+    const std::string units = SparseUnits(SAMPLES, 2);
+    const std::string in = dir / "in.sr";
+    WriteAll(in, FieldSession(2, lines, units, 4 << 20));
+
+    TestRig rig;
+    CaptureFileCommands files(rig.window, rig.logic.screen, rig.logic.view, CaptureHistory(""));
+    ASSERT_TRUE(files.Open(in));
+    rig.window.notes[2] = "RX";
+    const std::string out = dir / "out.sr";
+    ASSERT_TRUE(files.Save(out, CaptureFormat::SigrokSession));
+    EXPECT_TRUE(BinaryOutput(Shell("sigrok-cli -i " + Quoted(out) + " -O binary").out) == units);
+    EXPECT_EQ(ShownNames(Shell("sigrok-cli -i " + Quoted(out) + " --show").out), names);
 }
 
 }  // namespace

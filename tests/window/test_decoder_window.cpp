@@ -20,9 +20,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "AnnotationTableModel.h"
+#include "CaptureFiles.h"
 #include "OverviewCanvas.h"
 #include "AnnotationTextView.h"
 #include "DecoderWindow.h"
@@ -214,6 +216,7 @@ private slots:
         QVERIFY(DecodeAndWait(*window));
         QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
         const DecoderRun& run = screen.DecoderRuns().front();
+        qDebug() << "DBG" << (screen.Recording()->units == std::vector<std::uint8_t>(screen.CaptureOnScreen().samples.begin(), screen.CaptureOnScreen().samples.end())) << screen.Recording()->SampleRateHz() << screen.CaptureOnScreen().SampleRateHz();
         QCOMPARE(run.label, std::string("uart (RX=D3)"));
         QVERIFY(run.annotations.get() == &window->Annotations().Annotations());  // one store for both windows
 
@@ -619,6 +622,66 @@ private slots:
         QVERIFY(clock.elapsed() < 2000);
         QVERIFY(WithinBound(std::chrono::milliseconds(2000) - std::chrono::milliseconds(clock.elapsed()),
                             [&] { return !ProcessRuns(children[0]); }));
+    }
+
+    // A recording longer and wider than the main window's view: the decoder reads channel 12, found
+    // by its name in the file, past the first segment; a click on a row shows the segment holding it.
+    void decodesTheWholeRecordingOnAnyChannel()
+    {
+        constexpr int SAMPLES = 100000, TEXT_AT = 50000, RX = 11;
+        constexpr double BIT = 1e6 / 115200;  // samples a bit at 1 MHz
+        LogicData data;
+        data.unitSize = 2;
+        data.units.assign(std::size_t{SAMPLES} * 2, 0);
+        data.channelNames = DefaultChannelNameList(16);
+        data.channelNames[RX] = "RX";
+        data.sampling = SamplingSetting{1.0, std::nullopt};
+        // 8N1, least significant bit first, idle high.
+        std::vector<bool> bits;
+        for (const char c : std::string("hi")) {
+            bits.push_back(false);
+            for (int b = 0; b < 8; ++b)
+                bits.push_back((c >> b) & 1);
+            bits.push_back(true);
+        }
+        std::vector<bool> line(SAMPLES, true);
+        for (std::size_t k = 0; k < bits.size(); ++k)
+            for (auto i = static_cast<int>(TEXT_AT + k * BIT); i < static_cast<int>(TEXT_AT + (k + 1) * BIT); ++i)
+                line[i] = bits[k];
+        for (int i = 0; i < SAMPLES; ++i)
+            data.units[i * 2 + RX / 8] = static_cast<std::uint8_t>(line[i] << (RX % 8));
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("wide.sr").toStdString();
+        QVERIFY(SaveLogicData(data, path, CaptureFormat::SigrokSession).Ok());
+
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        form.show();
+        form.OpenCaptureFile(QString::fromStdString(path));
+        DecoderWindow* window = OpenFromMenu(form);
+        QVERIFY(window);
+        Choose(window->DecoderBox, "uart");
+        QCOMPARE(window->ChannelBoxes.at("rx")->count(), 1 + 16);
+        QCOMPARE(window->ChannelBoxes.at("rx")->currentData().toInt(), RX);
+        QCOMPARE(window->ChannelBoxes.at("rx")->currentText(), QString("D12 (RX)"));
+        qobject_cast<QSpinBox*>(window->OptionEditors.at("baudrate"))->setValue(115200);
+        QVERIFY(DecodeAndWait(*window));
+        QCOMPARE(window->Progress->value(), SAMPLES);
+
+        Choose(window->RowFilter, "uart-1: RX");
+        window->Search->setText("69");  // 'i'
+        QCOMPARE(window->ShownAnnotations().rowCount(), 1);
+        const QModelIndex second = window->ShownAnnotations().index(0, AnnotationTableModel::Text);
+        const int start = static_cast<int>(second.data(AnnotationTableModel::StartSampleRole).toULongLong());
+        QVERIFY(start > TEXT_AT + 10 * BIT && start < TEXT_AT + 12 * BIT);  // after the start bit of 'i'
+        window->Table->scrollTo(second);
+        QTest::mouseClick(window->Table->viewport(), Qt::LeftButton, {}, window->Table->visualRect(second).center());
+        QVERIFY(screen.SegmentStart() > 0);
+        QCOMPARE(screen.SegmentStart() + Controls(form).ScrollBar1->value(), start);
+        QVERIFY(Controls(form).Label7->text().startsWith(QString::fromUtf8("起始位置:%1 ").arg(start)));
+        QCOMPARE(screen.CursorA(), std::optional<int>(start));
     }
 };
 

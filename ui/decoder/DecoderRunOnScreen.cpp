@@ -2,7 +2,7 @@
 
 #include "DecoderCatalog.h"
 
-DecoderRun DecoderRunOnScreen(const std::vector<DecoderSetup>& stack, const ChannelNames& names,
+DecoderRun DecoderRunOnScreen(const std::vector<DecoderSetup>& stack, ChannelNameList names,
                               std::shared_ptr<const AnnotationStore> annotations)
 {
     DecoderRun run;
@@ -17,7 +17,7 @@ DecoderRun DecoderRunOnScreen(const std::vector<DecoderSetup>& stack, const Chan
         std::string channels;
         for (const DecoderChannel& c : info->channels) {
             const auto assigned = setup.channels.find(c.id);
-            if (assigned == setup.channels.end() || assigned->second < 0 || assigned->second >= CHANNEL_COUNT)
+            if (assigned == setup.channels.end() || assigned->second < 0 || static_cast<std::size_t>(assigned->second) >= names.size())
                 continue;
             channels += (channels.empty() ? "" : ", ") + c.name + "=" + names[static_cast<std::size_t>(assigned->second)];
         }

@@ -6,9 +6,10 @@
 
 #include "AnnotationStore.h"
 #include "Capture.h"
+#include "ChannelMap.h"
 #include "ScreenModel.h"
 
 // label: "uart (RX=D3)", the bottom decoder's channels by the names `names` gives them; a stacked
 // decoder follows with " > ".
-DecoderRun DecoderRunOnScreen(const std::vector<DecoderSetup>& stack, const ChannelNames& names,
+DecoderRun DecoderRunOnScreen(const std::vector<DecoderSetup>& stack, ChannelNameList names,
                               std::shared_ptr<const AnnotationStore> annotations);

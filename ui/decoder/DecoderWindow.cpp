@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -43,7 +44,7 @@ QSettings Settings() { return QSettings(QSettings::UserScope, "tavrel", "decoder
 
 QString Str(const std::string& s) { return QString::fromStdString(s); }
 
-QString ChannelLabel(int index, const ChannelNames& names)
+QString ChannelLabel(int index, ChannelNameList names)
 {
     const std::string& name = names[static_cast<std::size_t>(index)];
     const std::string plain = DefaultChannelName(index + 1);
@@ -315,18 +316,20 @@ void DecoderWindow::ShowDecoder(const QString& id)
         return;
 
     QSettings settings = Settings();
-    const ChannelNames& names = screen_.Names();
+    // Every channel of the recording, also those past the main window's eight.
+    const std::vector<std::string> names = screen_.RecordingNames();
     const std::map<std::string, int> byName = DefaultChannelMap(*info, names);
     for (const DecoderChannel& ch : info->channels) {
         auto* box = new QComboBox(this);
         box->addItem(UNMAPPED, -1);
-        for (int n = 0; n < CHANNEL_COUNT; ++n)
+        for (int n = 0; n < static_cast<int>(names.size()); ++n)
             box->addItem(ChannelLabel(n, names), n);
         const auto found = byName.find(ch.id);
         const int saved = settings.value(Str("channels/" + info->id + "/" + ch.id), -2).toInt();
         // A channel named like the decoder's input wins over the set-up saved by an earlier run.
         const int index = found != byName.end() ? found->second : std::max(saved, -1);
-        box->setCurrentIndex(box->findData(index));
+        // A channel saved for a wider recording than this one is left unmapped.
+        box->setCurrentIndex(std::max(box->findData(index), 0));
         channelForm_->addRow(Str(ch.name) + (ch.required ? " *" : ""), box);
         ChannelBoxes[ch.id] = box;
     }
@@ -350,10 +353,22 @@ void DecoderWindow::ShowDecoder(const QString& id)
 
 void DecoderWindow::RefreshChannelNames()
 {
-    const ChannelNames& names = screen_.Names();
-    for (auto& [id, box] : ChannelBoxes)
-        for (int n = 0; n < CHANNEL_COUNT; ++n)
-            box->setItemText(n + 1, ChannelLabel(n, names));
+    // A recording of another width has other channels: the lists are made again, each keeping its
+    // choice where the channel is still there.
+    const std::vector<std::string> names = screen_.RecordingNames();
+    for (auto& [id, box] : ChannelBoxes) {
+        const QSignalBlocker quiet(box);
+        const int chosen = box->currentData().toInt();
+        while (box->count() > static_cast<int>(names.size()) + 1)
+            box->removeItem(box->count() - 1);
+        for (int n = 0; n < static_cast<int>(names.size()); ++n) {
+            if (n + 1 < box->count())
+                box->setItemText(n + 1, ChannelLabel(n, names));
+            else
+                box->addItem(ChannelLabel(n, names), n);
+        }
+        box->setCurrentIndex(std::max(box->findData(chosen), 0));
+    }
     AssignChannelsByName();
 }
 
@@ -362,7 +377,7 @@ void DecoderWindow::AssignChannelsByName()
     const DecoderInfo* info = FindDecoder(DecoderBox->currentData().toString().toStdString());
     if (!info)
         return;
-    for (const auto& [id, index] : DefaultChannelMap(*info, screen_.Names()))
+    for (const auto& [id, index] : DefaultChannelMap(*info, screen_.RecordingNames()))
         if (const auto box = ChannelBoxes.find(id); box != ChannelBoxes.end())
             box->second->setCurrentIndex(box->second->findData(index));
 }
@@ -422,12 +437,13 @@ void DecoderWindow::Run()
     auto outcome = std::make_shared<Outcome>(
         Outcome{{}, AnnotationStore(AnnotationLimit), format != stack[0].options.end() ? format->second : "hex"});
     outcome_ = outcome;
-    Capture capture = screen_.CaptureOnScreen();
-    capture.channelNames = screen_.Names();
+    // The whole recording, every sample and channel; shared, never changed in place.
+    const std::shared_ptr<const LogicData> recording = screen_.Recording();
+    Progress->setRange(0, static_cast<int>(std::min<std::uint64_t>(recording->SampleCount(), INT_MAX)));
     QPointer<DecoderWindow> self(this);
     // The thread only waits for the decoder process and keeps what it gives; it ends soon after
     // cancel_ is set, the process being killed.
-    worker_ = QThread::create([this, self, outcome, capture, stack] {
+    worker_ = QThread::create([this, self, outcome, recording, stack] {
         DecodeControl control;
         control.cancel = &cancel_;
         control.progress = [self](std::uint64_t done, std::uint64_t) {
@@ -436,7 +452,7 @@ void DecoderWindow::Run()
         };
         // Once the store is full the run stops: what it would give is not kept anyway.
         control.annotation = [&kept = outcome->annotations](Annotation&& a) { return kept.Add(a); };
-        outcome->result = RunDecoders(capture, stack, control);
+        outcome->result = RunDecoders(*recording, stack, control);
     });
     connect(worker_, &QThread::finished, this, &DecoderWindow::Finished);
     worker_->start();
@@ -463,7 +479,8 @@ void DecoderWindow::Finished()
     model_->SetAnnotations(kept, screen_.CaptureOnScreen().RealPeriodUs());
     // The overview shows the same results, in the place of this window's previous ones.
     if (r.Ok() && !runOfOldCapture_)
-        runOnScreen_ = screen_.AddDecoderRun(DecoderRunOnScreen(stack_, screen_.Names(), std::move(kept)), runOnScreen_);
+        runOnScreen_ =
+            screen_.AddDecoderRun(DecoderRunOnScreen(stack_, screen_.RecordingNames(), std::move(kept)), runOnScreen_);
     const QString shownRow = RowFilter->currentData().toString();
     RowFilter->blockSignals(true);
     RowFilter->clear();
@@ -478,7 +495,7 @@ void DecoderWindow::Finished()
     Status->setText(status);
     Status->setToolTip(Str(r.details));
     if (r.Ok())
-        Progress->setValue(SAMPLE_COUNT);
+        Progress->setValue(Progress->maximum());
     emit DecodeEnded();
 }
 
@@ -490,9 +507,11 @@ void DecoderWindow::GoToRow(const QModelIndex& index)
 
 void DecoderWindow::GoToSamples(std::uint64_t start, std::uint64_t end)
 {
-    const auto inCapture = [](qulonglong sample) { return static_cast<int>(std::min<qulonglong>(sample, SAMPLE_COUNT - 1)); };
-    // The main window's scroll bar keeps the start within its range.
-    screen_.MoveMainView(inCapture(start));
+    const auto last = static_cast<qulonglong>(screen_.RecordingSamples() - 1);
+    const auto inCapture = [last](qulonglong sample) { return static_cast<int>(std::min<qulonglong>(sample, last)); };
+    // The main window shows the segment that holds the start, its scroll bar keeping the start
+    // within its range.
+    screen_.MoveMainViewInRecording(inCapture(start));
     // The cursors mark the annotation, so its length reads as Δt in the overview.
     screen_.PlaceCursors(inCapture(start), inCapture(end));
 }

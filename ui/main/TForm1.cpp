@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include "CaptureFilesMenu.h"
 #include "ChannelNotes.h"
@@ -39,6 +40,8 @@ constexpr int CLIENT_WIDTH = 614;
 constexpr int CLIENT_HEIGHT = 485;
 constexpr int FORM_LEFT = 124;
 constexpr int FORM_TOP = 68;
+// How long the segment of a long recording stays before the run log names it.
+constexpr int SEGMENT_SETTLE_MS = 300;
 
 constexpr int CHANNEL_TOPS[8] = {184, 208, 240, 272, 304, 336, 368, 400};
 constexpr int CHANNEL_BOX_HEIGHTS[8] = {20, 17, 17, 17, 17, 17, 17, 17};
@@ -125,6 +128,16 @@ void TForm1::FollowModel()
 {
     logic_->view.onShown = [this](const ShownSpan& shown) { model_.ReportMainView(shown); };
     connect(&model_, &ScreenModel::mainViewMoveRequested, this, [this](int first) { ScrollBar1->setValue(first); });
+    // Another segment of a long recording: drawn at once, told in the run log once it settles.
+    segmentSettle_ = new QTimer(this);
+    segmentSettle_->setSingleShot(true);
+    segmentSettle_->setInterval(SEGMENT_SETTLE_MS);
+    connect(segmentSettle_, &QTimer::timeout, this, [this] { Guarded([&] { logic_->view.LogSegmentShown(); }); });
+    connect(&model_, &ScreenModel::segmentChanged, this, [this] {
+        Guarded([&] { ShowData(); });
+        segmentSettle_->start();
+    });
+    connect(&model_, &ScreenModel::captureReplaced, segmentSettle_, &QTimer::stop);
     connect(&model_, &ScreenModel::mainViewZoomRequested, this, [this](int zoom, int first) {
         TrackBar1->setValue(zoom);  // the slider keeps to 1 .. 10
         // The redraw sets the scroll range of the new zoom; the move after it redraws once more

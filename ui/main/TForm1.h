@@ -21,6 +21,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSlider;
+class QTimer;
 class MainViewWheel;
 class OneStepAction;
 class QtWindowOps;
@@ -124,5 +125,7 @@ private:
     std::unique_ptr<CaptureFilesMenu> filesMenu_;
     OneStepAction* oneStep_ = nullptr;
     MainViewWheel* wheel_ = nullptr;
+    // Restarted by each change of segment; the run log names the segment when it runs out.
+    QTimer* segmentSettle_ = nullptr;
     bool shown_ = false;
 };

@@ -16,22 +16,61 @@ void ScreenModel::SetNames(const ChannelNames& names)
 
 void ScreenModel::ReportMainView(const MainViewSpan& shown)
 {
-    if (shown == mainView_)
+    if (shown == mainView_ && screen_.SegmentStart == reportedSegment_)
         return;
     mainView_ = shown;
+    reportedSegment_ = screen_.SegmentStart;
     emit viewChanged();
+}
+
+std::shared_ptr<const LogicData> ScreenModel::Recording() const
+{
+    if (screen_.Recording)
+        return screen_.Recording;
+    if (!ownRecording_)
+        ownRecording_ = std::make_shared<const LogicData>(LogicDataOf(screen_.Current));
+    return ownRecording_;
+}
+
+std::vector<std::string> ScreenModel::RecordingNames() const
+{
+    std::vector<std::string> names = Recording()->channelNames;
+    for (std::size_t n = 0; n < names.size() && n < names_.size(); ++n)
+        names[n] = names_[n];
+    return names;
+}
+
+int ScreenModel::RecordingSamples() const
+{
+    return screen_.Recording && screen_.Recording->SampleCount() > static_cast<std::uint64_t>(SAMPLE_COUNT)
+               ? static_cast<int>(screen_.Recording->SampleCount())
+               : SAMPLE_COUNT;
+}
+
+void ScreenModel::MoveMainViewInRecording(int firstSample)
+{
+    const int first = std::clamp(firstSample, 0, std::max(RecordingSamples() - mainView_.visibleCount, 0));
+    if (Segmented()) {
+        const std::uint64_t start = SegmentFor(screen_.SegmentStart, static_cast<std::uint64_t>(first),
+                                               mainView_.visibleCount, screen_.Recording->SampleCount());
+        if (start != screen_.SegmentStart) {
+            ShowSegment(screen_, start);
+            emit segmentChanged();
+        }
+    }
+    MoveMainView(first - SegmentStart());
 }
 
 void ScreenModel::CentreMainViewOn(int sample)
 {
     if (mainView_.visibleCount == 0)
         return;
-    MoveMainView(StartToCentre(sample, mainView_.visibleCount, SAMPLE_COUNT));
+    MoveMainViewInRecording(StartToCentre(sample, mainView_.visibleCount, RecordingSamples()));
 }
 
 int ScreenModel::ClampToCapture(int sample) const
 {
-    return std::clamp(sample, 0, std::max(static_cast<int>(screen_.Current.samples.size()) - 1, 0));
+    return std::clamp(sample, 0, std::max(RecordingSamples() - 1, 0));
 }
 
 void ScreenModel::PlaceCursor(int which, int sample)
@@ -49,6 +88,7 @@ void ScreenModel::PlaceCursors(int a, int b)
 
 void ScreenModel::CaptureReplaced()
 {
+    ownRecording_.reset();
     if (!runs_.empty()) {
         runs_.clear();
         emit decoderRunsChanged();

@@ -7,6 +7,7 @@
 // window asks the model to move or zoom it, the main window applies that through its controls,
 // and after each redraw it reports what it shows, which the model passes on as viewChanged.
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "AnnotationStore.h"
 
 #include "Capture.h"
+#include "LogicData.h"
 #include "ScreenCapture.h"
 #include "WaveformView.h"
 
@@ -53,9 +55,23 @@ public:
     // False for the all-zero capture of the start, until one is read back or opened.
     bool CaptureTaken() const { return screen_.Taken; }
 
+    // The whole recording the capture on screen is a segment of: an opened file at its full length
+    // and width, or the capture on screen itself (a read-back). Shared, never changed in place.
+    std::shared_ptr<const LogicData> Recording() const;
+    // True when the recording holds more than the capture on screen (more samples or channels).
+    bool Segmented() const { return screen_.Segmented(); }
+    // The samples the other windows lay out: the whole recording when it is longer than the main
+    // window's view, that view (SAMPLE_COUNT samples, a short one filled up) otherwise.
+    int RecordingSamples() const;
+    // Where the main window's segment starts within the recording; 0 when it is the whole.
+    int SegmentStart() const { return static_cast<int>(screen_.SegmentStart); }
+
     // The names the "信号标注" fields give the channels now.
     const ChannelNames& Names() const { return names_; }
     void SetNames(const ChannelNames& names);
+    // Every channel of the recording by name: channels 1-8 as the fields name them, the others by
+    // the recording's own names.
+    std::vector<std::string> RecordingNames() const;
 
     const MainViewSpan& MainView() const { return mainView_; }
     // Reported by the main window after each redraw.
@@ -63,11 +79,16 @@ public:
     // The zoom slider's position, which the next redraw takes (1 .. 10 pixels a sample).
     int ZoomSetting() const { return zoomSetting_; }
     void SetZoomSetting(int pixelsPerSample) { zoomSetting_ = pixelsPerSample; }
-    // Asked by the other windows; the main window applies them.
+    // Asked by the other windows; the main window applies them. Samples of the segment on screen.
     void MoveMainView(int firstSample) { emit mainViewMoveRequested(firstSample); }
     void ZoomMainView(int pixelsPerSample, int firstSample) { emit mainViewZoomRequested(pixelsPerSample, firstSample); }
-    // The first sample that puts `sample` in the middle of the main view.
+    // The main view from a sample of the whole recording: when the view would leave the segment on
+    // screen, the segment that holds it is shown first (segmentChanged).
+    void MoveMainViewInRecording(int firstSample);
+    // Puts a sample of the whole recording in the middle of the main view.
     void CentreMainViewOn(int sample);
+    // The first sample the main view showed at its last redraw, within the whole recording.
+    int MainViewStartInRecording() const { return SegmentStart() + mainView_.startSample; }
 
     std::optional<int> CursorA() const { return cursorA_; }
     std::optional<int> CursorB() const { return cursorB_; }
@@ -90,6 +111,8 @@ public:
 
 signals:
     void captureReplaced();
+    // The main window shows another segment of the same recording.
+    void segmentChanged();
     void namesChanged();
     void viewChanged();
     void cursorsChanged();
@@ -103,6 +126,10 @@ private:
     int ClampToCapture(int sample) const;
 
     ScreenCapture screen_;
+    // The capture on screen as a recording, made when asked after each replacement.
+    mutable std::shared_ptr<const LogicData> ownRecording_;
+    // The segment the main view was last reported in.
+    std::uint64_t reportedSegment_ = 0;
     ChannelNames names_ = DefaultChannelNames();
     MainViewSpan mainView_;
     int zoomSetting_ = 5;

@@ -29,7 +29,7 @@ constexpr int NOTCH = QWheelEvent::DefaultDeltasPerStep;
 // Kept texts are dropped when this many gather (a long session of zooming).
 constexpr int MOST_KEPT_TEXTS = 512;
 
-QColor ChannelColor(int channel) { return QColor::fromRgb(CHANNEL_COLORS[channel]); }
+QColor ChannelColor(int channel) { return QColor::fromRgb(CHANNEL_COLORS[channel % CHANNEL_COUNT]); }
 }  // namespace
 
 OverviewCanvas::OverviewCanvas(QWidget* parent) : QWidget(parent)
@@ -47,9 +47,13 @@ OverviewCanvas::OverviewCanvas(QWidget* parent) : QWidget(parent)
                                                "Home/End 到开头/结尾，右键点击通道名：显示或隐藏通道"));
 }
 
-void OverviewCanvas::SetSummary(const CaptureSummary* summary)
+void OverviewCanvas::SetSummary(const CaptureSummary* summary, std::vector<const CaptureSummary*> further,
+                                int channelCount)
 {
     summary_ = summary;
+    groups_ = {summary};
+    groups_.insert(groups_.end(), further.begin(), further.end());
+    channelCount_ = std::clamp(channelCount, CHANNEL_COUNT, static_cast<int>(groups_.size()) * CHANNEL_COUNT);
     first_ = 0;
     count_ = SampleCount();
     update();
@@ -62,10 +66,11 @@ void OverviewCanvas::SetPeriodUs(double periodUs)
     update();
 }
 
-void OverviewCanvas::SetNames(const ChannelNames& names)
+void OverviewCanvas::SetNames(std::span<const std::string> names)
 {
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-        names_[c].setText(QString::fromStdString(names[c]));
+    names_.resize(std::max(names.size(), std::size_t{CHANNEL_COUNT}));
+    for (std::size_t c = 0; c < names_.size(); ++c) {
+        names_[c].setText(QString::fromStdString(c < names.size() ? names[c] : DefaultChannelName(static_cast<int>(c) + 1)));
         names_[c].setTextWidth(NAME_WIDTH - 16);
     }
     update();
@@ -141,7 +146,8 @@ std::optional<OverviewCanvas::DecodedHit> OverviewCanvas::DecodedAt(QPoint at) c
 
 int OverviewCanvas::RowHeight() const
 {
-    const int rows = std::max(std::popcount(shown_), 1);
+    const OverviewGeometry unsized{NAME_WIDTH, TraceTop(), 0, ShownMask(), channelCount_};
+    const int rows = std::max(unsized.RowCount(), 1);
     return std::max((height() - TraceTop() - decodedRows_ * DECODED_ROW_HEIGHT) / rows, 1);
 }
 
@@ -206,12 +212,14 @@ void OverviewCanvas::resizeEvent(QResizeEvent* event)
 
 ShadedColumns OverviewCanvas::Band() const
 {
-    // At least one column wide, however many samples a column holds.
+    // At least MIN_BAND_COLUMNS wide, however many samples a column holds: on a long recording the
+    // main view's marker line would hide a band of one column.
+    constexpr int MIN_BAND_COLUMNS = 4;
     ShadedColumns band;
     if (bandCount_ > 0) {
         const ColumnMap map = Map();
         band.first = map.ColumnOf(bandFirst_);
-        band.end = std::max(map.ColumnOf(bandFirst_ + bandCount_), band.first + 1);
+        band.end = std::max(map.ColumnOf(bandFirst_ + bandCount_), band.first + MIN_BAND_COLUMNS);
         band.first = std::clamp(band.first, 0, map.columns);
         band.end = std::clamp(band.end, band.first, map.columns);
     }
@@ -242,7 +250,7 @@ void OverviewCanvas::Render(QImage& image)
         return;
     }
     // The main view's samples on a shaded background, drawn with the traces at no extra cost.
-    DrawOverviewTraces(pixels, *summary_, Map(), Geometry(), OverviewColors{}, levels_, Band());
+    DrawOverviewTraces(pixels, groups_, Map(), Geometry(), OverviewColors{}, levels_, Band());
     QPainter painter(&image);
     PaintOver(painter, image.width(), image.height());
 }
@@ -270,15 +278,21 @@ void OverviewCanvas::PaintTraceLines(QPainter& painter)
 {
     const ColumnMap map = Map();
     const OverviewGeometry geometry = Geometry();
-    ColumnLevels(*summary_, map, levels_);
     const OverviewColors colors;
-    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-        if (geometry.RowOf(channel) < 0)
+    std::size_t levelsOf = groups_.size();
+    for (int channel = 0; channel < geometry.channelCount; ++channel) {
+        const auto group = static_cast<std::size_t>(channel / CHANNEL_COUNT);
+        if (geometry.RowOf(channel) < 0 || group >= groups_.size())
             continue;
+        if (group != levelsOf) {
+            ColumnLevels(*groups_[group], map, levels_);
+            levelsOf = group;
+        }
+        const int bit = channel % CHANNEL_COUNT;
         const double highY = geometry.HighY(channel) + 0.5, lowY = geometry.LowY(channel) + 0.5;
         QPainterPath path;
         int runStart = 0;
-        ColumnLevel runLevel = LevelOf(levels_[0], channel);
+        ColumnLevel runLevel = LevelOf(levels_[0], bit);
         const auto endRun = [&](int end) {
             if (runLevel != ColumnLevel::Changes && end > runStart) {
                 const double y = runLevel == ColumnLevel::High ? highY : lowY;
@@ -287,7 +301,7 @@ void OverviewCanvas::PaintTraceLines(QPainter& painter)
             }
         };
         for (int c = 0; c <= map.columns; ++c) {
-            const ColumnLevel level = c < map.columns ? LevelOf(levels_[c], channel) : ColumnLevel::Changes;
+            const ColumnLevel level = c < map.columns ? LevelOf(levels_[c], bit) : ColumnLevel::Changes;
             // As the pixels have it: a column that changes, or a step from one steady level to the other.
             const bool step = c > 0 && runLevel != ColumnLevel::Changes && level != runLevel;
             if (c < map.columns && (level == ColumnLevel::Changes || step)) {
@@ -300,7 +314,7 @@ void OverviewCanvas::PaintTraceLines(QPainter& painter)
                 runLevel = level;
             }
         }
-        painter.setPen(QPen(QColor::fromRgb(colors.trace[channel]), 1));
+        painter.setPen(QPen(QColor::fromRgb(colors.trace[bit]), 1));
         painter.drawPath(path);
         const int ruleY = geometry.RowTop(channel) + geometry.rowHeight - 1;
         painter.fillRect(NAME_WIDTH, ruleY, map.columns, 1, QColor::fromRgb(colors.rowRule));
@@ -324,7 +338,7 @@ void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
     const OverviewGeometry geometry = Geometry();
     const int traceBottom = geometry.TraceBottom();
     // The names of the shown channels with their colours, the picked one set off.
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    for (int c = 0; c < geometry.channelCount && c < static_cast<int>(names_.size()); ++c) {
         if (geometry.RowOf(c) < 0)
             continue;
         const QRect row(0, geometry.RowTop(c), NAME_WIDTH - 4, geometry.rowHeight);
@@ -455,13 +469,20 @@ void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
     }
 }
 
-// Ticks and their labels in the capture's time; the cursors' times as flags under them and their
+QString OverviewCanvas::SpanText(int samples) const
+{
+    return QString::fromStdString(periodUs_ > 0 ? FormatDuration(samples * periodUs_, separator_)
+                                                : SampleCountText(samples));
+}
+
+// Ticks and their labels in the capture's time (in samples without a rate); the cursors' times as flags under them and their
 // difference between the flags.
 void OverviewCanvas::PaintRuler(QPainter& painter, int width)
 {
     rulerTexts_.clear();
     const int top = STRIP_HEIGHT;
-    ruler_ = MakeTimeRuler(first_ * periodUs_, count_ * periodUs_, Columns(), labelGap_, separator_);
+    ruler_ = periodUs_ > 0 ? MakeTimeRuler(first_ * periodUs_, count_ * periodUs_, Columns(), labelGap_, separator_)
+                           : MakeSampleRuler(first_, count_, Columns(), labelGap_);
     const TimeRuler& ruler = ruler_;
     painter.setPen(RULER_INK);
     painter.drawLine(NAME_WIDTH, top + RULER_BASE, width - 1, top + RULER_BASE);
@@ -484,8 +505,7 @@ void OverviewCanvas::PaintRuler(QPainter& painter, int width)
     const int flagY = top + FLAG_TOP;
     if (cursorA_ && cursorB_) {
         const int xa = flagX(*cursorA_), xb = flagX(*cursorB_);
-        const QString delta = QString::fromUtf8("Δ ") +
-                              QString::fromStdString(FormatDuration(std::abs(*cursorB_ - *cursorA_) * periodUs_, separator_));
+        const QString delta = QString::fromUtf8("Δ ") + SpanText(std::abs(*cursorB_ - *cursorA_));
         const QStaticText& text = Text(delta);
         const double textWidth = text.size().width();
         painter.setPen(RULER_INK);
@@ -502,8 +522,7 @@ void OverviewCanvas::PaintRuler(QPainter& painter, int width)
         const int x = XOfSample(*cursors[i]);
         if (x < NAME_WIDTH || x >= width)
             continue;
-        const QString flag = QString::fromLatin1(CURSOR_NAMES[i]) + ' ' +
-                             QString::fromStdString(FormatDuration(*cursors[i] * periodUs_, separator_));
+        const QString flag = QString::fromLatin1(CURSOR_NAMES[i]) + ' ' + SpanText(*cursors[i]);
         const QStaticText& text = Text(flag);
         const double boxWidth = text.size().width() + 6;
         // Right of the cursor, or left of it at the right edge.

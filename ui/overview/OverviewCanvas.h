@@ -16,6 +16,8 @@
 #include <QStaticText>
 #include <QWidget>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "CaptureSummary.h"
@@ -37,16 +39,20 @@ public:
 
     explicit OverviewCanvas(QWidget* parent = nullptr);
 
-    // A new capture: the whole of it is shown.
-    void SetSummary(const CaptureSummary* summary);
-    // The time between two samples, for the ruler.
+    // A new capture: the whole of it is shown. `further` summarises channels 9 and up of a wider
+    // recording, eight channels each, up to channelCount; they always have rows, under D1 .. D8.
+    void SetSummary(const CaptureSummary* summary, std::vector<const CaptureSummary*> further = {},
+                    int channelCount = CHANNEL_COUNT);
+    // The time between two samples, for the ruler; 0 when the capture has no rate, whose ruler
+    // and cursors then count samples.
     void SetPeriodUs(double periodUs);
-    void SetNames(const ChannelNames& names);
+    // Channel 1 first; D1 .. D8 keep their default names when fewer are given.
+    void SetNames(std::span<const std::string> names);
     // The samples the main view shows and its marker's sample; count 0 when it has not drawn yet.
     void SetMainView(int firstSample, int count, int markerSample);
     void SetCursors(std::optional<int> a, std::optional<int> b);
     void SetSelectedChannel(int channel);
-    // Bit n set: D(n+1) has a row.
+    // Bit n set: D(n+1) has a row (channels 9 and up always have one).
     void SetShownChannels(std::uint8_t shown);
     std::uint8_t ShownChannels() const { return shown_; }
     // Rows kept free under the traces for decoded annotations.
@@ -83,7 +89,7 @@ public:
     int Columns() const { return std::max(width() - NAME_WIDTH, 1); }
     ColumnMap Map() const { return {first_, std::max(count_, 1), Columns()}; }
     int TraceTop() const { return STRIP_HEIGHT + RULER_HEIGHT; }
-    OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), shown_}; }
+    OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), ShownMask(), channelCount_}; }
     int RowHeight() const;
     // Top of the decoded rows, right under the last channel's row.
     int DecodedRowsTop() const { return Geometry().TraceBottom(); }
@@ -133,6 +139,8 @@ private:
     enum class Drag { None, MainView, Pending, Pan };
 
     int MinimumCount() const { return std::min(Columns(), SampleCount()); }
+    // The channels with a row: D1 .. D8 as chosen, every further one.
+    std::uint64_t ShownMask() const { return shown_ | (channelCount_ > CHANNEL_COUNT ? ~std::uint64_t{0xFF} : 0); }
     bool Empty() const { return !summary_ || count_ == 0; }
     ShadedColumns Band() const;
     // Everything over the traces: names, strip, ruler, marker, cursors, decoded rows.
@@ -141,15 +149,20 @@ private:
     void PaintTraceLines(QPainter& painter);
     void PaintDecodedRows(QPainter& painter, int width);
     const QStaticText& Text(const QString& text);
+    // A number of samples as the ruler gives it: a time, or samples without a rate.
+    QString SpanText(int samples) const;
     // The x the keys zoom around: the pointer's over the traces, the middle otherwise.
     int ZoomX() const;
 
     const CaptureSummary* summary_ = nullptr;
+    // summary_ and the further channels' summaries, eight channels each.
+    std::vector<const CaptureSummary*> groups_;
+    int channelCount_ = CHANNEL_COUNT;
     double periodUs_ = 1;
     std::string separator_;
     int labelGap_ = 80;
     // Laid out once, drawn at every paint.
-    QStaticText names_[CHANNEL_COUNT];
+    std::vector<QStaticText> names_;
     QHash<QString, QStaticText> texts_;
     QStringList rulerTexts_;
     TimeRuler ruler_;

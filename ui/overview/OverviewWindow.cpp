@@ -192,7 +192,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(&model_, &ScreenModel::cursorsChanged, this, &OverviewWindow::FollowCursors);
     connect(&model_, &ScreenModel::decoderRunsChanged, this, &OverviewWindow::FollowDecoderRuns);
     connect(&model_, &ScreenModel::namesChanged, this, [this] {
-        Canvas->SetNames(Names());
+        Canvas->SetNames(AllNames());
         Pattern->SetNames(Names());
         UpdateChannelActions();
         UpdateMeasurements();
@@ -248,6 +248,36 @@ OverviewWindow* OverviewWindow::ShowFor(ScreenModel& model, QWidget& mainWindow)
 
 ChannelNames OverviewWindow::Names() const { return model_.Names(); }
 
+double OverviewWindow::PeriodUs() const
+{
+    return model_.Recording()->sampling ? model_.CaptureOnScreen().RealPeriodUs() : 0;
+}
+
+namespace {
+// Byte `byte` of every unit (channels 8*byte+1 .. 8*byte+8) over `length` samples; a shorter
+// recording repeats its last sample, as the main window's view does.
+std::vector<std::uint8_t> ByteOfUnits(const LogicData& data, std::size_t byte, std::uint64_t length)
+{
+    std::vector<std::uint8_t> bytes(length);
+    const std::uint64_t count = data.SampleCount();
+    if (count == 0)
+        return bytes;
+    for (std::uint64_t i = 0; i < length; ++i)
+        bytes[i] = data.units[std::min(i, count - 1) * data.unitSize + byte];
+    return bytes;
+}
+}  // namespace
+
+std::vector<std::string> OverviewWindow::AllNames() const
+{
+    const ChannelNames eight = Names();
+    std::vector<std::string> names(eight.begin(), eight.end());
+    const std::vector<std::string> all = model_.RecordingNames();
+    for (std::size_t n = CHANNEL_COUNT; n < all.size(); ++n)
+        names.push_back(all[n]);
+    return names;
+}
+
 std::string OverviewWindow::Separator() const { return QLocale::system().decimalPoint().toStdString(); }
 
 std::optional<int> OverviewWindow::CursorA() const { return model_.CursorA(); }
@@ -255,11 +285,28 @@ std::optional<int> OverviewWindow::CursorB() const { return model_.CursorB(); }
 
 void OverviewWindow::FollowCapture()
 {
-    summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
+    // Built once per recording: a long one is laid out whole, channels 1-8 from its units' first bytes.
+    // Channels 9 and up of a wider one, eight a summary, over as many samples.
+    const std::shared_ptr<const LogicData> recording = model_.Recording();
+    const auto length = static_cast<std::uint64_t>(model_.RecordingSamples());
+    const bool whole = length > static_cast<std::uint64_t>(SAMPLE_COUNT);
+    if (whole && recording->unitSize == 1)
+        summary_ = CaptureSummary(recording->units);
+    else if (whole)
+        summary_ = CaptureSummary(ByteOfUnits(*recording, 0, length));
+    else
+        summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
+    furtherSummaries_.clear();
+    const int channels = recording->ChannelCount();
+    for (int group = 1; group * CHANNEL_COUNT < channels; ++group)
+        furtherSummaries_.emplace_back(ByteOfUnits(*recording, static_cast<std::size_t>(group), length));
+    std::vector<const CaptureSummary*> further;
+    for (const CaptureSummary& s : furtherSummaries_)
+        further.push_back(&s);
     // Cursors stay where they were: the next capture is often compared at the same places.
-    Canvas->SetNames(Names());
-    Canvas->SetPeriodUs(model_.CaptureOnScreen().RealPeriodUs());
-    Canvas->SetSummary(&summary_);
+    Canvas->SetNames(AllNames());
+    Canvas->SetPeriodUs(PeriodUs());
+    Canvas->SetSummary(&summary_, std::move(further), channels);
     Pattern->SetNames(Names());
     Pattern->Status->clear();
     Pages->setCurrentIndex(model_.CaptureTaken() ? 1 : 0);
@@ -270,8 +317,10 @@ void OverviewWindow::FollowCapture()
 
 void OverviewWindow::FollowMainView()
 {
+    // The main view within the whole recording: its segment starts at SegmentStart.
     const MainViewSpan& shown = model_.MainView();
-    Canvas->SetMainView(shown.startSample, shown.visibleCount, shown.markerSample);
+    Canvas->SetMainView(model_.SegmentStart() + shown.startSample, shown.visibleCount,
+                        model_.SegmentStart() + shown.markerSample);
 }
 
 void OverviewWindow::MoveMainViewTo(int sample)
@@ -371,7 +420,8 @@ void OverviewWindow::FollowDecoderRuns()
 void OverviewWindow::ShowChannelMenu(int channel, QPoint at)
 {
     QMenu menu(this);
-    if (channel >= 0) {
+    // Channels 9 and up are always shown: only D1 .. D8 can be hidden.
+    if (channel >= 0 && channel < CHANNEL_COUNT) {
         QAction* hide = menu.addAction(QString::fromUtf8("隐藏 %1").arg(QString::fromStdString(Names()[channel])));
         hide->setEnabled(std::popcount(Canvas->ShownChannels()) > 1);
         connect(hide, &QAction::triggered, this, [this, channel] { SetChannelShown(channel, false); });
@@ -434,6 +484,9 @@ void OverviewWindow::AskAndSavePicture()
 
 void OverviewWindow::SelectChannel(int channel)
 {
+    // The measurements and the edge keys serve D1 .. D8.
+    if (channel < 0 || channel >= CHANNEL_COUNT)
+        return;
     selected_ = channel;
     lastEdge_.reset();
     Canvas->SetSelectedChannel(channel);
@@ -443,7 +496,7 @@ void OverviewWindow::SelectChannel(int channel)
 
 void OverviewWindow::UpdateMeasurements()
 {
-    const double period = model_.CaptureOnScreen().RealPeriodUs();
+    const double period = PeriodUs();
     const std::string separator = Separator();
     const std::optional<int> cursorA = CursorA();
     const std::optional<int> cursorB = CursorB();
@@ -483,8 +536,8 @@ void OverviewWindow::JumpToEdge(bool forward)
     const MainViewSpan& shown = model_.MainView();
     if (shown.visibleCount == 0)
         return;
-    const int from = lastEdge_ && shown.startSample == lastEdgeStart_ ? *lastEdge_
-                                                                      : shown.startSample + shown.visibleCount / 2;
+    const int start = model_.MainViewStartInRecording();
+    const int from = lastEdge_ && start == lastEdgeStart_ ? *lastEdge_ : start + shown.visibleCount / 2;
     const std::optional<int> edge = forward ? NextEdge(summary_, selected_, from) : PreviousEdge(summary_, selected_, from);
     if (!edge) {
         QApplication::beep();
@@ -492,7 +545,7 @@ void OverviewWindow::JumpToEdge(bool forward)
     }
     MoveMainViewTo(*edge);
     lastEdge_ = edge;
-    lastEdgeStart_ = model_.MainView().startSample;
+    lastEdgeStart_ = model_.MainViewStartInRecording();
 }
 
 void AttachOverview(ScreenModel& model, QWidget& mainWindow, QMenu& pictureMenu)

@@ -107,11 +107,17 @@ private:
     void FollowDecoderRuns();
     void AskAndSavePicture();
     void Remember() const;
+    // The time between two samples; 0 for a capture without a rate, which is counted in samples.
+    double PeriodUs() const;
+    // Every channel's name for the traces: D1 .. D8 as the fields name them, then the recording's.
+    std::vector<std::string> AllNames() const;
     ChannelNames Names() const;
     std::string Separator() const;
 
     ScreenModel& model_;
     CaptureSummary summary_;
+    // Channels 9 and up of a wider recording, eight each; shown, not measured.
+    std::vector<CaptureSummary> furtherSummaries_;
     MeasurementTable table_;
     int selected_ = 0;
     // The edge the last N / P went to, and the main view's start it left; the next jump goes on
