@@ -27,6 +27,13 @@ inline constexpr std::size_t MAX_UNIT_SIZE = 8;
 // with one line before anything is allocated.
 inline constexpr std::uint64_t MAX_HELD_SAMPLE_BYTES = std::uint64_t{4} << 30;
 
+// What a reader may hold of a file's samples: a file beyond it is refused before anything is
+// allocated.
+struct HoldLimit {
+    std::uint64_t bytes = MAX_HELD_SAMPLE_BYTES;
+    std::uint64_t samples = UINT64_MAX;
+};
+
 struct LogicData {
     std::size_t unitSize = 1;
     std::vector<std::uint8_t> units;

@@ -144,13 +144,13 @@ SaveResult WriteLogicDataToStream(const LogicData& data, std::ostream& out, Capt
     return {};
 }
 
-LogicOpenResult OpenLogicData(const std::string& path)
+LogicOpenResult OpenLogicData(const std::string& path, const HoldLimit& limit)
 {
     std::string why;
     const std::optional<CaptureFormat> format = OpenableFormat(path, why);
     if (!format)
         return Failure{why};
-    return FormatOf(*format).open(path);
+    return FormatOf(*format).open(path, limit);
 }
 
 LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to)
@@ -161,7 +161,7 @@ LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallba
         return Failure{why};
     if (*format == CaptureFormat::SigrokSession)
         return StreamSigrokSession(path, to);
-    LogicOpenResult read = FormatOf(*format).open(path);
+    LogicOpenResult read = FormatOf(*format).open(path, {});
     if (read.data) {
         LogicData& data = *read.data;
         std::vector<std::uint8_t> units = std::move(data.units);
@@ -186,7 +186,7 @@ OpenResult OpenCapture(const std::string& path)
     const std::optional<CaptureFormat> format = OpenableFormat(path, why);
     if (!format)
         return Failure{why};
-    return ForWindow(FormatOf(*format).open(path), *format);
+    return ForWindow(FormatOf(*format).open(path, {}), *format);
 }
 
 OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format)

@@ -69,9 +69,11 @@ struct LogicOpenResult : Outcome {
     std::optional<LogicData> data;
     // What was left out or renamed on the way in; empty when the file was read whole.
     std::vector<FileWarning> warnings;
+    // The samples of a file refused for holding more than the limit's samples; 0 otherwise.
+    std::uint64_t samplesOverLimit = 0;
 };
-// The same at the file's full length and width.
-LogicOpenResult OpenLogicData(const std::string& path);
+// The same at the file's full length and width, within the limit.
+LogicOpenResult OpenLogicData(const std::string& path, const HoldLimit& limit = {});
 LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format);
 
 // Where a file's samples go as they are read, none of them held: `shape` first, once, with the

@@ -25,14 +25,14 @@ struct CaptureFileFormat {
     // encoded (a channel name the file cannot hold).
     std::string (*write)(const LogicData& data, ByteSink& sink);
     // Reads a file of this format; nullptr for formats that are written only.
-    LogicOpenResult (*open)(const std::string& path);
+    LogicOpenResult (*open)(const std::string& path, const HoldLimit& limit);
     // Reads the same from bytes in memory (fuzzing, tests); nullptr for write-only formats.
     LogicOpenResult (*decode)(std::string_view bytes);
 };
 
 // The formats, one per file.
 std::string WriteSigrokSession(const LogicData& data, ByteSink& sink);
-LogicOpenResult OpenSigrokSession(const std::string& path);
+LogicOpenResult OpenSigrokSession(const std::string& path, const HoldLimit& limit = {});
 LogicOpenResult DecodeSigrokSession(std::string_view bytes);
 LogicOpenResult StreamSigrokSession(const std::string& path, const LogicStreamCallbacks& to);
 // With a bound of its own on the sample bytes held (fuzzing keeps to its memory limit).
@@ -41,9 +41,10 @@ LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHel
 bool IsOwnSigrokSession(const std::string& path);
 
 std::string WriteVcd(const LogicData& data, ByteSink& sink);
-LogicOpenResult OpenVcd(const std::string& path);
+LogicOpenResult OpenVcd(const std::string& path, const HoldLimit& limit = {});
 LogicOpenResult DecodeVcd(std::string_view bytes);
 LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes);
+LogicOpenResult DecodeVcd(std::string_view bytes, const HoldLimit& limit);
 
 std::string WriteCsv(const LogicData& data, ByteSink& sink);
 std::string WriteRaw(const LogicData& data, ByteSink& sink);

@@ -330,11 +330,17 @@ SessionShape ReadShape(zip_t* za)
 
 // Every sample held: what the entries declare is checked against the bound before anything is
 // allocated.
-LogicOpenResult ReadSession(zip_t* za, std::uint64_t maxHeldBytes)
+LogicOpenResult ReadSession(zip_t* za, const HoldLimit& limit)
 {
     SessionShape shape = ReadShape(za);
-    if (shape.declaredBytes > maxHeldBytes)
-        Refuse("the samples take more than " + std::to_string(maxHeldBytes >> 20) + " MiB, more than is held");
+    if (shape.declaredBytes > limit.bytes)
+        Refuse("the samples take more than " + std::to_string(limit.bytes >> 20) + " MiB, more than is held");
+    if (const std::uint64_t samples = shape.declaredBytes / shape.data.unitSize; samples > limit.samples) {
+        LogicOpenResult refused = Failure{"the file holds " + std::to_string(samples) + " samples, more than the " +
+                                          std::to_string(limit.samples) + " that are held"};
+        refused.samplesOverLimit = samples;
+        return refused;
+    }
     LogicData& data = shape.data;
     // Room for what is declared (within the bound), so that the samples are never copied as they
     // grow; only what arrives is ever touched, so a forged size costs address space, not memory.
@@ -518,13 +524,13 @@ std::string WriteSigrokSession(const LogicData& data, ByteSink& sink)
     return sink.Write(archive.bytes) ? std::string() : std::string(SINK_FAILED);
 }
 
-LogicOpenResult OpenSigrokSession(const std::string& path)
+LogicOpenResult OpenSigrokSession(const std::string& path, const HoldLimit& limit)
 {
     std::string why;
     zip_source_t* source = FileSource(path, why);
     if (!source)
         return Failure{why};
-    return ReadFromSource(source, [](zip_t* za) { return ReadSession(za, MAX_HELD_SAMPLE_BYTES); });
+    return ReadFromSource(source, [&limit](zip_t* za) { return ReadSession(za, limit); });
 }
 
 LogicOpenResult StreamSigrokSession(const std::string& path, const LogicStreamCallbacks& to)
@@ -563,5 +569,5 @@ LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHel
     zip_error_fini(&error);
     if (!source)
         return Failure{"cannot read the archive"};
-    return ReadFromSource(source, [maxHeldBytes](zip_t* za) { return ReadSession(za, maxHeldBytes); });
+    return ReadFromSource(source, [maxHeldBytes](zip_t* za) { return ReadSession(za, HoldLimit{maxHeldBytes}); });
 }

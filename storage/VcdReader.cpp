@@ -87,7 +87,7 @@ bool OnGrid(const std::vector<Change>& changes, std::int64_t first, const VcdGri
     return true;
 }
 
-LogicOpenResult Read(std::string_view text, std::uint64_t maxHeldBytes)
+LogicOpenResult Read(std::string_view text, const HoldLimit& limit)
 {
     LogicOpenResult result;
     LogicData data;
@@ -247,9 +247,15 @@ LogicOpenResult Read(std::string_view text, std::uint64_t maxHeldBytes)
     }
     if (samples <= 0)
         Refuse("no samples in the file");
-    if (static_cast<std::uint64_t>(samples) > maxHeldBytes / data.unitSize)
+    if (static_cast<std::uint64_t>(samples) > limit.bytes / data.unitSize)
         Refuse("the file holds " + std::to_string(samples) + " samples, more than the " +
-               std::to_string(maxHeldBytes >> 20) + " MiB of samples that are held");
+               std::to_string(limit.bytes >> 20) + " MiB of samples that are held");
+    if (static_cast<std::uint64_t>(samples) > limit.samples) {
+        LogicOpenResult refused = Failure{"the file holds " + std::to_string(samples) + " samples, more than the " +
+                                          std::to_string(limit.samples) + " that are held"};
+        refused.samplesOverLimit = static_cast<std::uint64_t>(samples);
+        return refused;
+    }
     data.units.resize(static_cast<std::size_t>(samples) * data.unitSize);
     std::size_t next = 0;
     std::uint64_t level = 0;
@@ -269,19 +275,21 @@ LogicOpenResult Read(std::string_view text, std::uint64_t maxHeldBytes)
 
 LogicOpenResult DecodeVcd(std::string_view bytes) { return DecodeVcd(bytes, MAX_HELD_SAMPLE_BYTES); }
 
-LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes)
+LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes) { return DecodeVcd(bytes, HoldLimit{maxHeldBytes}); }
+
+LogicOpenResult DecodeVcd(std::string_view bytes, const HoldLimit& limit)
 {
     try {
-        return Read(bytes, maxHeldBytes);
+        return Read(bytes, limit);
     } catch (const std::runtime_error& e) {
         return Failure{e.what()};
     }
 }
 
-LogicOpenResult OpenVcd(const std::string& path)
+LogicOpenResult OpenVcd(const std::string& path, const HoldLimit& limit)
 {
     const ReadResult file = ReadFileCapped(path, MAX_VCD_BYTES);
     if (!file.Ok())
         return Failure{file.error};
-    return DecodeVcd(file.bytes);
+    return DecodeVcd(file.bytes, limit);
 }

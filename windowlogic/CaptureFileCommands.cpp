@@ -113,12 +113,11 @@ bool CaptureFileCommands::Save(const std::string& path, CaptureFormat format)
 
 bool CaptureFileCommands::Open(const std::string& path)
 {
-    LogicOpenResult opened = OpenLogicData(path);
-    std::string why = opened.error;
+    // A file longer than the window counts is refused before its samples are read.
+    LogicOpenResult opened = OpenLogicData(path, {MAX_HELD_SAMPLE_BYTES, MAX_RECORDING_SAMPLES});
+    std::string why = opened.samplesOverLimit > 0 ? TooLongForWindowText(opened.samplesOverLimit) : opened.error;
     if (opened.data && opened.data->SampleCount() == 0)
         why = "no samples in the file";
-    else if (opened.data && opened.data->SampleCount() > MAX_RECORDING_SAMPLES)
-        why = TooLongForWindowText(opened.data->SampleCount());
     if (!opened.data || !why.empty()) {
         window_.ShowMessage(MSG_OPEN_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
         return false;

@@ -80,6 +80,27 @@ TEST(LongRecording, OpensWholeAndShowsTheFirstSegment)
     }
 }
 
+// A reader refuses a file with more samples than its limit holds before it reads them, and
+// says how many there are, so that the window names them in its own words.
+TEST(LongRecording, MoreSamplesThanTheLimitAreRefusedBeforeReading)
+{
+    TempFolder dir;
+    const LogicData data = Pattern(5000, 16, true);
+    for (const CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd}) {
+        const std::string path = dir / (std::string("limit") + FormatExtension(format));
+        ASSERT_TRUE(SaveLogicData(data, path, format).Ok());
+        SCOPED_TRACE(path);
+        const LogicOpenResult refused = OpenLogicData(path, {MAX_HELD_SAMPLE_BYTES, 4999});
+        EXPECT_FALSE(refused.data);
+        EXPECT_EQ(refused.samplesOverLimit, 5000u);
+        EXPECT_NE(refused.error.find("5000 samples"), std::string::npos) << refused.error;
+        const LogicOpenResult held = OpenLogicData(path, {MAX_HELD_SAMPLE_BYTES, 5000});
+        ASSERT_TRUE(held.data) << held.error;
+        EXPECT_EQ(held.samplesOverLimit, 0u);
+        EXPECT_EQ(held.data->SampleCount(), 5000u);
+    }
+}
+
 TEST(LongRecording, SegmentHoldsTheSamplesAsked)
 {
     constexpr int HALF_ROOM = (SAMPLE_COUNT - 500) / 2;
