@@ -683,6 +683,24 @@ private slots:
         QVERIFY(Controls(form).Label7->text().startsWith(QString::fromUtf8("起始位置:%1 ").arg(start)));
         QCOMPARE(screen.CursorA(), std::optional<int>(start));
     }
+    // The table's times follow the recording's rate; without one it counts samples, as the overview
+    // does, and the exported times are left empty rather than made up.
+    void tableTimesFollowTheRecordingsRate()
+    {
+        auto store = std::make_shared<AnnotationStore>();
+        store->Add({1500, 1600, "uart-1", "uart", 0, 0, {"Data: 54", "54"}});
+        AnnotationTableModel table;
+        const auto cell = [&](int column) { return table.index(0, column).data().toString(); };
+        table.SetAnnotations(store, 0.5);
+        QCOMPARE(cell(AnnotationTableModel::StartTime), QString("750.00us"));
+        QCOMPARE(table.headerData(AnnotationTableModel::StartTime, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("开始时间"));
+        QVERIFY(table.Csv({0}).contains("1500,1600,750.000,800.000,"));
+        table.SetAnnotations(store, 0);
+        QCOMPARE(cell(AnnotationTableModel::StartTime), QString("1500"));
+        QCOMPARE(cell(AnnotationTableModel::EndTime), QString("1600"));
+        QCOMPARE(table.headerData(AnnotationTableModel::StartTime, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("开始样本"));
+        QVERIFY2(table.Csv({0}).contains("1500,1600,,,"), qPrintable(table.Csv({0})));
+    }
 };
 
 QTEST_MAIN(DecoderWindowTest)

@@ -62,6 +62,8 @@ int AnnotationTableModel::columnCount(const QModelIndex& parent) const { return 
 
 QString AnnotationTableModel::Time(std::uint64_t sample) const
 {
+    if (periodUs_ <= 0)
+        return QString::number(sample);
     // As the main window writes times: microseconds with two decimals and the locale's separator.
     return QString::fromStdString(FormatFixed(static_cast<long double>(sample) * periodUs_, 2,
                                               QLocale::system().decimalPoint().toStdString())) +
@@ -97,7 +99,10 @@ QVariant AnnotationTableModel::headerData(int section, Qt::Orientation orientati
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const HEADERS[ColumnCount] = {"开始时间", "结束时间", "行", "内容"};
-    return section >= 0 && section < ColumnCount ? QString::fromUtf8(HEADERS[section]) : QVariant();
+    static const char* const SAMPLE_HEADERS[ColumnCount] = {"开始样本", "结束样本", "行", "内容"};
+    if (section < 0 || section >= ColumnCount)
+        return {};
+    return QString::fromUtf8((periodUs_ > 0 ? HEADERS : SAMPLE_HEADERS)[section]);
 }
 
 namespace {
@@ -114,15 +119,16 @@ QString CsvField(QString field)
 QString AnnotationTableModel::Csv(const std::vector<int>& rows) const
 {
     QString csv = "start_sample,end_sample,start_us,end_us,row,text\r\n";
+    // Times with a point whatever the locale, so that other programs read them; none without a rate.
+    const auto us = [this](std::uint64_t sample) {
+        return periodUs_ > 0 ? QString::number(static_cast<double>(sample) * periodUs_, 'f', 3) : QString();
+    };
     for (int r : rows) {
         const std::size_t i = StoreIndex(r);
         const std::uint64_t start = store_->Start(i);
         const std::uint64_t end = store_->End(i);
-        // Times with a point whatever the locale, so that other programs read them.
-        csv += QString::number(start) + ',' + QString::number(end) + ',' +
-               QString::number(static_cast<double>(start) * periodUs_, 'f', 3) + ',' +
-               QString::number(static_cast<double>(end) * periodUs_, 'f', 3) + ',' + CsvField(RowName(r)) + ',' +
-               CsvField(Utf8(store_->FirstText(i))) + "\r\n";
+        csv += QString::number(start) + ',' + QString::number(end) + ',' + us(start) + ',' + us(end) + ',' +
+               CsvField(RowName(r)) + ',' + CsvField(Utf8(store_->FirstText(i))) + "\r\n";
     }
     return csv;
 }

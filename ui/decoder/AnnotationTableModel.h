@@ -21,7 +21,8 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // periodUs: the time of one sample, for the time columns. The store is shared, not copied.
+    // periodUs: the time of one sample, for the time columns; 0 when the rate is not known, and the
+    // columns then give sample numbers. The store is shared, not copied.
     void SetAnnotations(std::shared_ptr<const AnnotationStore> annotations, double periodUs);
     const AnnotationStore& Annotations() const { return *store_; }
     // The store's index of a table row: rows are in time order (decode/AnnotationText.h).

@@ -476,7 +476,8 @@ void DecoderWindow::Finished()
     const DecodeResult& r = outcome_->result;
     const QString status = OutcomeText(r, outcome_->annotations);
     auto kept = std::make_shared<const AnnotationStore>(std::move(outcome_->annotations));
-    model_->SetAnnotations(kept, screen_.CaptureOnScreen().RealPeriodUs());
+    // Times in the recording's own rate; a recording without one counts samples, as the overview does.
+    model_->SetAnnotations(kept, screen_.Recording()->RealPeriodUs());
     // The overview shows the same results, in the place of this window's previous ones.
     if (r.Ok() && !runOfOldCapture_)
         runOnScreen_ =
