@@ -36,15 +36,21 @@ JsonObject& JsonObject::Add(std::string_view key, const JsonObject& object) { re
 JsonObject& JsonObject::Add(std::string_view key, const std::vector<std::string>& texts)
 {
     std::string list;
-    for (const std::string& t : texts)
-        list += (list.empty() ? "" : ",") + JsonString(t);
+    for (const std::string& t : texts) {
+        if (!list.empty())
+            list += ',';
+        list += JsonString(t);
+    }
     return Raw(key, "[" + list + "]");
 }
 
 JsonObject& JsonObject::Add(std::string_view key, const std::vector<JsonObject>& objects)
 {
     std::string list;
-    for (const JsonObject& o : objects)
-        list += (list.empty() ? "" : ",") + o.Text();
+    for (const JsonObject& o : objects) {
+        if (!list.empty())
+            list += ',';
+        list += o.Text();
+    }
     return Raw(key, "[" + list + "]");
 }

@@ -106,7 +106,9 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<std:
     if (target.filename().empty())
         return Failure{"no file name given"};
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string tempName = "." + target.filename().string().substr(0, MAX_TEMP_STEM_BYTES) + ".XXXXXX";
+    std::string tempName(1, '.');
+    tempName += target.filename().string().substr(0, MAX_TEMP_STEM_BYTES);
+    tempName += ".XXXXXX";
     std::string temp = (folder / tempName).string();
 
     const int fd = ::mkstemp(temp.data());
