@@ -3,11 +3,20 @@
 // otherwise it stays until it is closed or terminated. With --chinese-caption it shows one
 // label with the window's title: the least any window with Chinese text loads (fontconfig, the
 // font database, the CJK face, shaping and glyphs), which the bare window never needs.
+// Built as bare_window_libraries it also loads the libraries the program links besides Qt
+// Widgets, each through one symbol, and nothing else of them.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
+
+#ifdef WITH_PROGRAM_LIBRARIES
+#include <QSvgGenerator>
+#include <glib.h>
+#include <usb.h>
+#include <zip.h>
+#endif
 
 namespace {
 class BareWindow final : public QWidget {
@@ -36,6 +45,14 @@ int main(int argc, char** argv)
         exitAfterPaint = exitAfterPaint || std::strcmp(argv[i], "--exit-after-paint") == 0;
         caption = caption || std::strcmp(argv[i], "--chinese-caption") == 0;
     }
+#ifdef WITH_PROGRAM_LIBRARIES
+    // Referenced, so that the linker keeps each library; none of them does any work.
+    [[maybe_unused]] static const void* volatile used;
+    used = reinterpret_cast<const void*>(&zip_libzip_version);
+    used = reinterpret_cast<const void*>(&g_key_file_new);
+    used = reinterpret_cast<const void*>(&usb_init);
+    const QSvgGenerator unusedGenerator;
+#endif
     BareWindow window(exitAfterPaint);
     window.resize(614, 485);
     if (caption)

@@ -3,6 +3,8 @@
 # window measured the same way in the same run.
 #
 #   bench/startup_memory.sh [BUILD_DIR] [RUNS]
+#   COMPARE_BUILD=OTHER_BUILD_DIR bench/startup_memory.sh ...   also an earlier build of the program,
+#                                                              measured alternately in the same run
 #
 # BUILD_DIR (default build-bench) must hold tavrel, bench/bare_window, bench/capture_memory and
 # bench/startup_probe.
@@ -16,13 +18,19 @@
 # Memory: "Maximum resident set size" from /usr/bin/time -v of bench/capture_memory (the real
 # window through a whole capture and a redraw) and of the bare window that ends after its
 # first paint. Both are also measured against the bare window with one Chinese caption
-# ("caption"): what any window with Chinese text needs before anything of the program's own.
+# ("caption"): what any window with Chinese text needs before anything of the program's own; and
+# against that window with the libraries the program links besides Qt Widgets loaded
+# ("libraries": libzip and what it brings, glib, libusb, Qt SVG), so that what they cost and what
+# is the program's own are told apart.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${2:-11}
 
-for f in "$build/tavrel" "$build/bench/bare_window" "$build/bench/capture_memory" "$build/bench/startup_probe"; do
+compare=${COMPARE_BUILD:-}
+needed=("$build/tavrel" "$build/bench/bare_window" "$build/bench/capture_memory" "$build/bench/startup_probe")
+[ -n "$compare" ] && needed+=("$compare/tavrel" "$compare/bench/capture_memory")
+for f in "${needed[@]}"; do
   [ -x "$f" ] || { echo "missing $f: build it first (scripts/bench.sh does)" >&2; exit 2; }
 done
 
@@ -73,13 +81,19 @@ echo "start-up on $DISPLAY: $runs runs each, alternating (after one warm-up run 
 probe_once warmup "${tavrel_pixels[@]}" -- "$build/tavrel"
 probe_once warmup "${bare_pixels[@]}" -- "$build/bench/bare_window"
 probe_once warmup "${bare_pixels[@]}" -- "$build/bench/bare_window" --chinese-caption
+libraries=$build/bench/bare_window_libraries
+names=(tavrel bare caption)
+[ -x "$libraries" ] && names+=(libraries) && probe_once warmup "${bare_pixels[@]}" -- "$libraries" --chinese-caption
+[ -n "$compare" ] && names+=(earlier) && probe_once warmup "${tavrel_pixels[@]}" -- "$compare/tavrel"
 for _ in $(seq "$runs"); do
   probe_once tavrel "${tavrel_pixels[@]}" -- "$build/tavrel"
   probe_once bare "${bare_pixels[@]}" -- "$build/bench/bare_window"
   probe_once caption "${bare_pixels[@]}" -- "$build/bench/bare_window" --chinese-caption
+  [ -x "$libraries" ] && probe_once libraries "${bare_pixels[@]}" -- "$libraries" --chinese-caption
+  [ -n "$compare" ] && probe_once earlier "${tavrel_pixels[@]}" -- "$compare/tavrel"
 done
 
-for name in tavrel bare caption; do
+for name in "${names[@]}"; do
   for key in painted_ms mapped_ms cpu_ms maxrss_kb; do
     echo "startup_${name}_${key}=$(field "$key" <"$work/$name.txt" | median)"
   done
@@ -102,8 +116,13 @@ for _ in $(seq "$runs"); do
   rss_once capture "$build/bench/capture_memory"
   rss_once bare "$build/bench/bare_window" --exit-after-paint
   rss_once caption "$build/bench/bare_window" --exit-after-paint --chinese-caption
+  [ -x "$libraries" ] && rss_once libraries "$libraries" --exit-after-paint --chinese-caption
+  [ -n "$compare" ] && rss_once earlier "$compare/bench/capture_memory"
 done
 grep -h '^capture_memory:' "$work/capture.out" >&2 || true
 echo "rss_capture_kb=$(median <"$work/rss_capture.txt")"
 echo "rss_bare_kb=$(median <"$work/rss_bare.txt")"
 echo "rss_caption_kb=$(median <"$work/rss_caption.txt")"
+[ -x "$libraries" ] && echo "rss_libraries_kb=$(median <"$work/rss_libraries.txt")"
+[ -n "$compare" ] && echo "rss_earlier_kb=$(median <"$work/rss_earlier.txt")"
+exit 0

@@ -6,6 +6,8 @@
 # code is 0 whenever every benchmark ran.
 #
 #   scripts/bench.sh [BUILD_DIR]        (default build-bench)
+#   COMPARE_BUILD=DIR scripts/bench.sh  also start-up and peak memory of the program built in DIR
+#                                       (an earlier commit's Release tree), in the same run
 #
 # The raw output of every benchmark is kept in BUILD_DIR/bench-results/. The machine should be
 # otherwise idle: other load shows up in the wall-clock figures.
@@ -20,7 +22,7 @@ cmake --preset bench -B "$build" >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
 # Every benchmark program; those of parts not in this tree yet are skipped ("not built").
-programs=(tavrel tavrel-emulator bench_view bench_readback bench_readback_libusb bench_scroll bare_window
+programs=(tavrel tavrel-emulator bare_window_libraries bench_view bench_readback bench_readback_libusb bench_scroll bare_window
   capture_memory startup_probe bench_files bench_overview bench_decode bench_long_capture bench_cli_capture)
 known=$(ninja -C "$build" -t targets all 2>/dev/null | sed -n 's/^\([^:]*\): .*/\1/p')
 targets=()
