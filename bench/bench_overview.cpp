@@ -16,6 +16,9 @@
 #include "MeasureText.h"
 #include "OverviewPicture.h"
 #include "OverviewCanvas.h"
+#include "OverviewWindow.h"
+#include "ScreenCapture.h"
+#include "ScreenModel.h"
 #include "PatternSearch.h"
 #include "bench/WindowBench.h"
 #include "EmulatedAnalyzer.h"
@@ -221,6 +224,39 @@ void BM_ZoomToFit(benchmark::State& st)
     }
 }
 
+// The overview of a recording of 10 million samples on 16 channels (as a session of another
+// analyzer opens), from nothing to its first painted picture: the window made, the summaries of
+// both groups of channels built, laid out and painted.
+void BM_OverviewFirstPicture_LongWide(benchmark::State& st)
+{
+    const std::vector<std::uint8_t> low = LongCapture(10'000'000);
+    auto data = std::make_shared<LogicData>();
+    data->unitSize = 2;
+    data->channelNames = DefaultChannelNameList(16);
+    data->sampling = SamplingSetting{0.1, std::nullopt};
+    data->units.resize(low.size() * 2);
+    for (std::size_t i = 0; i < low.size(); ++i) {
+        data->units[2 * i] = low[i];
+        data->units[2 * i + 1] = low[(i + 1000) % low.size()];
+    }
+    QWidget mainWindow;
+    ScreenModel model;
+    ShowRecording(model.Screen(), data);
+    model.Screen().Taken = true;
+    model.CaptureReplaced();
+    for (auto _ : st) {
+        OverviewWindow overview(model, mainWindow);
+        PaintCounter paints(overview.Canvas);
+        overview.show();
+        while (paints.Count() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        st.PauseTiming();
+        overview.close();
+        QCoreApplication::processEvents();
+        st.ResumeTiming();
+    }
+}
+
 // D1 rising while D2 .. D8 are high: never, so the search goes from the first sample to the last.
 void BM_PatternSearch(benchmark::State& st)
 {
@@ -268,6 +304,7 @@ BENCHMARK(BM_Traces)->Arg(1000)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Toggling)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Random)->Apply(Aggregated);
+BENCHMARK(BM_OverviewFirstPicture_LongWide)->Apply(Aggregated)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZoomToFit)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
 BENCHMARK(BM_PatternSearch)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
 
