@@ -112,8 +112,8 @@ void BM_Repaint_DecodedRows(benchmark::State& st)
     }
 }
 
-// The same overview on the screen, repainted and uploaded, against a plain widget that uploads a
-// picture of the same size in the same run (its floor on this X server).
+// The same overview on the screen, repainted and uploaded as cursor A moves, against a plain
+// widget that uploads a picture of the same size in the same run (its floor on this X server).
 void BM_RepaintShown_DecodedRows(benchmark::State& st)
 {
     constexpr int COLUMNS_WIDE = 1920, ROWS = 3, ANNOTATIONS = 16'000;
@@ -148,11 +148,14 @@ void BM_RepaintShown_DecodedRows(benchmark::State& st)
     }
     shown->resize(size);
     ShowAndSettle(window);
+    // Each repaint shows something new: cursor A one sample further, as a drag moves it.
+    int step = 0;
     for (auto _ : st) {
         if (plain)
             plain->Clear(true);
         else
-            shown->update();
+            static_cast<OverviewCanvas*>(shown)->SetCursors(3000 + step++ % 1000, 9000);
+        shown->update();
         QCoreApplication::processEvents();
     }
     st.SetLabel(bare ? "bare picture" : "overview");
