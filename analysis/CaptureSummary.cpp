@@ -21,50 +21,74 @@ std::uint64_t Transpose8x8(std::uint64_t x)
 
 }  // namespace
 
-CaptureSummary::CaptureSummary(std::span<const std::uint8_t> samples)
-    : count_(static_cast<int>(samples.size())), samples_(samples.begin(), samples.end())
+CaptureSummary::CaptureSummary(std::span<const std::uint8_t> samples) : count_(static_cast<int>(samples.size()))
 {
-    // The block pyramid: level 1 from the samples, each further level from the one below.
-    const std::uint8_t* lowerAny = samples_.data();
-    const std::uint8_t* lowerAll = samples_.data();
-    std::size_t lowerCount = samples_.size();
-    while (lowerCount > 1) {
-        const std::size_t count = (lowerCount + 1) / 2;
-        std::vector<std::uint8_t> any(count);
-        std::vector<std::uint8_t> all(count);
-        for (std::size_t i = 0; i + 1 < lowerCount; i += 2) {
-            any[i / 2] = lowerAny[i] | lowerAny[i + 1];
-            all[i / 2] = lowerAll[i] & lowerAll[i + 1];
+    constexpr std::uint64_t ALL = ~std::uint64_t{0};
+    const std::size_t wholeWords = samples.size() / 64;
+    const std::size_t words = (samples.size() + 63) / 64;
+    for (auto& plane : planes_)
+        plane.assign(words, 0);
+
+    // The planes, eight samples at a time, and the first level of the pyramid, one word at a time.
+    std::vector<std::uint8_t> any(wholeWords), all(wholeWords);
+    for (std::size_t w = 0; w < wholeWords; ++w) {
+        std::array<std::uint64_t, CHANNEL_COUNT> bits{};
+        for (unsigned j = 0; j < 8; ++j) {
+            std::uint64_t eight;
+            std::memcpy(&eight, samples.data() + w * 64 + j * 8, 8);
+            if constexpr (std::endian::native == std::endian::big)
+                eight = __builtin_bswap64(eight);
+            const std::uint64_t channels = Transpose8x8(eight);
+            for (int c = 0; c < CHANNEL_COUNT; ++c)
+                bits[c] |= ((channels >> (8 * c)) & 0xFF) << (8 * j);
         }
-        if (lowerCount % 2) {
-            any.back() = lowerAny[lowerCount - 1];
-            all.back() = lowerAll[lowerCount - 1];
+        unsigned anyByte = 0, allByte = 0;
+        for (int c = 0; c < CHANNEL_COUNT; ++c) {
+            planes_[c][w] = bits[c];
+            anyByte |= unsigned{bits[c] != 0} << c;
+            allByte |= unsigned{bits[c] == ALL} << c;
+        }
+        any[w] = static_cast<std::uint8_t>(anyByte);
+        all[w] = static_cast<std::uint8_t>(allByte);
+    }
+    for (std::size_t i = wholeWords * 64; i < samples.size(); ++i)
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            planes_[c][i / 64] |= std::uint64_t{(samples[i] >> c) & 1u} << (i % 64);
+
+    // Each further level from the one below.
+    while (!any.empty()) {
+        const std::size_t count = any.size() / 2;
+        std::vector<std::uint8_t> upperAny(count), upperAll(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            upperAny[i] = any[2 * i] | any[2 * i + 1];
+            upperAll[i] = all[2 * i] & all[2 * i + 1];
         }
         anyHigh_.push_back(std::move(any));
         allHigh_.push_back(std::move(all));
-        lowerAny = anyHigh_.back().data();
-        lowerAll = allHigh_.back().data();
-        lowerCount = count;
+        any = std::move(upperAny);
+        all = std::move(upperAll);
     }
+}
 
-    // The bit planes, eight samples at a time.
-    const std::size_t words = (samples_.size() + 63) / 64;
-    for (auto& plane : planes_)
-        plane.assign(words, 0);
-    const std::size_t whole = samples_.size() / 8 * 8;
-    for (std::size_t i = 0; i < whole; i += 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, samples_.data() + i, 8);
-        if constexpr (std::endian::native == std::endian::big)
-            eight = __builtin_bswap64(eight);
-        const std::uint64_t channels = Transpose8x8(eight);
-        const unsigned shift = i % 64;
-        for (int c = 0; c < CHANNEL_COUNT; ++c)
-            planes_[c][i / 64] |= ((channels >> (8 * c)) & 0xFF) << shift;
+std::uint8_t CaptureSummary::Sample(int sample) const
+{
+    const std::size_t word = static_cast<unsigned>(sample) / 64;
+    const unsigned bit = sample % 64;
+    unsigned byte = 0;
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+        byte |= static_cast<unsigned>((planes_[c][word] >> bit) & 1u) << c;
+    return static_cast<std::uint8_t>(byte);
+}
+
+RangeLevels CaptureSummary::WordLevels(std::size_t word, std::uint64_t mask) const
+{
+    unsigned any = 0, all = 0;
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        const std::uint64_t bits = planes_[c][word] & mask;
+        any |= unsigned{bits != 0} << c;
+        all |= unsigned{bits == mask} << c;
     }
-    for (std::size_t i = whole; i < samples_.size(); ++i)
-        for (int c = 0; c < CHANNEL_COUNT; ++c)
-            planes_[c][i / 64] |= std::uint64_t{(samples_[i] >> c) & 1u} << (i % 64);
+    return {static_cast<std::uint8_t>(any), static_cast<std::uint8_t>(all)};
 }
 
 RangeLevels CaptureSummary::Levels(int first, int end) const
@@ -73,23 +97,45 @@ RangeLevels CaptureSummary::Levels(int first, int end) const
     end = std::min(end, count_);
     if (first >= end)
         return {};
+    constexpr std::uint64_t ALL = ~std::uint64_t{0};
+    const std::size_t firstWord = static_cast<unsigned>(first) / 64;
+    const std::size_t endWord = static_cast<unsigned>(end) / 64;
+    const unsigned firstBit = first % 64;
+    const unsigned endBit = end % 64;
+    if (firstWord == endWord)
+        return WordLevels(firstWord, (ALL << firstBit) & (ALL >> (64 - endBit)));
+
     RangeLevels levels{0, 0xFF};
+    const auto add = [&levels](RangeLevels part) {
+        levels.anyHigh |= part.anyHigh;
+        levels.allHigh &= part.allHigh;
+    };
+    // The partial words at both ends from the planes, the whole words between from the pyramid.
+    std::size_t at = firstWord;
+    if (firstBit != 0)
+        add(WordLevels(at++, ALL << firstBit));
+    if (endBit != 0)
+        add(WordLevels(endWord, ALL >> (64 - endBit)));
     // Largest aligned blocks that fit, from left to right: at most two per level.
-    int at = first;
-    while (at < end) {
-        int level = at == 0 ? 31 : std::countr_zero(static_cast<unsigned>(at));
-        while (level > 0 && (level > static_cast<int>(anyHigh_.size()) || at + (1 << level) > end))
+    const int top = static_cast<int>(anyHigh_.size()) - 1;
+    while (at < endWord) {
+        int level = at == 0 ? top : std::min(std::countr_zero(at), top);
+        while (at + (std::size_t{1} << level) > endWord)
             --level;
-        if (level == 0) {
-            levels.anyHigh |= samples_[at];
-            levels.allHigh &= samples_[at];
-        } else {
-            levels.anyHigh |= anyHigh_[level - 1][at >> level];
-            levels.allHigh &= allHigh_[level - 1][at >> level];
-        }
-        at += 1 << level;
+        add({anyHigh_[level][at >> level], allHigh_[level][at >> level]});
+        at += std::size_t{1} << level;
     }
     return levels;
+}
+
+std::size_t CaptureSummary::Bytes() const
+{
+    std::size_t bytes = sizeof(*this);
+    for (const auto& plane : planes_)
+        bytes += plane.capacity() * sizeof(std::uint64_t);
+    for (std::size_t k = 0; k < anyHigh_.size(); ++k)
+        bytes += anyHigh_[k].capacity() + allHigh_[k].capacity() + 2 * sizeof(std::vector<std::uint8_t>);
+    return bytes;
 }
 
 void ColumnLevels(const CaptureSummary& summary, const ColumnMap& map, std::vector<RangeLevels>& out)

@@ -1,11 +1,14 @@
 #pragma once
-// A summary of one capture, made once per capture (and again after the filter), so that any
-// range of samples is answered in a few steps whatever its length:
-//  - the OR and AND of the sample bytes over aligned blocks of 2, 4, 8, ... samples, which tell
-//    for all eight channels at once whether a channel is low, high or both within a range;
+// A summary of one group of eight channels of a capture, made once per capture (and again after
+// the filter), so that any range of samples is answered in a few steps whatever its length, in
+// little more memory than one bit per channel-sample:
 //  - each channel's samples as a bit plane, which the measurements and the edge search walk
-//    64 samples at a time.
+//    64 samples at a time, and which are the samples themselves (no byte copy is kept);
+//  - the OR and AND of the sample bytes over aligned blocks of 64, 128, 256, ... samples, which
+//    tell for all eight channels at once whether a channel is low, high or both within a range;
+//    the partial blocks at the ends of a range are read from the planes under word masks.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,20 +42,28 @@ public:
     // Levels over the samples from first up to end (clamped to the capture); an empty range is all low.
     RangeLevels Levels(int first, int end) const;
 
-    bool High(int channel, int sample) const { return (samples_[sample] >> channel) & 1u; }
-    std::uint8_t Sample(int sample) const { return samples_[sample]; }
+    bool High(int channel, int sample) const
+    {
+        return (planes_[channel][static_cast<unsigned>(sample) / 64] >> (sample % 64)) & 1u;
+    }
+    std::uint8_t Sample(int sample) const;
 
     // Channel 0 to 7: bit (i % 64) of word (i / 64) is the level of sample i; bits past the end are 0.
     std::span<const std::uint64_t> Plane(int channel) const { return planes_[channel]; }
 
+    // The memory the summary holds, for the benchmarks and tests that keep it small.
+    std::size_t Bytes() const;
+
 private:
+    // The levels of the samples of one word whose bits are set in mask (not 0).
+    RangeLevels WordLevels(std::size_t word, std::uint64_t mask) const;
+
     int count_ = 0;
-    std::vector<std::uint8_t> samples_;
-    // Level k (k >= 1) holds one OR and one AND byte per aligned block of 2^k samples;
-    // a last, partial block covers only the samples that exist.
+    std::array<std::vector<std::uint64_t>, CHANNEL_COUNT> planes_;
+    // Level k holds one OR and one AND byte per aligned block of 2^k whole words (64 * 2^k
+    // samples); a block reaching past the last whole word is left out, as no range asks for it.
     std::vector<std::vector<std::uint8_t>> anyHigh_;
     std::vector<std::vector<std::uint8_t>> allHigh_;
-    std::array<std::vector<std::uint64_t>, CHANNEL_COUNT> planes_;
 };
 
 // How a range of samples falls onto pixel columns: column c shows the samples from FirstSample(c)

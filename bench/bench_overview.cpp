@@ -260,6 +260,21 @@ void BM_OverviewFirstPicture_LongWide(benchmark::State& st)
     }
 }
 
+// The summary of a long recording, made once per group of eight channels: its time, and the
+// memory it holds per sample beside the recording's one byte per sample of the group.
+void BM_Summary_Long(benchmark::State& st)
+{
+    const std::vector<std::uint8_t> samples = LongCapture(static_cast<int>(st.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : st) {
+        CaptureSummary summary(samples);
+        bytes = summary.Bytes();
+        benchmark::DoNotOptimize(summary.Plane(7).data());
+        benchmark::ClobberMemory();
+    }
+    st.counters["bytes_per_sample"] = static_cast<double>(bytes) / static_cast<double>(samples.size());
+}
+
 // D1 rising while D2 .. D8 are high: never, so the search goes from the first sample to the last.
 void BM_PatternSearch(benchmark::State& st)
 {
@@ -309,6 +324,7 @@ BENCHMARK(BM_MeasurementTable_Toggling)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Random)->Apply(Aggregated);
 BENCHMARK(BM_OverviewFirstPicture_LongWide)->Apply(Aggregated)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZoomToFit)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
+BENCHMARK(BM_Summary_Long)->Arg(10'000'000)->Apply(Aggregated);
 BENCHMARK(BM_PatternSearch)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sample shows in every pixel column that holds it, at every zoom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,22 @@ std::vector<std::uint8_t> RandomSamples(int count, unsigned seed)
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(count));
     for (auto& s : samples)
         s = static_cast<std::uint8_t>(rng());
+    return samples;
+}
+
+// Channel c keeps its level for about 4^c samples at a time, so that ranges of every length,
+// from one sample to the whole capture, find some channels low, some high and some changing.
+std::vector<std::uint8_t> RunSamples(int count, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(count));
+    unsigned levels = 0;
+    for (auto& s : samples) {
+        for (int c = 0; c < CHANNEL_COUNT; ++c)
+            if (rng() % (1u << (2 * c)) == 0)
+                levels ^= 1u << c;
+        s = static_cast<std::uint8_t>(levels);
+    }
     return samples;
 }
 
@@ -213,4 +230,49 @@ TEST(OverviewTraces, HiddenChannelsGiveUpTheirRows)
             want = colors.rowRule;
         EXPECT_EQ(pixels[y * kWidth + 1], want) << "y " << y;
     }
+}
+
+// The planes are the only copy of the samples and the pyramid starts at whole words, so every
+// answer mixes word masks at the ends of a range with blocks between: random ranges of a capture
+// whose length is not a multiple of 64, and the lengths where the masks and blocks meet.
+TEST(CaptureSummary, RandomRangesAgreeWithTheSamplesAndTheSummaryStaysSmall)
+{
+    constexpr int kCount = 64 * 1000 + 37;
+    const auto samples = RunSamples(kCount, 26);
+    const CaptureSummary summary(samples);
+    ASSERT_EQ(summary.SampleCount(), kCount);
+
+    std::mt19937 rng(2026);
+    const auto at = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    struct Row {
+        const char* what;
+        int length;       // -1: any length
+        bool touchesEnd;  // the range ends at the last sample
+    } rows[] = {{"empty", 0, false},   {"one sample", 1, false},  {"63 samples", 63, false},
+                {"one word", 64, false}, {"65 samples", 65, false}, {"two words less one", 127, false},
+                {"any length", -1, false}, {"one sample at the end", 1, true}, {"63 at the end", 63, true},
+                {"64 at the end", 64, true}, {"65 at the end", 65, true},  {"any length to the end", -1, true}};
+    for (const Row& r : rows)
+        for (int trial = 0; trial < 300; ++trial) {
+            // Any length: as many short ranges as long ones.
+            const int length = r.length >= 0 ? r.length : std::min(kCount, at(0, 1 << at(0, 17)));
+            const int first = r.touchesEnd ? kCount - length : at(0, kCount - length);
+            const int end = first + length;
+            const RangeLevels want = NaiveLevels(samples, first, end);
+            const RangeLevels got = summary.Levels(first, end);
+            ASSERT_EQ(got.anyHigh, want.anyHigh) << r.what << ", range " << first << ".." << end;
+            ASSERT_EQ(got.allHigh, want.allHigh) << r.what << ", range " << first << ".." << end;
+            if (length > 0) {
+                const int sample = at(first, end - 1);
+                ASSERT_EQ(summary.Sample(sample), samples[sample]) << "sample " << sample;
+                const int channel = at(0, CHANNEL_COUNT - 1);
+                ASSERT_EQ(summary.High(channel, sample), ((samples[sample] >> channel) & 1u) != 0)
+                    << "channel " << channel << ", sample " << sample;
+            }
+        }
+    // The last samples, where the planes end in a partial word.
+    for (int s = kCount - 70; s < kCount; ++s)
+        ASSERT_EQ(summary.Sample(s), samples[s]) << "sample " << s;
+
+    EXPECT_LE(static_cast<double>(summary.Bytes()) / kCount, 1.1);
 }
