@@ -39,15 +39,18 @@ int CountHigh(std::span<const std::uint64_t> plane, int first, int end)
     return count;
 }
 
-// Above this many edges in a range, pulses are short and a search over pulse lengths, all
+// Above this many edges in a range, pulses may be short and a search over pulse lengths, all
 // positions at once, beats visiting every edge.
 constexpr int MANY_EDGES = 4096;
+// What visiting one edge costs against looking at one word for one pulse length.
+constexpr int EDGE_VISIT_COST = 2;
 
 // The shortest run that starts at an edge of `starts` and ends at the next edge, which is one
-// of `ends`: the smallest L with a start at i and an end at i+L, for L below 64.
-std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends)
+// of `ends`: the smallest L with a start at i and an end at i+L, for L up to `longest` (below 64).
+std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends,
+                                       int longest)
 {
-    for (int length = 1; length < 64; ++length)
+    for (int length = 1; length <= longest; ++length)
         for (std::size_t w = 0; w < starts.size(); ++w) {
             const std::uint64_t next = w + 1 < ends.size() ? ends[w + 1] << (64 - length) : 0;
             if (starts[w] & ((ends[w] >> length) | next))
@@ -98,9 +101,14 @@ ChannelMeasurement Measure(Channel channel, int first, int end)
     }
 
     // Runs between neighbouring edges are whole pulses: high after a rise, low after a fall.
-    if (m.risingEdges + m.fallingEdges > MANY_EDGES) {
-        m.shortestHighSamples = ShortestRunByLength(rising, falling);
-        m.shortestLowSamples = ShortestRunByLength(falling, rising);
+    // Each pulse length tried costs a pass over the words: lengths are tried only while that
+    // costs less than visiting every edge, which finds any length.
+    const int edges = m.risingEdges + m.fallingEdges;
+    if (edges > MANY_EDGES) {
+        const auto words = static_cast<std::int64_t>(rising.size());
+        const int longest = static_cast<int>(std::min<std::int64_t>(std::int64_t{EDGE_VISIT_COST} * edges / words, 63));
+        m.shortestHighSamples = ShortestRunByLength(rising, falling, longest);
+        m.shortestLowSamples = ShortestRunByLength(falling, rising, longest);
     }
     if (!m.shortestHighSamples || !m.shortestLowSamples) {
         int lastEdge = -1;
