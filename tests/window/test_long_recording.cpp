@@ -26,6 +26,7 @@
 #include "WindowTexts.h"
 #include "support/MainControls.h"
 #include "tests/support/AnalyzerOnBus.h"
+#include "tests/support/ModalCatcher.h"
 
 namespace {
 
@@ -336,6 +337,45 @@ private slots:
         QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(samples - 10000 + 300));
         QTest::keyClick(window, Qt::Key_P);
         QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(samples - 10000));
+    }
+
+    // A read-back after a wide recording: eight rows, entries and fields again, as for any read-back,
+    // with nothing left of the wider recording's channels.
+    void aReadBackAfterAWideRecordingHasEightChannelsAgain()
+    {
+        Rig rig(WideRecording(60000));
+        ModalCatcher catcher;  // "设置采样参数" says OK in a box
+        OverviewWindow* window = rig.Open();
+        QVERIFY(window);
+        window->SelectChannel(D20);
+        window->SetChannelShown(D12, false);
+        SamplePattern pattern;
+        pattern.Set(D20, PinCondition::High);
+        window->Pattern->SetPattern(pattern);
+
+        QTest::mouseClick(Controls(rig.form).Button2, Qt::LeftButton);  // 连接
+        QTest::mouseClick(Controls(rig.form).Button4, Qt::LeftButton);  // 设置采样参数
+        QTest::mouseClick(Controls(rig.form).Button1, Qt::LeftButton);  // 开始采样
+        rig.bus.clock.Advance(1'000'000);
+        QTest::mouseClick(Controls(rig.form).Button3, Qt::LeftButton);  // 回传数据
+        QCOMPARE(rig.screen.RecordingSamples(), SAMPLE_COUNT);
+
+        QCOMPARE(window->ChannelCount(), CHANNEL_COUNT);
+        QCOMPARE(window->Table->rowCount(), CHANNEL_COUNT);
+        QCOMPARE(window->ChannelsMenu->actions().size(), CHANNEL_COUNT + 2);
+        QCOMPARE(window->Canvas->Geometry().RowCount(), CHANNEL_COUNT);
+        QVERIFY(window->SelectedChannel() < CHANNEL_COUNT);
+        QCOMPARE(window->Table->currentRow(), window->SelectedChannel());
+        // The eight fields side by side without a scroll bar, and a pattern over them alone.
+        PatternBar* bar = window->Pattern;
+        QCOMPARE(bar->ChannelCount(), CHANNEL_COUNT);
+        QCOMPARE(bar->PinsArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(bar->Pattern() == SamplePattern{});
+        const QRect fields = bar->PinsArea->viewport()->rect();
+        for (QComboBox* pin : bar->Pins)
+            QVERIFY(fields.contains(QRect(pin->mapTo(bar->PinsArea->viewport(), QPoint()), pin->size())));
+        QVERIFY(window->FindPattern(true));  // every sample matches an empty pattern
+        QCOMPARE(window->CursorA(), std::optional<int>(0));
     }
 };
 
