@@ -101,13 +101,13 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     RangeLabel = new QLabel(viewer);
     RangeLabel->setAccessibleName(QString::fromUtf8("测量范围"));
     Table = new QTableWidget(CHANNEL_COUNT, 7, viewer);
-    // Eight rows in view; a wider recording's further rows scroll.
     Table->setAccessibleName(QString::fromUtf8("测量表"));
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Eight rows in view; a wider recording's further rows scroll.
     Table->setFixedHeight(Table->horizontalHeader()->sizeHint().height() + CHANNEL_COUNT * 22 + 4);
     for (int r = 0; r < CHANNEL_COUNT; ++r)
         Table->setRowHeight(r, 22);
