@@ -39,15 +39,18 @@ int CountHigh(std::span<const std::uint64_t> plane, int first, int end)
     return count;
 }
 
-// Above this many edges in a range, pulses are short and a search over pulse lengths, all
+// Above this many edges in a range, pulses may be short and a search over pulse lengths, all
 // positions at once, beats visiting every edge.
 constexpr int MANY_EDGES = 4096;
+// What visiting one edge costs against looking at one word for one pulse length.
+constexpr int EDGE_VISIT_COST = 2;
 
 // The shortest run that starts at an edge of `starts` and ends at the next edge, which is one
-// of `ends`: the smallest L with a start at i and an end at i+L, for L below 64.
-std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends)
+// of `ends`: the smallest L with a start at i and an end at i+L, for L up to `longest` (below 64).
+std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends,
+                                       int longest)
 {
-    for (int length = 1; length < 64; ++length)
+    for (int length = 1; length <= longest; ++length)
         for (std::size_t w = 0; w < starts.size(); ++w) {
             const std::uint64_t next = w + 1 < ends.size() ? ends[w + 1] << (64 - length) : 0;
             if (starts[w] & ((ends[w] >> length) | next))
@@ -56,16 +59,21 @@ std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts,
     return std::nullopt;
 }
 
-}  // namespace
+// One channel's samples: its bit plane and how many samples it holds.
+struct Channel {
+    std::span<const std::uint64_t> plane;
+    int sampleCount = 0;
+};
 
-ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, int first, int end)
+ChannelMeasurement Measure(Channel channel, int first, int end)
 {
+    const int sampleCount = channel.sampleCount;
     first = std::max(first, 0);
-    end = std::min(end, summary.SampleCount());
+    end = std::min(end, sampleCount);
     ChannelMeasurement m;
     if (first >= end)
         return m;
-    const std::span<const std::uint64_t> plane = summary.Plane(channel);
+    const std::span<const std::uint64_t> plane = channel.plane;
 
     // Rising and falling edges at first+1 .. end-1, word by word from the range's first word.
     const int firstWord = first / 64;
@@ -93,14 +101,19 @@ ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, in
     }
 
     // Runs between neighbouring edges are whole pulses: high after a rise, low after a fall.
-    if (m.risingEdges + m.fallingEdges > MANY_EDGES) {
-        m.shortestHighSamples = ShortestRunByLength(rising, falling);
-        m.shortestLowSamples = ShortestRunByLength(falling, rising);
+    // Each pulse length tried costs a pass over the words: lengths are tried only while that
+    // costs less than visiting every edge, which finds any length.
+    const int edges = m.risingEdges + m.fallingEdges;
+    if (edges > MANY_EDGES) {
+        const auto words = static_cast<std::int64_t>(rising.size());
+        const int longest = static_cast<int>(std::min<std::int64_t>(std::int64_t{EDGE_VISIT_COST} * edges / words, 63));
+        m.shortestHighSamples = ShortestRunByLength(rising, falling, longest);
+        m.shortestLowSamples = ShortestRunByLength(falling, rising, longest);
     }
     if (!m.shortestHighSamples || !m.shortestLowSamples) {
         int lastEdge = -1;
         bool highAfterLastEdge = false;
-        int shortest[2] = {summary.SampleCount() + 1, summary.SampleCount() + 1};  // low, high
+        int shortest[2] = {sampleCount + 1, sampleCount + 1};  // low, high
         for (std::size_t i = 0; i < rising.size(); ++i) {
             std::uint64_t edges = rising[i] | falling[i];
             while (edges) {
@@ -113,9 +126,9 @@ ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, in
                 edges &= edges - 1;
             }
         }
-        if (shortest[1] <= summary.SampleCount())
+        if (shortest[1] <= sampleCount)
             m.shortestHighSamples = shortest[1];
-        if (shortest[0] <= summary.SampleCount())
+        if (shortest[0] <= sampleCount)
             m.shortestLowSamples = shortest[0];
     }
 
@@ -128,38 +141,30 @@ ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, in
     return m;
 }
 
-ChannelMeasurements MeasureChannels(const CaptureSummary& summary, int first, int end)
-{
-    ChannelMeasurements all;
-    for (int c = 0; c < CHANNEL_COUNT; ++c)
-        all[c] = MeasureChannel(summary, c, first, end);
-    return all;
-}
-
-std::optional<int> NextEdge(const CaptureSummary& summary, int channel, int from)
+std::optional<int> NextEdgeOf(Channel channel, int from)
 {
     const int start = std::max(from + 1, 1);
-    if (start >= summary.SampleCount())
+    if (start >= channel.sampleCount)
         return std::nullopt;
-    const std::span<const std::uint64_t> plane = summary.Plane(channel);
+    const std::span<const std::uint64_t> plane = channel.plane;
     for (std::size_t w = static_cast<std::size_t>(start / 64); w < plane.size(); ++w) {
         std::uint64_t edges = EdgeWord(plane, w);
         if (w == static_cast<std::size_t>(start / 64))
             edges &= BitsFrom(start % 64);
         if (w + 1 == plane.size())
-            edges &= BitsBelow(summary.SampleCount() - 64 * static_cast<int>(w));
+            edges &= BitsBelow(channel.sampleCount - 64 * static_cast<int>(w));
         if (edges)
             return 64 * static_cast<int>(w) + std::countr_zero(edges);
     }
     return std::nullopt;
 }
 
-std::optional<int> PreviousEdge(const CaptureSummary& summary, int channel, int from)
+std::optional<int> PreviousEdgeOf(Channel channel, int from)
 {
-    const int last = std::min(from - 1, summary.SampleCount() - 1);
+    const int last = std::min(from - 1, channel.sampleCount - 1);
     if (last < 1)
         return std::nullopt;
-    const std::span<const std::uint64_t> plane = summary.Plane(channel);
+    const std::span<const std::uint64_t> plane = channel.plane;
     for (int w = last / 64; w >= 0; --w) {
         std::uint64_t edges = EdgeWord(plane, static_cast<std::size_t>(w));
         if (w == last / 64)
@@ -168,6 +173,57 @@ std::optional<int> PreviousEdge(const CaptureSummary& summary, int channel, int 
             return 64 * w + 63 - std::countl_zero(edges);
     }
     return std::nullopt;
+}
+
+Channel ChannelOf(const CaptureSummary& summary, int channel) { return {summary.Plane(channel), summary.SampleCount()}; }
+Channel ChannelOf(const ChannelGroups& groups, int channel) { return {groups.Plane(channel), groups.SampleCount()}; }
+
+}  // namespace
+
+ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, int first, int end)
+{
+    return Measure(ChannelOf(summary, channel), first, end);
+}
+
+ChannelMeasurement MeasureChannel(const ChannelGroups& groups, int channel, int first, int end)
+{
+    return Measure(ChannelOf(groups, channel), first, end);
+}
+
+ChannelMeasurements MeasureChannels(const CaptureSummary& summary, int first, int end)
+{
+    ChannelMeasurements all;
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+        all[c] = MeasureChannel(summary, c, first, end);
+    return all;
+}
+
+std::vector<ChannelMeasurement> MeasureChannels(const ChannelGroups& groups, int first, int end)
+{
+    std::vector<ChannelMeasurement> all(static_cast<std::size_t>(groups.channelCount));
+    for (int c = 0; c < groups.channelCount; ++c)
+        all[static_cast<std::size_t>(c)] = MeasureChannel(groups, c, first, end);
+    return all;
+}
+
+std::optional<int> NextEdge(const CaptureSummary& summary, int channel, int from)
+{
+    return NextEdgeOf(ChannelOf(summary, channel), from);
+}
+
+std::optional<int> NextEdge(const ChannelGroups& groups, int channel, int from)
+{
+    return NextEdgeOf(ChannelOf(groups, channel), from);
+}
+
+std::optional<int> PreviousEdge(const CaptureSummary& summary, int channel, int from)
+{
+    return PreviousEdgeOf(ChannelOf(summary, channel), from);
+}
+
+std::optional<int> PreviousEdge(const ChannelGroups& groups, int channel, int from)
+{
+    return PreviousEdgeOf(ChannelOf(groups, channel), from);
 }
 
 CursorSpan MeasureSpan(int a, int b, double periodUs)

@@ -7,8 +7,10 @@
 // and a pulse counts only when both its edges lie in the range.
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "CaptureSummary.h"
+#include "ChannelGroups.h"
 
 struct ChannelMeasurement {
     int risingEdges = 0;
@@ -26,13 +28,19 @@ struct ChannelMeasurement {
 
 using ChannelMeasurements = std::array<ChannelMeasurement, CHANNEL_COUNT>;
 
-// Channel 0 to 7; the range is clamped to the capture.
+// Channel 0 to 7 of one summary, or any of a wider recording's groups; the range is clamped to
+// the capture.
 ChannelMeasurement MeasureChannel(const CaptureSummary& summary, int channel, int first, int end);
+ChannelMeasurement MeasureChannel(const ChannelGroups& groups, int channel, int first, int end);
 ChannelMeasurements MeasureChannels(const CaptureSummary& summary, int first, int end);
+// One per channel of the groups, channel 1 first.
+std::vector<ChannelMeasurement> MeasureChannels(const ChannelGroups& groups, int first, int end);
 
 // The first edge after the sample `from` (at from+1 or later), and the last edge before it.
 std::optional<int> NextEdge(const CaptureSummary& summary, int channel, int from);
+std::optional<int> NextEdge(const ChannelGroups& groups, int channel, int from);
 std::optional<int> PreviousEdge(const CaptureSummary& summary, int channel, int from);
+std::optional<int> PreviousEdge(const ChannelGroups& groups, int channel, int from);
 
 // The span between two cursors.
 struct CursorSpan {

@@ -77,7 +77,7 @@ std::string CursorReadout(std::optional<int> a, std::optional<int> b, double per
     return text;
 }
 
-MeasurementTable MakeMeasurementTable(const ChannelNames& names, const ChannelMeasurements& measurements,
+MeasurementTable MakeMeasurementTable(std::span<const std::string> names, std::span<const ChannelMeasurement> measurements,
                                       double periodUs, const std::string& separator)
 {
     MeasurementTable table;
@@ -88,10 +88,10 @@ MeasurementTable MakeMeasurementTable(const ChannelNames& names, const ChannelMe
             return std::string(NONE);
         return timed ? FormatDuration(*samples * periodUs, separator) : SampleCountText(*samples);
     };
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    for (std::size_t c = 0; c < measurements.size(); ++c) {
         const ChannelMeasurement& m = measurements[c];
         table.rows.push_back({
-            names[c],
+            c < names.size() ? names[c] : DefaultChannelName(static_cast<int>(c) + 1),
             std::to_string(m.risingEdges),
             std::to_string(m.fallingEdges),
             m.meanPeriodSamples && timed ? FormatFrequency(1e6 / (*m.meanPeriodSamples * periodUs), separator) : NONE,

@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the measurements: times and frequencies with a unit prefix, the cursor readout and
 // the per-channel table, which also copies out as tab-separated text.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,10 @@ struct MeasurementTable {
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;  // one per channel, its name first
 };
-// A value that cannot be measured (one rising edge, no whole pulse) reads "—"; without a rate
-// (period 0) pulses are given in samples and frequencies are not given.
-MeasurementTable MakeMeasurementTable(const ChannelNames& names, const ChannelMeasurements& measurements,
+// A row per measurement, channel 1 first, named by `names` ("D<n>" past their end). A value that
+// cannot be measured (one rising edge, no whole pulse) reads "—"; without a rate (period 0)
+// pulses are given in samples and frequencies are not given.
+MeasurementTable MakeMeasurementTable(std::span<const std::string> names, std::span<const ChannelMeasurement> measurements,
                                       double periodUs, const std::string& separator);
 // The header and the rows, cells separated by tabs, one line each.
 std::string TableAsText(const MeasurementTable& table);

@@ -12,17 +12,24 @@ bool IsEdge(PinCondition c) { return c == PinCondition::Rising || c == PinCondit
 // Bit i set where sample (64 * word + i) matches.
 class Matcher {
 public:
-    Matcher(const CaptureSummary& summary, const SamplePattern& pattern) : count_(summary.SampleCount())
+    Matcher(const ChannelGroups& groups, const SamplePattern& pattern) : count_(groups.SampleCount())
     {
-        for (int c = 0; c < CHANNEL_COUNT; ++c)
-            if (pattern.pins[c] != PinCondition::Any)
-                pins_[used_++] = {summary.Plane(c).data(), pattern.pins[c]};
+        for (int c = 0; c < MAX_LOGIC_CHANNELS; ++c) {
+            if (pattern.pins[c] == PinCondition::Any)
+                continue;
+            if (c >= groups.channelCount)
+                nowhere_ = true;
+            else
+                pins_[used_++] = {groups.Plane(c).data(), pattern.pins[c]};
+        }
     }
 
     int Words() const { return (count_ + WORD_BITS - 1) / WORD_BITS; }
 
     std::uint64_t Word(int w) const
     {
+        if (nowhere_)
+            return 0;
         std::uint64_t match = ~std::uint64_t{0};
         for (int i = 0; i < used_; ++i) {
             const std::uint64_t levels = pins_[i].plane[w];
@@ -64,8 +71,10 @@ private:
         PinCondition condition = PinCondition::Any;
     };
     int count_ = 0;
-    std::array<Pin, CHANNEL_COUNT> pins_{};
+    std::array<Pin, MAX_LOGIC_CHANNELS> pins_{};
     int used_ = 0;
+    // A condition on a channel that is not there, which no sample meets.
+    bool nowhere_ = false;
 };
 
 }  // namespace
@@ -81,7 +90,7 @@ void SamplePattern::Set(int channel, PinCondition condition)
 
 int SamplePattern::EdgeChannel() const
 {
-    for (int c = 0; c < CHANNEL_COUNT; ++c)
+    for (int c = 0; c < MAX_LOGIC_CHANNELS; ++c)
         if (IsEdge(pins[c]))
             return c;
     return -1;
@@ -89,10 +98,22 @@ int SamplePattern::EdgeChannel() const
 
 std::optional<int> NextMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from)
 {
+    const CaptureSummary* const one[] = {&summary};
+    return NextMatch(ChannelGroups{one, CHANNEL_COUNT}, pattern, from);
+}
+
+std::optional<int> PreviousMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from)
+{
+    const CaptureSummary* const one[] = {&summary};
+    return PreviousMatch(ChannelGroups{one, CHANNEL_COUNT}, pattern, from);
+}
+
+std::optional<int> NextMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from)
+{
     const int start = std::max(from + 1, 0);
-    if (start >= summary.SampleCount())
+    if (start >= groups.SampleCount())
         return std::nullopt;
-    const Matcher matcher(summary, pattern);
+    const Matcher matcher(groups, pattern);
     int w = start / WORD_BITS;
     std::uint64_t bits = matcher.Word(w) & (~std::uint64_t{0} << (start % WORD_BITS));
     for (;;) {
@@ -104,12 +125,12 @@ std::optional<int> NextMatch(const CaptureSummary& summary, const SamplePattern&
     }
 }
 
-std::optional<int> PreviousMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from)
+std::optional<int> PreviousMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from)
 {
-    const int last = std::min(from, summary.SampleCount()) - 1;
+    const int last = std::min(from, groups.SampleCount()) - 1;
     if (last < 0)
         return std::nullopt;
-    const Matcher matcher(summary, pattern);
+    const Matcher matcher(groups, pattern);
     int w = last / WORD_BITS;
     std::uint64_t bits = matcher.Word(w) & (~std::uint64_t{0} >> (WORD_BITS - 1 - last % WORD_BITS));
     for (;;) {

@@ -1,7 +1,8 @@
 #pragma once
-// Finding a pattern over the eight channels: each channel low, high or either, and at most one
-// channel with a rising or falling edge, which is a change from the sample before to this one.
-// The search walks the channels' bit planes 64 samples at a time.
+// Finding a pattern over the channels (eight, or up to 64 of a wider recording): each channel low,
+// high or either, and at most one channel with a rising or falling edge, which is a change from
+// the sample before to this one. The search walks the bit planes of the channels the pattern
+// names, 64 samples at a time.
 //
 // It does not wrap: past the last match it finds nothing, and the caller says so.
 #include <array>
@@ -9,12 +10,14 @@
 #include <optional>
 
 #include "CaptureSummary.h"
+#include "ChannelGroups.h"
+#include "LogicData.h"
 
 enum class PinCondition : std::uint8_t { Any, Low, High, Rising, Falling };
 
 struct SamplePattern {
-    // D1 .. D8; all "either" by default, which every sample matches.
-    std::array<PinCondition, CHANNEL_COUNT> pins{};
+    // D1 .. D64; all "either" by default, which every sample matches.
+    std::array<PinCondition, MAX_LOGIC_CHANNELS> pins{};
 
     // Sets a channel's condition; an edge on it takes the edge off any other channel, which
     // then may be either.
@@ -25,6 +28,10 @@ struct SamplePattern {
 };
 
 // The first sample after `from` that matches, and the last one before it; `from` may lie outside
-// the capture (-1 to search from its first sample, SampleCount() from its last).
+// the capture (-1 to search from its first sample, SampleCount() from its last). One summary
+// answers for D1 .. D8, the groups for their channels; a condition on a channel they do not hold
+// matches nothing.
 std::optional<int> NextMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from);
 std::optional<int> PreviousMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from);
+std::optional<int> NextMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from);
+std::optional<int> PreviousMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from);

@@ -3,7 +3,8 @@
 // emulated analyzer's capture and on the worst case, every channel toggling at every sample.
 // Zoom to fit and the pattern search on the analyzer's 32768 samples and on 10 million (the
 // emulated capture over and over): the zoom with its repaint at 1920 columns, the search for a
-// pattern that is not there, which walks the whole capture.
+// pattern that is not there, which walks the whole capture; the search and the measurement table
+// over 10 million samples of 16 channels.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "ChannelGroups.h"
 #include "ChannelMeasurements.h"
 #include "DecodedRows.h"
 #include "MeasureText.h"
@@ -22,6 +24,7 @@
 #include "PatternSearch.h"
 #include "bench/WindowBench.h"
 #include "EmulatedAnalyzer.h"
+#include "LogicData.h"
 
 namespace {
 
@@ -292,6 +295,54 @@ void BM_PatternSearch(benchmark::State& st)
     }
 }
 
+// A recording of 16 channels, 10 million samples: both groups of eight the emulated capture over
+// and over, D8 and D16 kept low.
+struct WideCapture {
+    std::vector<CaptureSummary> summaries;
+    std::vector<const CaptureSummary*> groups;
+
+    explicit WideCapture(int count)
+    {
+        const std::vector<std::uint8_t> samples = LongCapture(count);
+        summaries.emplace_back(samples);
+        summaries.emplace_back(samples);
+        for (const CaptureSummary& s : summaries)
+            groups.push_back(&s);
+    }
+    ChannelGroups Groups() const { return {groups, 2 * CHANNEL_COUNT}; }
+};
+
+// D1 rising while D2 .. D7 and D9 .. D16 are high: never, so the search reads planes of both
+// groups from the first sample to the last.
+void BM_PatternSearch_16Channels(benchmark::State& st)
+{
+    const WideCapture capture(static_cast<int>(st.range(0)));
+    SamplePattern pattern;
+    for (int c = 1; c < 2 * CHANNEL_COUNT; ++c)
+        if (c != CHANNEL_COUNT - 1)
+            pattern.Set(c, PinCondition::High);
+    pattern.Set(0, PinCondition::Rising);
+    for (auto _ : st) {
+        std::optional<int> found = NextMatch(capture.Groups(), pattern, -1);
+        benchmark::DoNotOptimize(found);
+        if (found)
+            st.SkipWithError("the pattern should not be in the capture");
+    }
+}
+
+// The table of all 16 channels over the whole recording, as the overview makes it when the
+// cursors move.
+void BM_MeasurementTable_16Channels(benchmark::State& st)
+{
+    const WideCapture capture(static_cast<int>(st.range(0)));
+    const std::vector<std::string> names = DefaultChannelNameList(2 * CHANNEL_COUNT);
+    const int count = capture.Groups().SampleCount();
+    for (auto _ : st) {
+        const MeasurementTable table = MakeMeasurementTable(names, MeasureChannels(capture.Groups(), 0, count), 1, ".");
+        benchmark::DoNotOptimize(table.rows.data());
+    }
+}
+
 // The plain names measure the emulated analyzer's capture, _Toggling and _Random the worst cases.
 void BM_Summary(benchmark::State& st) { Summary(st, Data::Emulated); }
 void BM_Summary_Random(benchmark::State& st) { Summary(st, Data::Random); }
@@ -326,6 +377,8 @@ BENCHMARK(BM_OverviewFirstPicture_LongWide)->Apply(Aggregated)->Unit(benchmark::
 BENCHMARK(BM_ZoomToFit)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
 BENCHMARK(BM_Summary_Long)->Arg(10'000'000)->Apply(Aggregated);
 BENCHMARK(BM_PatternSearch)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
+BENCHMARK(BM_PatternSearch_16Channels)->Arg(10'000'000)->Apply(Aggregated);
+BENCHMARK(BM_MeasurementTable_16Channels)->Arg(10'000'000)->Apply(Aggregated);
 
 }  // namespace
 

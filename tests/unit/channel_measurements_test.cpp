@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ChannelMeasurements.h"
+#include "LogicData.h"
 #include "MeasureText.h"
 
 namespace {
@@ -168,6 +169,44 @@ TEST(EdgeSearch, NextAndPreviousEdge)
         EXPECT_EQ(PreviousEdge(summary, 0, r.from), r.previous) << "from " << r.from;
     }
     EXPECT_EQ(NextEdge(summary, 4, 0), std::nullopt) << "a channel that never changes";
+}
+
+// A recording wider than eight channels, in groups of eight: a channel past D8 is measured, searched
+// and named from its own group, the second group here holding D9 .. D14.
+TEST(ChannelMeasurement, ChannelsPastTheEighthComeFromTheirGroup)
+{
+    constexpr int D12 = 11, D4 = 3;
+    // D12, bit 3 of the second group, follows the pattern; D1 is high throughout, D4 low.
+    const std::string pattern = "0110011000";
+    std::vector<std::uint8_t> firstEight(pattern.size(), 0x01), secondEight;
+    for (char c : pattern)
+        secondEight.push_back(c == '1' ? 0x08 : 0x00);
+    const CaptureSummary first(firstEight), second(secondEight);
+    const CaptureSummary* const groups[] = {&first, &second};
+    const ChannelGroups wide{groups, 14};
+
+    const std::vector<ChannelMeasurement> all = MeasureChannels(wide, 0, 10);
+    ASSERT_EQ(all.size(), std::size_t{14});
+    EXPECT_EQ(all[D12].risingEdges, 2);
+    EXPECT_EQ(all[D12].fallingEdges, 2);
+    EXPECT_EQ(all[D12].meanPeriodSamples, 4.0);
+    EXPECT_EQ(all[D12], MeasureChannel(second, D12 - CHANNEL_COUNT, 0, 10));
+    EXPECT_EQ(all[D4].risingEdges, 0);
+    EXPECT_EQ(all[0].dutyCycle, 1.0);
+    EXPECT_EQ(NextEdge(wide, D12, 0), 1);
+    EXPECT_EQ(NextEdge(wide, D12, 5), 7);
+    EXPECT_EQ(PreviousEdge(wide, D12, 10), 7);
+    EXPECT_EQ(PreviousEdge(wide, D12, 3), 1);
+    EXPECT_EQ(NextEdge(wide, D4, 0), std::nullopt);
+
+    // A row per channel; names past those given are the channels' own.
+    std::vector<std::string> names = DefaultChannelNameList(9);
+    names[8] = "CS#";
+    const MeasurementTable table = MakeMeasurementTable(names, all, 0.5, ".");
+    ASSERT_EQ(table.rows.size(), std::size_t{14});
+    EXPECT_EQ(table.rows[8][0], "CS#");
+    EXPECT_EQ(table.rows[D12], (std::vector<std::string>{"D12", "2", "2", "500.0 kHz", "50.0 %", "1.000 µs", "1.000 µs"}));
+    EXPECT_EQ(table.rows[13][0], "D14");
 }
 
 TEST(MeasureText, DurationsFrequenciesAndPercent)

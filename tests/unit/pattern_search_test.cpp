@@ -2,6 +2,7 @@
 // at the ends of the capture and across the 64-sample words the search walks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "PatternSearch.h"
@@ -20,11 +21,11 @@ std::vector<std::uint8_t> Samples(int count, std::uint8_t fill, std::vector<std:
     return samples;
 }
 
-// D1 first.
+// D1 first; the channels past D8 are don't-care.
 SamplePattern Pattern(std::array<P, CHANNEL_COUNT> pins)
 {
     SamplePattern p;
-    p.pins = pins;
+    std::ranges::copy(pins, p.pins.begin());
     return p;
 }
 
@@ -142,7 +143,121 @@ TEST(PatternSearch, AnEdgeMovesOffTheChannelThatHadOne)
     EXPECT_EQ(p.EdgeChannel(), 2);
     p.Set(5, F);
     EXPECT_EQ(p.EdgeChannel(), 5);
-    EXPECT_EQ(p.pins, (std::array<P, CHANNEL_COUNT>{H, X, X, X, X, F, X, X}));
+    EXPECT_EQ(p.pins, (std::array<P, MAX_LOGIC_CHANNELS>{H, X, X, X, X, F, X, X}));
     p.Set(5, L);
     EXPECT_EQ(p.EdgeChannel(), -1);
+}
+
+// A recording of 24 channels, searched through its three groups of eight.
+namespace {
+
+struct WideRecording {
+    static constexpr int GROUPS = 3;
+    std::vector<std::uint32_t> samples;  // bit n: channel D(n+1)
+    std::vector<CaptureSummary> summaries;
+    std::vector<const CaptureSummary*> groups;
+
+    explicit WideRecording(std::vector<std::uint32_t> levels) : samples(std::move(levels))
+    {
+        for (int g = 0; g < GROUPS; ++g) {
+            std::vector<std::uint8_t> bytes;
+            for (std::uint32_t s : samples)
+                bytes.push_back(static_cast<std::uint8_t>(s >> (8 * g)));
+            summaries.emplace_back(bytes);
+        }
+        for (const CaptureSummary& s : summaries)
+            groups.push_back(&s);
+    }
+    ChannelGroups Groups() const { return {groups, GROUPS * CHANNEL_COUNT}; }
+
+    bool Matches(const SamplePattern& p, int i) const
+    {
+        for (int c = 0; c < GROUPS * CHANNEL_COUNT; ++c) {
+            const bool now = (samples[i] >> c) & 1;
+            const bool before = i > 0 && ((samples[i - 1] >> c) & 1);
+            const PinCondition pin = p.pins[c];
+            if ((pin == P::Low && now) || (pin == P::High && !now) || (pin == P::Rising && (i == 0 || !now || before)) ||
+                (pin == P::Falling && (i == 0 || now || !before)))
+                return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(PatternSearch, ChannelsPastTheEighth)
+{
+    constexpr int D3 = 2, D12 = 11, D20 = 19;
+    // D3 high from 100; D12 high at 40 .. 59 and from 150; D20 high from 200.
+    std::vector<std::uint32_t> levels(300, 0);
+    for (int i = 0; i < 300; ++i)
+        levels[i] = (i >= 100 ? 1u << D3 : 0) | ((i >= 40 && i < 60) || i >= 150 ? 1u << D12 : 0) |
+                    (i >= 200 ? 1u << D20 : 0);
+    const WideRecording recording(levels);
+    const ChannelGroups groups = recording.Groups();
+    const struct Row {
+        std::vector<std::pair<int, P>> pins;
+        int from;
+        std::optional<int> next, previous;
+        const char* what;
+    } rows[] = {
+        {{{D3, H}, {D12, H}}, -1, 150, std::nullopt, "D3 and D12 high"},
+        {{{D3, H}, {D12, H}}, 150, 151, std::nullopt, "and on from there"},
+        {{{D3, L}, {D12, H}}, 300, std::nullopt, 59, "D3 low and D12 high, backwards"},
+        {{{D12, R}}, -1, 40, std::nullopt, "a rising edge on D12"},
+        {{{D12, R}}, 41, 150, 40, "the next rising edge, and the one before"},
+        {{{D12, F}, {D3, L}}, -1, 60, std::nullopt, "a falling edge on D12 while D3 is low"},
+        {{{D12, R}, {D3, H}}, 299, std::nullopt, 150, "a rising edge on D12 while D3 is high, backwards"},
+        {{{D20, H}, {D12, L}}, -1, std::nullopt, std::nullopt, "D20 high while D12 is low: never"},
+        {{{D20, R}, {D12, H}, {D3, H}}, -1, 200, std::nullopt, "three groups at once"},
+    };
+    for (const Row& r : rows) {
+        SamplePattern pattern;
+        for (auto [channel, pin] : r.pins)
+            pattern.Set(channel, pin);
+        EXPECT_EQ(NextMatch(groups, pattern, r.from), r.next) << r.what;
+        EXPECT_EQ(PreviousMatch(groups, pattern, r.from), r.previous) << r.what;
+    }
+
+    // Channels 1 .. 8 through one summary or through the groups: the same.
+    SamplePattern low;
+    low.Set(D3, H);
+    EXPECT_EQ(NextMatch(*groups.groups[0], low, -1), NextMatch(groups, low, -1));
+    // A condition on a channel the recording does not have is met nowhere, even "low".
+    SamplePattern missing;
+    missing.Set(D3, H);
+    missing.Set(24, L);
+    EXPECT_EQ(NextMatch(groups, missing, -1), std::nullopt);
+    EXPECT_EQ(PreviousMatch(groups, missing, 300), std::nullopt);
+}
+
+TEST(PatternSearch, ChannelsPastTheEighthAgreeWithASampleBySampleLook)
+{
+    std::mt19937 rng(26);
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::uint32_t> levels(static_cast<std::size_t>(1 + rng() % 300));
+        std::uint32_t level = rng() & 0xFFFFFF;
+        for (auto& s : levels) {
+            if (rng() % 4 == 0)
+                level ^= 1u << (rng() % 24);
+            s = level;
+        }
+        const WideRecording recording(levels);
+        SamplePattern pattern;
+        for (int c = 0; c < 24; ++c)
+            pattern.Set(c, rng() % 8 == 0 ? static_cast<P>(rng() % 5) : X);
+        const int count = static_cast<int>(levels.size());
+        for (int from = -1; from <= count; ++from) {
+            std::optional<int> next, previous;
+            for (int i = from + 1; i < count && !next; ++i)
+                if (recording.Matches(pattern, i))
+                    next = i;
+            for (int i = std::min(from, count) - 1; i >= 0 && !previous; --i)
+                if (recording.Matches(pattern, i))
+                    previous = i;
+            ASSERT_EQ(NextMatch(recording.Groups(), pattern, from), next) << "round " << round << ", from " << from;
+            ASSERT_EQ(PreviousMatch(recording.Groups(), pattern, from), previous) << "round " << round << ", from " << from;
+        }
+    }
 }

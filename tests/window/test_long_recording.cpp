@@ -1,8 +1,14 @@
 // A recording longer and wider than the main window's view, opened in the real windows: the
 // overview lays out all of it and its band chooses the main window's segment, whose labels count
 // samples within the whole recording; the run log names the segment once it settles; without a
-// rate the overview counts samples.
+// rate the overview counts samples. Every channel of a wide recording is measured, hidden,
+// searched and stepped through in the overview.
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -12,6 +18,7 @@
 #include "OverviewCanvas.h"
 #include "OverviewPicture.h"
 #include "OverviewWindow.h"
+#include "PatternBar.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "TavrelApplication.h"
@@ -19,6 +26,7 @@
 #include "WindowTexts.h"
 #include "support/MainControls.h"
 #include "tests/support/AnalyzerOnBus.h"
+#include "tests/support/ModalCatcher.h"
 
 namespace {
 
@@ -44,19 +52,42 @@ LogicData Recording(bool withRate)
     return data;
 }
 
+// 24 channels over `samples` samples at 1 µs, each channel past D8 in a group of its own:
+// D3 high from 10150 to 12000 and from 16000 to 18000; D12 ("CS#") a 1 kHz square wave, high for
+// the first 300 of every 1000 samples; D13 always high; D20 high from 5000 to 6000.
+constexpr int D3 = 2, D12 = 11, D13 = 12, D20 = 19, WIDE = 24;
+LogicData WideRecording(int samples)
+{
+    LogicData data;
+    data.unitSize = 3;
+    data.units.resize(std::size_t{3} * samples);
+    for (int i = 0; i < samples; ++i) {
+        const bool d3 = (i >= 10150 && i < 12000) || (i >= 16000 && i < 18000);
+        const std::uint32_t levels = (d3 ? 1u << D3 : 0) | (i % 1000 < 300 ? 1u << D12 : 0) | 1u << D13 |
+                                     (i >= 5000 && i < 6000 ? 1u << D20 : 0);
+        for (int b = 0; b < 3; ++b)
+            data.units[std::size_t{3} * i + b] = static_cast<std::uint8_t>(levels >> (8 * b));
+    }
+    data.channelNames = DefaultChannelNameList(WIDE);
+    data.channelNames[D12] = "CS#";
+    data.sampling = SamplingSetting{1.0, std::nullopt};
+    return data;
+}
+
 struct Rig {
     QTemporaryDir dir;
     AnalyzerOnBus bus;
     ScreenModel screen;
     TForm1 form{screen, &bus.usb, &bus.clock};
 
-    explicit Rig(bool withRate = true)
+    explicit Rig(bool withRate = true) : Rig(Recording(withRate)) {}
+    explicit Rig(const LogicData& recording)
     {
         AttachOverview(screen, form, *form.PictureMenu());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         const std::string path = dir.filePath("long.sr").toStdString();
-        QVERIFY(SaveLogicData(Recording(withRate), path, CaptureFormat::SigrokSession).Ok());
+        QVERIFY(SaveLogicData(recording, path, CaptureFormat::SigrokSession).Ok());
         form.OpenCaptureFile(QString::fromStdString(path));
     }
     OverviewWindow* Open()
@@ -173,6 +204,178 @@ private slots:
         // The main window times samples at the operator's period.
         rig.screen.MoveMainViewInRecording(40000);
         QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:40000  时间为:26400.00us"));
+    }
+
+    // Longer than the main window's view and shorter (filled up to it): the same numbers for
+    // every channel, whichever group of eight it is in.
+    void everyChannelOfAWideRecordingIsMeasuredHiddenSearchedAndStepped_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("60000 samples") << 60000;
+        QTest::newRow("20000 samples") << 20000;
+    }
+    void everyChannelOfAWideRecordingIsMeasuredHiddenSearchedAndStepped()
+    {
+        QFETCH(int, samples);
+        Rig rig(WideRecording(samples));
+        OverviewWindow* window = rig.Open();
+        QVERIFY(window);
+        QCOMPARE(window->ChannelCount(), WIDE);
+
+        // A row per channel; D12's square wave over the whole recording.
+        QCOMPARE(window->Table->rowCount(), WIDE);
+        const auto cells = [&](int row) {
+            QStringList texts;
+            for (int c = 0; c < window->Table->columnCount(); ++c)
+                texts << window->Table->item(row, c)->text();
+            return texts;
+        };
+        const QString edges = QString::number(samples / 1000 - 1), falls = QString::number(samples / 1000);
+        QCOMPARE(cells(D12), (QStringList{"CS#", edges, falls, "1.000 kHz", "30.0 %", "300.0 µs", "700.0 µs"}));
+        QCOMPARE(cells(D20).mid(0, 3), (QStringList{"D20", "1", "1"}));
+        QCOMPARE(cells(D13).mid(0, 5), (QStringList{"D13", "0", "0", "—", "100.0 %"}));
+        QCOMPARE(cells(WIDE - 1).mid(0, 3), (QStringList{"D24", "0", "0"}));
+        QCOMPARE(window->TableText().count('\n'), WIDE + 1);
+        // Between the cursors only.
+        rig.screen.PlaceCursors(1000, 4000);
+        QCOMPARE(cells(D12).mid(1, 2), (QStringList{"2", "3"}));  // rises at 2000 and 3000, falls at 1300 .. 3300
+        QCOMPARE(cells(D20)[1], QString("0"));
+
+        // Hiding D12 takes its row out of the picture: D13 moves up into it, without D12's edges.
+        OverviewCanvas* canvas = window->Canvas;
+        QImage before(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(before);
+        const OverviewGeometry shownAll = canvas->Geometry();
+        const int row = shownAll.RowOf(D12);
+        const int middle = (shownAll.HighY(D12) + shownAll.LowY(D12)) / 2;
+        const int x = canvas->XOfSample(2000);
+        const QRgb d12Colour = CHANNEL_COLORS[D12 % CHANNEL_COUNT];
+        QCOMPARE(before.pixel(x, middle), d12Colour);  // the rise at 2000
+        const QList<QAction*> actions = window->ChannelsMenu->actions();
+        QCOMPARE(actions.size(), WIDE + 2);  // the channels, a separator, "显示全部通道"
+        QCOMPARE(actions[D12]->text(), QString("CS#"));
+        actions[D12]->trigger();
+        QVERIFY(!window->ChannelShown(D12));
+        QVERIFY(!actions[D12]->isChecked());
+        const OverviewGeometry hidden = canvas->Geometry();
+        QCOMPARE(hidden.RowCount(), WIDE - 1);
+        QCOMPARE(hidden.RowOf(D12), -1);
+        QCOMPARE(hidden.ChannelAt(row), D13);
+        QImage after(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(after);
+        const int d13Middle = (hidden.HighY(D13) + hidden.LowY(D13)) / 2;
+        QVERIFY(after.pixel(x, d13Middle) != d12Colour);
+        QCOMPARE(after.pixel(x, hidden.HighY(D13)), CHANNEL_COLORS[D13 % CHANNEL_COUNT]);
+        QCOMPARE(canvas->ChannelAtY(d13Middle), D13);
+        // ... and stays hidden in the next window; the main window's eight boxes are untouched.
+        window->close();
+        delete window;
+        window = rig.Open();
+        QVERIFY(window);
+        canvas = window->Canvas;
+        QVERIFY(!window->ChannelShown(D12));
+        QCOMPARE(canvas->Geometry().RowOf(D12), -1);
+        for (QCheckBox* box : Controls(rig.form).CheckBox)
+            QVERIFY(box->isChecked());
+        window->ChannelsMenu->actions().last()->trigger();  // "显示全部通道"
+        QVERIFY(window->ChannelShown(D12));
+
+        // A pattern on D3 and D12, chosen in their fields; the fields of all 24 channels scroll.
+        PatternBar* bar = window->Pattern;
+        QCOMPARE(bar->ChannelCount(), WIDE);
+        QVERIFY(bar->PinsArea->horizontalScrollBar()->maximum() > 0);
+        const auto choose = [&](int channel, int index) {
+            QTest::keyClick(bar->Pins[channel], Qt::Key_Home);
+            for (int i = 0; i < index; ++i)
+                QTest::keyClick(bar->Pins[channel], Qt::Key_Down);
+        };
+        rig.screen.PlaceCursor(0, 0);
+        choose(D3, 2);
+        choose(D12, 2);
+        QTest::mouseClick(bar->NextButton, Qt::LeftButton);
+        QCOMPARE(window->CursorA(), std::optional<int>(10150));
+        // A rising edge on D12 while D3 is high: on from A, and back.
+        choose(D12, 3);
+        QCOMPARE(bar->Pins[D12]->currentText(), QString("↑"));
+        for (const int want : {11000, 16000, 17000}) {
+            QTest::mouseClick(bar->NextButton, Qt::LeftButton);
+            QCOMPARE(window->CursorA(), std::optional<int>(want));
+        }
+        QVERIFY(!window->FindPattern(true));
+        QCOMPARE(bar->Status->text(), QString("未找到"));
+        QCOMPARE(window->CursorA(), std::optional<int>(17000));
+        QTest::mouseClick(bar->PreviousButton, Qt::LeftButton);
+        QCOMPARE(window->CursorA(), std::optional<int>(16000));
+        // A third group: D12 falling while D20 is high.
+        choose(D3, 0);
+        choose(D12, 4);
+        choose(D20, 2);
+        rig.screen.PlaceCursor(0, 0);
+        QVERIFY(window->FindPattern(true));
+        QCOMPARE(window->CursorA(), std::optional<int>(5300));
+
+        // N / P on D12, picked by a click on its name: from the main view's middle, edge by edge.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const OverviewGeometry g = canvas->Geometry();
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(20, (g.HighY(D12) + g.LowY(D12)) / 2));
+        QCOMPARE(window->SelectedChannel(), D12);
+        QCOMPARE(window->Table->currentRow(), D12);
+        const int visible = rig.screen.MainView().visibleCount;
+        QVERIFY(visible > 0 && visible / 2 < 300);
+        const int total = rig.screen.RecordingSamples();
+        const auto centredOn = [&](int sample) { return StartToCentre(sample, visible, total); };
+        QTest::keyClick(window, Qt::Key_N);
+        QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(300));
+        QTest::keyClick(window, Qt::Key_N);
+        QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(1000));
+        QTest::keyClick(window, Qt::Key_P);
+        QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(300));
+        // Far into the recording (past the first segment of the longer one).
+        rig.screen.MoveMainViewInRecording(samples - 10000);
+        QTest::keyClick(window, Qt::Key_N);
+        QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(samples - 10000 + 300));
+        QTest::keyClick(window, Qt::Key_P);
+        QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(samples - 10000));
+    }
+
+    // A read-back after a wide recording: eight rows, entries and fields again, as for any read-back,
+    // with nothing left of the wider recording's channels.
+    void aReadBackAfterAWideRecordingHasEightChannelsAgain()
+    {
+        Rig rig(WideRecording(60000));
+        ModalCatcher catcher;  // "设置采样参数" says OK in a box
+        OverviewWindow* window = rig.Open();
+        QVERIFY(window);
+        window->SelectChannel(D20);
+        window->SetChannelShown(D12, false);
+        SamplePattern pattern;
+        pattern.Set(D20, PinCondition::High);
+        window->Pattern->SetPattern(pattern);
+
+        QTest::mouseClick(Controls(rig.form).Button2, Qt::LeftButton);  // 连接
+        QTest::mouseClick(Controls(rig.form).Button4, Qt::LeftButton);  // 设置采样参数
+        QTest::mouseClick(Controls(rig.form).Button1, Qt::LeftButton);  // 开始采样
+        rig.bus.clock.Advance(1'000'000);
+        QTest::mouseClick(Controls(rig.form).Button3, Qt::LeftButton);  // 回传数据
+        QCOMPARE(rig.screen.RecordingSamples(), SAMPLE_COUNT);
+
+        QCOMPARE(window->ChannelCount(), CHANNEL_COUNT);
+        QCOMPARE(window->Table->rowCount(), CHANNEL_COUNT);
+        QCOMPARE(window->ChannelsMenu->actions().size(), CHANNEL_COUNT + 2);
+        QCOMPARE(window->Canvas->Geometry().RowCount(), CHANNEL_COUNT);
+        QVERIFY(window->SelectedChannel() < CHANNEL_COUNT);
+        QCOMPARE(window->Table->currentRow(), window->SelectedChannel());
+        // The eight fields side by side without a scroll bar, and a pattern over them alone.
+        PatternBar* bar = window->Pattern;
+        QCOMPARE(bar->ChannelCount(), CHANNEL_COUNT);
+        QCOMPARE(bar->PinsArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(bar->Pattern() == SamplePattern{});
+        const QRect fields = bar->PinsArea->viewport()->rect();
+        for (QComboBox* pin : bar->Pins)
+            QVERIFY(fields.contains(QRect(pin->mapTo(bar->PinsArea->viewport(), QPoint()), pin->size())));
+        QVERIFY(window->FindPattern(true));  // every sample matches an empty pattern
+        QCOMPARE(window->CursorA(), std::optional<int>(0));
     }
 };
 

@@ -97,7 +97,7 @@ void OverviewCanvas::SetSelectedChannel(int channel)
     update();
 }
 
-void OverviewCanvas::SetShownChannels(std::uint8_t shown)
+void OverviewCanvas::SetShownChannels(std::uint64_t shown)
 {
     shown_ = shown;
     update();
@@ -146,7 +146,7 @@ std::optional<OverviewCanvas::DecodedHit> OverviewCanvas::DecodedAt(QPoint at) c
 
 int OverviewCanvas::RowHeight() const
 {
-    const OverviewGeometry unsized{NAME_WIDTH, TraceTop(), 0, ShownMask(), channelCount_};
+    const OverviewGeometry unsized{NAME_WIDTH, TraceTop(), 0, shown_, channelCount_};
     const int rows = std::max(unsized.RowCount(), 1);
     return std::max((height() - TraceTop() - decodedRows_ * DECODED_ROW_HEIGHT) / rows, 1);
 }

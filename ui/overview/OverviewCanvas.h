@@ -35,12 +35,13 @@ public:
     static constexpr int RULER_HEIGHT = 40;
     static constexpr int MIN_ROW_HEIGHT = 22;
     static constexpr int DECODED_ROW_HEIGHT = 20;
-    static constexpr std::uint8_t ALL_CHANNELS = 0xFF;
+    // Every channel shown, however many the recording has.
+    static constexpr std::uint64_t ALL_CHANNELS = ~std::uint64_t{0};
 
     explicit OverviewCanvas(QWidget* parent = nullptr);
 
     // A new capture: the whole of it is shown. `further` summarises channels 9 and up of a wider
-    // recording, eight channels each, up to channelCount; they always have rows, under D1 .. D8.
+    // recording, eight channels each, up to channelCount; their rows follow those of D1 .. D8.
     void SetSummary(const CaptureSummary* summary, std::vector<const CaptureSummary*> further = {},
                     int channelCount = CHANNEL_COUNT);
     // The time between two samples, for the ruler; 0 when the capture has no rate, whose ruler
@@ -52,9 +53,10 @@ public:
     void SetMainView(int firstSample, int count, int markerSample);
     void SetCursors(std::optional<int> a, std::optional<int> b);
     void SetSelectedChannel(int channel);
-    // Bit n set: D(n+1) has a row (channels 9 and up always have one).
-    void SetShownChannels(std::uint8_t shown);
-    std::uint8_t ShownChannels() const { return shown_; }
+    // Bit n set: D(n+1) has a row, if the recording has that channel.
+    void SetShownChannels(std::uint64_t shown);
+    std::uint64_t ShownChannels() const { return shown_; }
+    int ChannelCount() const { return channelCount_; }
     // Rows kept free under the traces for decoded annotations.
     void SetDecodedRowCount(int rows);
     // The decoded rows to draw there, one each.
@@ -89,7 +91,7 @@ public:
     int Columns() const { return std::max(width() - NAME_WIDTH, 1); }
     ColumnMap Map() const { return {first_, std::max(count_, 1), Columns()}; }
     int TraceTop() const { return STRIP_HEIGHT + RULER_HEIGHT; }
-    OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), ShownMask(), channelCount_}; }
+    OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), shown_, channelCount_}; }
     int RowHeight() const;
     // Top of the decoded rows, right under the last channel's row.
     int DecodedRowsTop() const { return Geometry().TraceBottom(); }
@@ -139,8 +141,6 @@ private:
     enum class Drag { None, MainView, Pending, Pan };
 
     int MinimumCount() const { return std::min(Columns(), SampleCount()); }
-    // The channels with a row: D1 .. D8 as chosen, every further one.
-    std::uint64_t ShownMask() const { return shown_ | (channelCount_ > CHANNEL_COUNT ? ~std::uint64_t{0xFF} : 0); }
     bool Empty() const { return !summary_ || count_ == 0; }
     ShadedColumns Band() const;
     // Everything over the traces: names, strip, ruler, marker, cursors, decoded rows.
@@ -174,7 +174,7 @@ private:
     std::optional<int> cursorA_;
     std::optional<int> cursorB_;
     int selected_ = 0;
-    std::uint8_t shown_ = ALL_CHANNELS;
+    std::uint64_t shown_ = ALL_CHANNELS;
     int decodedRows_ = 0;
     std::vector<DecodedRow> decoded_;
     QStringList decodedTexts_;

@@ -85,16 +85,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     ChannelsButton->setToolTip(QString::fromUtf8("全局视图中显示或隐藏通道（主窗口不受影响）"));
     ChannelsButton->setPopupMode(QToolButton::InstantPopup);
     ChannelsMenu = new QMenu(ChannelsButton);
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-        QAction* shown = ChannelsMenu->addAction(QString());
-        shown->setCheckable(true);
-        connect(shown, &QAction::toggled, this, [this, c](bool on) { SetChannelShown(c, on); });
-    }
-    ChannelsMenu->addSeparator();
-    connect(ChannelsMenu->addAction(QString::fromUtf8("显示全部通道")), &QAction::triggered, this, [this] {
-        for (int c = 0; c < CHANNEL_COUNT; ++c)
-            SetChannelShown(c, true);
-    });
+    MakeChannelActions();
     ChannelsButton->setMenu(ChannelsMenu);
     AddDecoderButton = Button("添加解码…", "选择协议解码器：它的注释行显示在波形下方", viewer);
     CopyPictureButton = Button("复制图片", "把当前波形作为图片复制到剪贴板", viewer);
@@ -116,6 +107,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->verticalHeader()->hide();
     Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Eight rows in view; a wider recording's further rows scroll.
     Table->setFixedHeight(Table->horizontalHeader()->sizeHint().height() + CHANNEL_COUNT * 22 + 4);
     for (int r = 0; r < CHANNEL_COUNT; ++r)
         Table->setRowHeight(r, 22);
@@ -193,15 +185,13 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(&model_, &ScreenModel::decoderRunsChanged, this, &OverviewWindow::FollowDecoderRuns);
     connect(&model_, &ScreenModel::namesChanged, this, [this] {
         Canvas->SetNames(AllNames());
-        Pattern->SetNames(Names());
+        Pattern->SetNames(AllNames());
         UpdateChannelActions();
         UpdateMeasurements();
     });
 
-    // The channels hidden here when the window was last used.
-    const auto hidden = static_cast<std::uint8_t>(ProgramSettings().value(HIDDEN_KEY, 0).toUInt());
-    if (hidden != OverviewCanvas::ALL_CHANNELS)
-        Canvas->SetShownChannels(static_cast<std::uint8_t>(~hidden));
+    // The channels hidden here when the window was last used (FollowCapture keeps one shown).
+    Canvas->SetShownChannels(~ProgramSettings().value(HIDDEN_KEY, 0).toULongLong());
     FollowCapture();
     FollowMainView();
     FollowCursors();
@@ -275,6 +265,9 @@ std::vector<std::string> OverviewWindow::AllNames() const
     const std::vector<std::string> all = model_.RecordingNames();
     for (std::size_t n = CHANNEL_COUNT; n < all.size(); ++n)
         names.push_back(all[n]);
+    // A name for every row, also while the rows have not yet followed a new recording.
+    for (int n = static_cast<int>(names.size()); n < channelCount_; ++n)
+        names.push_back(DefaultChannelName(n + 1));
     return names;
 }
 
@@ -303,14 +296,29 @@ void OverviewWindow::FollowCapture()
     std::vector<const CaptureSummary*> further;
     for (const CaptureSummary& s : furtherSummaries_)
         further.push_back(&s);
+    groups_ = {&summary_};
+    groups_.insert(groups_.end(), further.begin(), further.end());
+    const int before = channelCount_;
+    channelCount_ = std::max(channels, CHANNEL_COUNT);
     // Cursors stay where they were: the next capture is often compared at the same places.
     Canvas->SetNames(AllNames());
     Canvas->SetPeriodUs(PeriodUs());
     Canvas->SetSummary(&summary_, std::move(further), channels);
-    Pattern->SetNames(Names());
+    // Channels hidden in a wider recording may leave none of this one's.
+    if ((Canvas->ShownChannels() & PresentChannels()) == 0)
+        Canvas->SetShownChannels(OverviewCanvas::ALL_CHANNELS);
+    Pattern->SetNames(AllNames());
     Pattern->Status->clear();
     Pages->setCurrentIndex(model_.CaptureTaken() ? 1 : 0);
     lastEdge_.reset();
+    if (channelCount_ != before) {
+        MakeChannelActions();
+        Table->setRowCount(channelCount_);
+        for (int r = 0; r < channelCount_; ++r)
+            Table->setRowHeight(r, 22);
+    }
+    if (selected_ >= channelCount_ || !ChannelShown(selected_))
+        SelectChannel(std::countr_zero(Canvas->ShownChannels() & PresentChannels()));
     UpdateChannelActions();
     UpdateMeasurements();
 }
@@ -360,7 +368,7 @@ bool OverviewWindow::FindPattern(bool forward)
     const SamplePattern pattern = Pattern->Pattern();
     const std::optional<int> a = CursorA();
     const int from = a ? *a : forward ? -1 : summary_.SampleCount();
-    const std::optional<int> match = forward ? NextMatch(summary_, pattern, from) : PreviousMatch(summary_, pattern, from);
+    const std::optional<int> match = forward ? NextMatch(Groups(), pattern, from) : PreviousMatch(Groups(), pattern, from);
     if (!match) {
         Pattern->Status->setText(QString::fromUtf8(NOT_FOUND_TEXT));
         return false;
@@ -371,29 +379,55 @@ bool OverviewWindow::FindPattern(bool forward)
     return true;
 }
 
-bool OverviewWindow::ChannelShown(int channel) const { return (Canvas->ShownChannels() >> channel) & 1u; }
+std::uint64_t OverviewWindow::PresentChannels() const
+{
+    return channelCount_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << channelCount_) - 1;
+}
+
+bool OverviewWindow::ChannelShown(int channel) const
+{
+    return channel >= 0 && channel < channelCount_ && ((Canvas->ShownChannels() >> channel) & 1u);
+}
 
 void OverviewWindow::SetChannelShown(int channel, bool shown)
 {
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << channel);
-    const std::uint8_t mask = shown ? Canvas->ShownChannels() | bit : Canvas->ShownChannels() & ~bit;
-    if (mask == 0 || mask == Canvas->ShownChannels()) {
+    if (channel < 0 || channel >= channelCount_)
+        return;
+    const std::uint64_t bit = std::uint64_t{1} << channel;
+    const std::uint64_t mask = shown ? Canvas->ShownChannels() | bit : Canvas->ShownChannels() & ~bit;
+    if ((mask & PresentChannels()) == 0 || mask == Canvas->ShownChannels()) {
         UpdateChannelActions();
         return;
     }
     Canvas->SetShownChannels(mask);
-    ProgramSettings().setValue(HIDDEN_KEY, static_cast<unsigned>(static_cast<std::uint8_t>(~mask)));
+    ProgramSettings().setValue(HIDDEN_KEY, QVariant::fromValue<qulonglong>(~mask));
     if (!ChannelShown(selected_))
-        SelectChannel(std::countr_zero(mask));
+        SelectChannel(std::countr_zero(mask & PresentChannels()));
     UpdateChannelActions();
+}
+
+void OverviewWindow::MakeChannelActions()
+{
+    ChannelsMenu->clear();
+    for (int c = 0; c < channelCount_; ++c) {
+        QAction* shown = ChannelsMenu->addAction(QString());
+        shown->setCheckable(true);
+        connect(shown, &QAction::toggled, this, [this, c](bool on) { SetChannelShown(c, on); });
+    }
+    ChannelsMenu->addSeparator();
+    connect(ChannelsMenu->addAction(QString::fromUtf8("显示全部通道")), &QAction::triggered, this, [this] {
+        Canvas->SetShownChannels(OverviewCanvas::ALL_CHANNELS);
+        ProgramSettings().remove(HIDDEN_KEY);
+        UpdateChannelActions();
+    });
 }
 
 void OverviewWindow::UpdateChannelActions()
 {
-    const ChannelNames names = Names();
+    const std::vector<std::string> names = AllNames();
     const QList<QAction*> actions = ChannelsMenu->actions();
-    const bool last = std::popcount(Canvas->ShownChannels()) == 1;
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    const bool last = std::popcount(Canvas->ShownChannels() & PresentChannels()) == 1;
+    for (int c = 0; c < channelCount_; ++c) {
         const QSignalBlocker quiet(actions[c]);
         actions[c]->setText(QString::fromStdString(names[c]));
         actions[c]->setChecked(ChannelShown(c));
@@ -420,10 +454,9 @@ void OverviewWindow::FollowDecoderRuns()
 void OverviewWindow::ShowChannelMenu(int channel, QPoint at)
 {
     QMenu menu(this);
-    // Channels 9 and up are always shown: only D1 .. D8 can be hidden.
-    if (channel >= 0 && channel < CHANNEL_COUNT) {
-        QAction* hide = menu.addAction(QString::fromUtf8("隐藏 %1").arg(QString::fromStdString(Names()[channel])));
-        hide->setEnabled(std::popcount(Canvas->ShownChannels()) > 1);
+    if (channel >= 0 && channel < channelCount_) {
+        QAction* hide = menu.addAction(QString::fromUtf8("隐藏 %1").arg(QString::fromStdString(AllNames()[channel])));
+        hide->setEnabled(std::popcount(Canvas->ShownChannels() & PresentChannels()) > 1);
         connect(hide, &QAction::triggered, this, [this, channel] { SetChannelShown(channel, false); });
         menu.addSeparator();
     }
@@ -484,8 +517,7 @@ void OverviewWindow::AskAndSavePicture()
 
 void OverviewWindow::SelectChannel(int channel)
 {
-    // The measurements and the edge keys serve D1 .. D8.
-    if (channel < 0 || channel >= CHANNEL_COUNT)
+    if (channel < 0 || channel >= channelCount_)
         return;
     selected_ = channel;
     lastEdge_.reset();
@@ -511,13 +543,13 @@ void OverviewWindow::UpdateMeasurements()
     } else {
         RangeLabel->setText(QString::fromUtf8("测量范围：整个采集，%1 个样本").arg(end));
     }
-    table_ = MakeMeasurementTable(Names(), MeasureChannels(summary_, first, end), period, separator);
+    table_ = MakeMeasurementTable(AllNames(), MeasureChannels(Groups(), first, end), period, separator);
     const MeasurementTable& table = table_;
     QStringList header;
     for (const std::string& h : table.header)
         header << Q(h);
     Table->setHorizontalHeaderLabels(header);
-    for (int r = 0; r < CHANNEL_COUNT; ++r)
+    for (int r = 0; r < static_cast<int>(table.rows.size()) && r < Table->rowCount(); ++r)
         for (int c = 0; c < static_cast<int>(table.rows[r].size()); ++c) {
             QTableWidgetItem* item = Table->item(r, c);
             if (!item) {
@@ -538,7 +570,7 @@ void OverviewWindow::JumpToEdge(bool forward)
         return;
     const int start = model_.MainViewStartInRecording();
     const int from = lastEdge_ && start == lastEdgeStart_ ? *lastEdge_ : start + shown.visibleCount / 2;
-    const std::optional<int> edge = forward ? NextEdge(summary_, selected_, from) : PreviousEdge(summary_, selected_, from);
+    const std::optional<int> edge = forward ? NextEdge(Groups(), selected_, from) : PreviousEdge(Groups(), selected_, from);
     if (!edge) {
         QApplication::beep();
         return;

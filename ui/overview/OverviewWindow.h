@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "CaptureSummary.h"
+#include "ChannelGroups.h"
 #include "MeasureText.h"
 
 class QAction;
@@ -57,7 +58,8 @@ public:
     QToolButton* ChannelsButton;
     // Opens the decoder window, whose runs add their rows under the traces here.
     QPushButton* AddDecoderButton;
-    // One checkable action per channel: shown in the overview or not.
+    // One checkable action per channel of the recording, D1 first: shown in the overview or not;
+    // then "显示全部通道".
     QMenu* ChannelsMenu;
     // A decoded row's menu: "移除此解码行" removes the run it belongs to from the model.
     QMenu* DecodedRowMenu;
@@ -71,7 +73,10 @@ public:
     std::optional<int> CursorB() const;
     void PlaceCursor(int which, int sample);
     int SelectedChannel() const { return selected_; }
+    // Any channel of the recording: its row in the table, its edges for N / P.
     void SelectChannel(int channel);
+    // The channels of the recording there are rows for: eight, or as many as a wider one has.
+    int ChannelCount() const { return channelCount_; }
     // The measurement table as tab-separated text, as "复制测量表" copies it.
     QString TableText() const;
     void JumpToEdge(bool forward);
@@ -80,7 +85,7 @@ public:
     // start (end) while A is not placed. False, with "未找到" beside the pattern, when there is none.
     bool FindPattern(bool forward);
     void ZoomToCursors();
-    // The last shown channel cannot be hidden.
+    // Any channel of the recording; the last shown channel cannot be hidden.
     void SetChannelShown(int channel, bool shown);
     bool ChannelShown(int channel) const;
 
@@ -103,6 +108,8 @@ private:
     void UpdateRangeBar();
     void UpdateMeasurements();
     void UpdateChannelActions();
+    // A channel's action for each channel of the recording.
+    void MakeChannelActions();
     void ShowChannelMenu(int channel, QPoint at);
     void FollowDecoderRuns();
     void AskAndSavePicture();
@@ -113,11 +120,17 @@ private:
     std::vector<std::string> AllNames() const;
     ChannelNames Names() const;
     std::string Separator() const;
+    // The channels present, as bits.
+    std::uint64_t PresentChannels() const;
+    ChannelGroups Groups() const { return {groups_, channelCount_}; }
 
     ScreenModel& model_;
     CaptureSummary summary_;
-    // Channels 9 and up of a wider recording, eight each; shown, not measured.
+    // Channels 9 and up of a wider recording, eight each.
     std::vector<CaptureSummary> furtherSummaries_;
+    // summary_ and then furtherSummaries_: every channel, for the measurements and the searches.
+    std::vector<const CaptureSummary*> groups_;
+    int channelCount_ = CHANNEL_COUNT;
     MeasurementTable table_;
     int selected_ = 0;
     // The edge the last N / P went to, and the main view's start it left; the next jump goes on
