@@ -316,6 +316,54 @@ private slots:
         QCOMPARE(canvas->RangeFirst(), 0);
     }
 
+    // The picture below the cursors is kept while only they move: a moved cursor leaves nothing
+    // behind, and a change below it (the range, a hidden channel) is drawn at once.
+    void movingCursorsRepaintOverTheKeptPicture()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        OverviewCanvas* canvas = window->Canvas;
+        QImage before(canvas->size(), QImage::Format_RGB32), moved = before;
+        const int traceY = canvas->TraceTop() + D2 * canvas->RowHeight() + 1;
+        const auto cursorAt = [&](const QImage& picture, int sample) {
+            const int x = canvas->XOfSample(sample);
+            int red = 0;
+            for (int y = canvas->TraceTop(); y < canvas->height(); ++y)
+                red += picture.pixel(x, y) == QColor(210, 0, 0).rgb();
+            return red > 10;
+        };
+        rig.screen.PlaceCursors(5000, 20000);
+        canvas->Render(before);
+        QVERIFY(cursorAt(before, 5000));
+        rig.screen.PlaceCursors(9000, 20000);
+        canvas->Render(moved);
+        QVERIFY(!cursorAt(moved, 5000));
+        QVERIFY(cursorAt(moved, 9000));
+        // The flags name the cursors where they are now.
+        QVERIFY2(canvas->RulerTexts().filter(QRegularExpression("^A 6(\\.0+)? ms$")).size() == 1,
+                 qPrintable(canvas->RulerTexts().join(" | ")));
+        // Away from the cursors the two pictures are the same.
+        const int farX = canvas->XOfSample(30000);
+        for (int y = 0; y < canvas->height(); ++y)
+            QCOMPARE(moved.pixel(farX, y), before.pixel(farX, y));
+
+        // Zoomed in, the traces are drawn anew: the same column shows other samples.
+        QTest::keyClick(canvas, Qt::Key_Plus);
+        QImage zoomed = moved;
+        canvas->Render(zoomed);
+        bool differs = false;
+        for (int x = OverviewCanvas::NAME_WIDTH; x < canvas->width() && !differs; ++x)
+            differs = zoomed.pixel(x, traceY) != moved.pixel(x, traceY) ||
+                      zoomed.pixel(x, traceY + canvas->RowHeight() / 2) != moved.pixel(x, traceY + canvas->RowHeight() / 2);
+        QVERIFY(differs);
+        // A channel hidden: its row is drawn anew at once.
+        canvas->SetShownChannels(canvas->ShownChannels() & ~std::uint64_t{1});
+        QImage hidden = zoomed;
+        canvas->Render(hidden);
+        QVERIFY(hidden != zoomed);
+    }
+
     void rulerReadsTheCaptureTimeAndTheCursors()
     {
         Rig rig;

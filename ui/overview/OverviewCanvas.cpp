@@ -56,14 +56,14 @@ void OverviewCanvas::SetSummary(const CaptureSummary* summary, std::vector<const
     channelCount_ = std::clamp(channelCount, CHANNEL_COUNT, static_cast<int>(groups_.size()) * CHANNEL_COUNT);
     first_ = 0;
     count_ = SampleCount();
-    update();
+    Changed();
     emit rangeChanged();
 }
 
 void OverviewCanvas::SetPeriodUs(double periodUs)
 {
     periodUs_ = periodUs;
-    update();
+    Changed();
 }
 
 void OverviewCanvas::SetNames(std::span<const std::string> names)
@@ -73,7 +73,7 @@ void OverviewCanvas::SetNames(std::span<const std::string> names)
         names_[c].setText(QString::fromStdString(c < names.size() ? names[c] : DefaultChannelName(static_cast<int>(c) + 1)));
         names_[c].setTextWidth(NAME_WIDTH - 16);
     }
-    update();
+    Changed();
 }
 
 void OverviewCanvas::SetMainView(int firstSample, int count, int markerSample)
@@ -81,7 +81,7 @@ void OverviewCanvas::SetMainView(int firstSample, int count, int markerSample)
     bandFirst_ = firstSample;
     bandCount_ = count;
     marker_ = markerSample;
-    update();
+    Changed();
 }
 
 void OverviewCanvas::SetCursors(std::optional<int> a, std::optional<int> b)
@@ -94,19 +94,19 @@ void OverviewCanvas::SetCursors(std::optional<int> a, std::optional<int> b)
 void OverviewCanvas::SetSelectedChannel(int channel)
 {
     selected_ = channel;
-    update();
+    Changed();
 }
 
 void OverviewCanvas::SetShownChannels(std::uint64_t shown)
 {
     shown_ = shown;
-    update();
+    Changed();
 }
 
 void OverviewCanvas::SetDecodedRowCount(int rows)
 {
     decodedRows_ = std::max(rows, 0);
-    update();
+    Changed();
 }
 
 void OverviewCanvas::SetDecodedRows(std::vector<DecodedRow> rows)
@@ -160,7 +160,7 @@ void OverviewCanvas::SetRange(int first, int count)
         return;
     first_ = first;
     count_ = count;
-    update();
+    Changed();
     emit rangeChanged();
 }
 
@@ -226,7 +226,40 @@ ShadedColumns OverviewCanvas::Band() const
     return band;
 }
 
+void OverviewCanvas::Changed()
+{
+    baseValid_ = false;
+    update();
+}
+
+void OverviewCanvas::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::StyleChange)
+        baseValid_ = false;
+    QWidget::changeEvent(event);
+}
+
 void OverviewCanvas::Render(QImage& image)
+{
+    DrawBelowCursors(image);
+    QPainter painter(&image);
+    PaintCursors(painter, image.width());
+}
+
+// On the screen everything but the cursors is kept and drawn again only when something of it
+// changed: a cursor that moves repaints over the kept picture.
+void OverviewCanvas::UpdateBase(QSize size)
+{
+    if (baseValid_ && base_.size() == size)
+        return;
+    if (base_.size() != size)
+        base_ = QImage(size, QImage::Format_RGB32);
+    DrawBelowCursors(base_);
+    baseValid_ = true;
+}
+
+void OverviewCanvas::DrawBelowCursors(QImage& image)
 {
     // The plain areas straight into the pixels: QPainter hands fills this large to its thread pool,
     // which costs more than the fill.
@@ -245,14 +278,14 @@ void OverviewCanvas::Render(QImage& image)
     if (Empty()) {
         QPainter(&image).fillRect(NAME_WIDTH, TraceTop(), image.width() - NAME_WIDTH, image.height() - TraceTop(),
                                   Qt::white);
-        rulerTexts_.clear();
+        tickTexts_.clear();
         ruler_ = TimeRuler{};
         return;
     }
     // The main view's samples on a shaded background, drawn with the traces at no extra cost.
     DrawOverviewTraces(pixels, groups_, Map(), Geometry(), OverviewColors{}, levels_, Band());
     QPainter painter(&image);
-    PaintOver(painter, image.width(), image.height());
+    PaintBelowCursors(painter, image.width(), image.height());
 }
 
 void OverviewCanvas::Paint(QPainter& painter)
@@ -335,6 +368,12 @@ const QStaticText& OverviewCanvas::Text(const QString& text)
 
 void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
 {
+    PaintBelowCursors(painter, width, height);
+    PaintCursors(painter, width);
+}
+
+void OverviewCanvas::PaintBelowCursors(QPainter& painter, int width, int height)
+{
     const OverviewGeometry geometry = Geometry();
     const int traceBottom = geometry.TraceBottom();
     // The names of the shown channels with their colours, the picked one set off.
@@ -376,8 +415,17 @@ void OverviewCanvas::PaintOver(QPainter& painter, int width, int height)
     }
 
     PaintRuler(painter, width);
+}
 
-    // The cursors, last, over everything.
+// The cursors' flags on the ruler, their difference between the flags, and their lines, over
+// everything else.
+void OverviewCanvas::PaintCursors(QPainter& painter, int width)
+{
+    rulerTexts_ = tickTexts_;
+    if (Empty())
+        return;
+    PaintCursorFlags(painter, width);
+    const int traceBottom = Geometry().TraceBottom();
     const std::optional<int> cursors[2] = {cursorA_, cursorB_};
     for (int i = 0; i < 2; ++i) {
         if (!cursors[i])
@@ -479,7 +527,7 @@ QString OverviewCanvas::SpanText(int samples) const
 // difference between the flags.
 void OverviewCanvas::PaintRuler(QPainter& painter, int width)
 {
-    rulerTexts_.clear();
+    tickTexts_.clear();
     const int top = STRIP_HEIGHT;
     ruler_ = periodUs_ > 0 ? MakeTimeRuler(first_ * periodUs_, count_ * periodUs_, Columns(), labelGap_, separator_)
                            : MakeSampleRuler(first_, count_, Columns(), labelGap_);
@@ -497,9 +545,13 @@ void OverviewCanvas::PaintRuler(QPainter& painter, int width)
         const double textWidth = text.size().width();
         const double left = std::clamp(x - textWidth / 2, double{NAME_WIDTH}, std::max(width - textWidth, double{NAME_WIDTH}));
         painter.drawStaticText(QPointF(left, top + LABEL_TOP), text);
-        rulerTexts_ << label;
+        tickTexts_ << label;
     }
+}
 
+void OverviewCanvas::PaintCursorFlags(QPainter& painter, int width)
+{
+    const int top = STRIP_HEIGHT;
     const std::optional<int> cursors[2] = {cursorA_, cursorB_};
     const auto flagX = [&](int sample) { return std::clamp(XOfSample(sample), NAME_WIDTH, width - 1); };
     const int flagY = top + FLAG_TOP;
@@ -554,11 +606,10 @@ bool OverviewCanvas::event(QEvent* event)
 
 void OverviewCanvas::paintEvent(QPaintEvent*)
 {
-    if (image_.size() != size())
-        image_ = QImage(size(), QImage::Format_RGB32);
-    Render(image_);
+    UpdateBase(size());
     QPainter painter(this);
-    painter.drawImage(0, 0, image_);
+    painter.drawImage(0, 0, base_);
+    PaintCursors(painter, width());
 }
 
 void OverviewCanvas::mousePressEvent(QMouseEvent* event)

@@ -136,6 +136,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Drag { None, MainView, Pending, Pan };
@@ -144,8 +145,15 @@ private:
     bool Empty() const { return !summary_ || count_ == 0; }
     ShadedColumns Band() const;
     // Everything over the traces: names, strip, ruler, marker, cursors, decoded rows.
+    // Something below the cursors changed: the kept picture is drawn again at the next paint.
+    void Changed();
+    void UpdateBase(QSize size);
+    void DrawBelowCursors(QImage& image);
     void PaintOver(QPainter& painter, int width, int height);
+    void PaintBelowCursors(QPainter& painter, int width, int height);
+    void PaintCursors(QPainter& painter, int width);
     void PaintRuler(QPainter& painter, int width);
+    void PaintCursorFlags(QPainter& painter, int width);
     void PaintTraceLines(QPainter& painter);
     void PaintDecodedRows(QPainter& painter, int width);
     const QStaticText& Text(const QString& text);
@@ -165,6 +173,7 @@ private:
     std::vector<QStaticText> names_;
     QHash<QString, QStaticText> texts_;
     QStringList rulerTexts_;
+    QStringList tickTexts_;
     TimeRuler ruler_;
     int first_ = 0;
     int count_ = 0;
@@ -182,6 +191,8 @@ private:
     QPoint pressAt_;
     int pressFirst_ = 0;
     int pendingDelta_ = 0;
-    QImage image_;
+    // The picture below the cursors, and whether it still shows the state.
+    QImage base_;
+    bool baseValid_ = false;
     std::vector<RangeLevels> levels_;
 };
