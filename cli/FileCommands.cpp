@@ -170,6 +170,38 @@ bool WriteOutput(CliContext& cli, const LogicData& data, CaptureFormat format)
     return saved.Ok();
 }
 
+namespace {
+
+int ConvertAsItStreams(CliContext& cli, const std::string& in, CaptureFormat format)
+{
+    if (const auto problem = InputFileProblem(in)) {
+        cli.console.Error(*problem);
+        return EXIT_USAGE;
+    }
+    const std::string& out = *cli.options.output;
+    std::optional<int> namesCode;
+    const StreamedCopy copy = CopyLogicDataAsItStreams(in, out, format, [&](LogicData& shape) {
+        namesCode = ApplyChannelNames(cli, shape);
+        return !namesCode;
+    });
+    if (namesCode)
+        return *namesCode;
+    if (!cli.options.json)
+        for (const FileWarning& w : copy.read.warnings)
+            cli.console.Error(in + ": " + w.Text());
+    if (!copy.read.Ok()) {
+        cli.console.Error("cannot read " + in + ": " + copy.read.error);
+        return EXIT_USAGE;
+    }
+    if (!copy.saved.Ok()) {
+        cli.console.Error("cannot write " + out + ": " + copy.saved.error);
+        return EXIT_USAGE;
+    }
+    return EXIT_DONE;
+}
+
+}  // namespace
+
 int RunConvert(CliContext& cli)
 {
     if (cli.options.positional.size() != 1 || !cli.options.output)
@@ -177,7 +209,11 @@ int RunConvert(CliContext& cli)
     const std::optional<CaptureFormat> format = CheckedOutput(cli);
     if (!format)
         return EXIT_USAGE;
-    std::optional<LogicData> data = Read(cli, cli.options.positional.front()).data;
+    const std::string& in = cli.options.positional.front();
+    // Into a file written as its samples come, the samples pass through: a file of any length.
+    if (*cli.options.output != STDOUT_NAME && WrittenAsSamplesCome(*format))
+        return ConvertAsItStreams(cli, in, *format);
+    std::optional<LogicData> data = Read(cli, in).data;
     if (!data)
         return EXIT_USAGE;
     if (auto code = ApplyChannelNames(cli, *data))

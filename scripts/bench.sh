@@ -72,8 +72,12 @@ run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_rea
 run scroll_xvfb xvfb "$build/bench/bench_scroll" --benchmark_filter='BM_(Bare)?(Scroll|Strip)500Painted' \
   --benchmark_enable_random_interleaving=true
 run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
-run overview xvfb "$build/bench/bench_overview"
-run decode "$build/bench/bench_decode"
+# Google Benchmark's CSV takes a counter only when the program's first row has it: rows with
+# counters of their own run apart.
+run overview xvfb "$build/bench/bench_overview" --benchmark_filter=-BM_Summary_Long
+run overview_summary "$build/bench/bench_overview" --benchmark_filter=BM_Summary_Long
+run decode "$build/bench/bench_decode" --benchmark_filter=-Long
+run decode_long "$build/bench/bench_decode" --benchmark_filter=Long
 run long_capture "$build/bench/bench_long_capture"
 run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"
 echo "== start-up and memory ==" >&2

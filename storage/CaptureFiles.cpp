@@ -193,3 +193,57 @@ OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format)
 {
     return ForWindow(DecodeLogicData(bytes, format), format);
 }
+
+namespace {
+
+std::unique_ptr<LogicStreamWriter> StreamWriterFor(CaptureFormat format)
+{
+    switch (format) {
+    case CaptureFormat::Raw:
+        return RawStreamWriter();
+    case CaptureFormat::Csv:
+        return CsvStreamWriter();
+    case CaptureFormat::Vcd:
+        return VcdStreamWriter();
+    case CaptureFormat::SigrokSession:
+        break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool WrittenAsSamplesCome(CaptureFormat format) { return StreamWriterFor(format) != nullptr; }
+
+StreamedCopy CopyLogicDataAsItStreams(const std::string& from, const std::string& path, CaptureFormat format,
+                                      const std::function<bool(LogicData&)>& adjust)
+{
+    StreamedCopy copy;
+    const std::unique_ptr<LogicStreamWriter> writer = StreamWriterFor(format);
+    if (!writer) {
+        copy.saved = Failure{std::string(FormatExtension(format)) + " files are written whole"};
+        return copy;
+    }
+    copy.saved = WriteFileAtomically(path, [&](ByteSink& sink) {
+        std::string error;
+        bool stopped = false;
+        copy.read = StreamLogicData(
+            from, {[&](const LogicData& shape, std::uint64_t) {
+                       LogicData adjusted = shape;
+                       if (adjust && !adjust(adjusted))
+                           return !(stopped = true);
+                       error = writer->Begin(adjusted, sink);
+                       return error.empty();
+                   },
+                   [&](std::span<const std::uint8_t> units) {
+                       error = writer->Units(units, sink);
+                       return error.empty();
+                   }});
+        if (!copy.read.Ok())
+            return copy.read.error;
+        if (stopped)
+            return std::string("stopped before the file began");
+        return error.empty() ? writer->End(sink) : error;
+    });
+    return copy;
+}

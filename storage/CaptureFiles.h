@@ -88,3 +88,18 @@ struct LogicStreamCallbacks {
 // The result carries the shape and the warnings (no units), or why the file could not be read to
 // its end; a callback that stopped the reading leaves it Ok().
 LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to);
+
+// Whether a format's file is written as its samples come (raw, CSV, VCD), so that a file of any
+// length converts into it without being held; a session is written whole.
+bool WrittenAsSamplesCome(CaptureFormat format);
+
+// Reads `from` and writes `path` in `format` (one written as its samples come) while it reads,
+// holding none of the samples. `adjust` may change the shape (the channel names) before the file
+// begins; when it returns false nothing is written. `path` is replaced only once all of `from` was
+// read and written: `read` says why the reading failed, `saved` why the writing did.
+struct StreamedCopy {
+    LogicOpenResult read;
+    SaveResult saved;
+};
+StreamedCopy CopyLogicDataAsItStreams(const std::string& from, const std::string& path, CaptureFormat format,
+                                      const std::function<bool(LogicData&)>& adjust = {});

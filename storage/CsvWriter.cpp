@@ -2,6 +2,7 @@
 // sample with its time in microseconds (to the nanosecond), or its number without a rate, and
 // every channel's level.
 #include <charconv>
+#include <utility>
 
 #include "ChannelNameRules.h"
 #include "FileFormat.h"
@@ -37,41 +38,72 @@ void AppendMicros(std::string& out, std::int64_t ns)
 
 }  // namespace
 
-std::string WriteCsv(const LogicData& data, ByteSink& sink)
-{
-    const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Csv);
-    if (!names.error.empty())
-        return names.error;
-    // Without a rate the first column counts samples.
-    std::string out = data.sampling ? "time_us" : "sample";
-    for (const std::string& name : names.names) {
-        out += ',';
-        out += CsvField(name);
+namespace {
+
+// Rows as the samples come: the header first, then one row per sample, written in blocks.
+class CsvStream final : public LogicStreamWriter {
+public:
+    std::string Begin(const LogicData& shape, ByteSink& sink) override
+    {
+        const FileChannelNameList names = NamesForFile(shape.channelNames, CaptureFormat::Csv);
+        if (!names.error.empty())
+            return names.error;
+        sampling_ = shape.sampling;
+        unit_ = shape.unitSize;
+        channels_ = shape.ChannelCount();
+        // Without a rate the first column counts samples.
+        out_ = sampling_ ? "time_us" : "sample";
+        for (const std::string& name : names.names) {
+            out_ += ',';
+            out_ += CsvField(name);
+        }
+        out_ += '\n';
+        out_.reserve(BLOCK + 32 + 2 * static_cast<std::size_t>(channels_));
+        return Flush(sink, false);
     }
-    out += '\n';
-    const std::uint64_t samples = data.SampleCount();
-    const int channels = data.ChannelCount();
-    // Written in blocks of about this size.
-    constexpr std::size_t BLOCK = 64 * 1024;
-    out.reserve(BLOCK + 32 + 2 * static_cast<std::size_t>(channels));
-    for (std::uint64_t i = 0; i < samples; ++i) {
-        if (out.size() >= BLOCK) {
-            if (!sink.Write(out))
+
+    std::string Units(std::span<const std::uint8_t> units, ByteSink& sink) override
+    {
+        for (std::size_t at = 0; at + unit_ <= units.size(); at += unit_, ++index_) {
+            if (out_.size() >= BLOCK && !sink.Write(std::exchange(out_, std::string())))
                 return SINK_FAILED;
-            out.clear();
+            if (sampling_) {
+                AppendMicros(out_, SampleTimeNs(*sampling_, index_));
+            } else {
+                char number[24];
+                out_.append(number, std::to_chars(number, number + sizeof number, index_).ptr);
+            }
+            for (int n = 0; n < channels_; ++n) {
+                out_ += ',';
+                out_ += (units[at + static_cast<std::size_t>(n) / 8] >> (n % 8)) & 1 ? '1' : '0';
+            }
+            out_ += '\n';
         }
-        const auto index = static_cast<std::int64_t>(i);
-        if (data.sampling) {
-            AppendMicros(out, SampleTimeNs(*data.sampling, index));
-        } else {
-            char number[24];
-            out.append(number, std::to_chars(number, number + sizeof number, index).ptr);
-        }
-        for (int n = 0; n < channels; ++n) {
-            out += ',';
-            out += data.Level(i, n) ? '1' : '0';
-        }
-        out += '\n';
+        return std::string();
     }
-    return sink.Write(out) ? std::string() : std::string(SINK_FAILED);
-}
+
+    std::string End(ByteSink& sink) override { return Flush(sink, true); }
+
+private:
+    // Written in blocks of about this size.
+    static constexpr std::size_t BLOCK = 64 * 1024;
+
+    std::string Flush(ByteSink& sink, bool always)
+    {
+        if ((always || out_.size() >= BLOCK) && !sink.Write(std::exchange(out_, std::string())))
+            return SINK_FAILED;
+        return std::string();
+    }
+
+    std::optional<SamplingSetting> sampling_;
+    std::size_t unit_ = 1;
+    int channels_ = 0;
+    std::int64_t index_ = 0;
+    std::string out_;
+};
+
+}  // namespace
+
+std::unique_ptr<LogicStreamWriter> CsvStreamWriter() { return std::make_unique<CsvStream>(); }
+
+std::string WriteCsv(const LogicData& data, ByteSink& sink) { return WriteWhole(*CsvStreamWriter(), data, sink); }

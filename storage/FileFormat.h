@@ -3,6 +3,8 @@
 // bytes, and (for the formats that can be opened) the file's bytes back into logic data.
 // Each format lives in its own file; CaptureFiles.cpp lists them.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,31 @@ struct CaptureFileFormat {
     // Reads the same from bytes in memory (fuzzing, tests); nullptr for write-only formats.
     LogicOpenResult (*decode)(std::string_view bytes);
 };
+
+// A writer of a format whose file is written as its samples come: Begin with the data's shape
+// (no units needed), Units with the samples in order (whole units, any number of pieces), End.
+// Each returns why it could not write (empty on success; SINK_FAILED when the sink refused).
+class LogicStreamWriter {
+public:
+    virtual ~LogicStreamWriter() = default;
+    virtual std::string Begin(const LogicData& shape, ByteSink& sink) = 0;
+    virtual std::string Units(std::span<const std::uint8_t> units, ByteSink& sink) = 0;
+    virtual std::string End(ByteSink& sink) = 0;
+};
+std::unique_ptr<LogicStreamWriter> CsvStreamWriter();
+std::unique_ptr<LogicStreamWriter> RawStreamWriter();
+std::unique_ptr<LogicStreamWriter> VcdStreamWriter();
+
+// The whole data through a streaming writer.
+inline std::string WriteWhole(LogicStreamWriter& writer, const LogicData& data, ByteSink& sink)
+{
+    std::string error = writer.Begin(data, sink);
+    if (error.empty())
+        error = writer.Units(data.units, sink);
+    if (error.empty())
+        error = writer.End(sink);
+    return error;
+}
 
 // The formats, one per file.
 std::string WriteSigrokSession(const LogicData& data, ByteSink& sink);

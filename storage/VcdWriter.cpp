@@ -34,63 +34,94 @@ constexpr double SAMPLE_NUMBER_PERIOD_US = 0.001;
 
 }  // namespace
 
-std::string WriteVcd(const LogicData& data, ByteSink& sink)
-{
-    const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Vcd);
-    if (!names.error.empty())
-        return names.error;
-    const VcdGrid grid = VcdGrid::Of(data.sampling.value_or(SamplingSetting{SAMPLE_NUMBER_PERIOD_US, std::nullopt}));
-    const int channels = data.ChannelCount();
-    std::string out;
-    out += "$version Tavrel $end\n$comment tavrel";
-    if (!data.sampling)
-        out += " sample_rate=unknown";
-    for (const auto& [key, value] : CaptureKeys(data))
-        out += " " + key + "=" + value;
-    out += " $end\n$timescale " + grid.TimescaleText() + " $end\n$scope module tavrel $end\n";
-    for (int n = 0; n < channels; ++n)
-        out += std::string("$var wire 1 ") + Identifier(n) + " " + VcdName(names.names[n]) + " $end\n";
-    out += "$upscope $end\n$enddefinitions $end\n";
-    if (!sink.Write(out))
-        return SINK_FAILED;
-    const std::uint64_t samples = data.SampleCount();
+namespace {
+
+// Only the changes, as the samples come: each sample is compared with the one before it, the
+// last of a piece being kept for the first of the next.
+class VcdStream final : public LogicStreamWriter {
+public:
+    std::string Begin(const LogicData& data, ByteSink& sink) override
+    {
+        const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Vcd);
+        if (!names.error.empty())
+            return names.error;
+        grid_ = VcdGrid::Of(data.sampling.value_or(SamplingSetting{SAMPLE_NUMBER_PERIOD_US, std::nullopt}));
+        channels_ = data.ChannelCount();
+        unit_ = data.unitSize;
+        std::string out;
+        out += "$version Tavrel $end\n$comment tavrel";
+        if (!data.sampling)
+            out += " sample_rate=unknown";
+        for (const auto& [key, value] : CaptureKeys(data))
+            out += " " + key + "=" + value;
+        out += " $end\n$timescale " + grid_.TimescaleText() + " $end\n$scope module tavrel $end\n";
+        for (int n = 0; n < channels_; ++n)
+            out += std::string("$var wire 1 ") + Identifier(n) + " " + VcdName(names.names[n]) + " $end\n";
+        out += "$upscope $end\n$enddefinitions $end\n";
+        return sink.Write(out) ? std::string() : std::string(SINK_FAILED);
+    }
+
+    std::string Units(std::span<const std::uint8_t> units, ByteSink& sink) override
+    {
+        for (std::size_t at = 0; written_ && at + unit_ <= units.size(); at += unit_, ++index_) {
+            const std::uint8_t* now = units.data() + at;
+            if (index_ == 0) {
+                Stamp(0, sink);
+                for (int n = 0; n < channels_; ++n)
+                    Value(now, n);
+            } else if (!std::equal(now, now + unit_, before_.begin())) {
+                Stamp(index_, sink);
+                for (int n = 0; n < channels_; ++n)
+                    if (((now[n / 8] ^ before_[static_cast<std::size_t>(n / 8)]) >> (n % 8)) & 1)
+                        Value(now, n);
+            }
+            before_.assign(now, now + unit_);
+        }
+        return written_ ? std::string() : std::string(SINK_FAILED);
+    }
+
+    // A last timestamp one period after the last sample, so that the file keeps its length.
+    std::string End(ByteSink& sink) override
+    {
+        Stamp(index_, sink);
+        Flush(sink);
+        return written_ ? std::string() : std::string(SINK_FAILED);
+    }
+
+private:
+    void Flush(ByteSink& sink)
+    {
+        written_ = written_ && sink.Write(std::string_view(block_, static_cast<std::size_t>(p_ - block_)));
+        p_ = block_;
+    }
+    void Stamp(std::int64_t index, ByteSink& sink)
+    {
+        if (p_ + MAX_STAMP_CHARS + 3 * MAX_LOGIC_CHANNELS > block_ + sizeof block_)
+            Flush(sink);
+        *p_++ = '#';
+        p_ = std::to_chars(p_, p_ + MAX_STAMP_CHARS, grid_.Time(index)).ptr;
+        *p_++ = '\n';
+    }
+    void Value(const std::uint8_t* unit, int n)
+    {
+        *p_++ = (unit[n / 8] >> (n % 8)) & 1 ? '1' : '0';
+        *p_++ = Identifier(n);
+        *p_++ = '\n';
+    }
+
+    VcdGrid grid_;
+    int channels_ = 0;
+    std::size_t unit_ = 1;
+    std::int64_t index_ = 0;
+    std::vector<std::uint8_t> before_;
     // Written in blocks: a timestamp and at most every channel's change per sample.
-    char block[64 * 1024];
-    char* p = block;
-    bool written = true;
-    const auto flush = [&] {
-        written = written && sink.Write(std::string_view(block, static_cast<std::size_t>(p - block)));
-        p = block;
-    };
-    const auto stamp = [&](std::int64_t index) {
-        if (p + MAX_STAMP_CHARS + 3 * MAX_LOGIC_CHANNELS > block + sizeof block)
-            flush();
-        *p++ = '#';
-        p = std::to_chars(p, p + MAX_STAMP_CHARS, grid.Time(index)).ptr;
-        *p++ = '\n';
-    };
-    const auto value = [&](std::uint64_t sample, int n) {
-        *p++ = data.Level(sample, n) ? '1' : '0';
-        *p++ = Identifier(n);
-        *p++ = '\n';
-    };
-    if (samples > 0) {
-        stamp(0);
-        for (int n = 0; n < channels; ++n)
-            value(0, n);
-    }
-    const std::size_t unit = data.unitSize;
-    for (std::uint64_t i = 1; written && i < samples; ++i) {
-        const std::uint8_t* now = data.units.data() + i * unit;
-        const std::uint8_t* before = now - unit;
-        if (std::equal(now, now + unit, before))
-            continue;
-        stamp(static_cast<std::int64_t>(i));
-        for (int n = 0; n < channels; ++n)
-            if (((now[n / 8] ^ before[n / 8]) >> (n % 8)) & 1)
-                value(i, n);
-    }
-    stamp(static_cast<std::int64_t>(samples));
-    flush();
-    return written ? std::string() : std::string(SINK_FAILED);
-}
+    char block_[64 * 1024];
+    char* p_ = block_;
+    bool written_ = true;
+};
+
+}  // namespace
+
+std::unique_ptr<LogicStreamWriter> VcdStreamWriter() { return std::make_unique<VcdStream>(); }
+
+std::string WriteVcd(const LogicData& data, ByteSink& sink) { return WriteWhole(*VcdStreamWriter(), data, sink); }

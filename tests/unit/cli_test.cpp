@@ -314,6 +314,52 @@ TEST(Cli, OutputToStdoutHoldsTheFilesBytes)
     EXPECT_TRUE(byDefault.out.str().starts_with("$")) << "VCD without --format";
 }
 
+// Into a file written as its samples come, convert passes a session's samples through piece by
+// piece: the file is byte for byte the one the whole data makes, with units of three bytes that
+// the reader's megabyte blocks split. A session damaged part-way leaves the output as it was.
+TEST(Cli, ConvertIntoAFileStreamsTheSamplesThrough)
+{
+    TempFolder dir;
+    LogicData data;
+    data.unitSize = 3;
+    data.channelNames = DefaultChannelNameList(20);
+    data.channelNames[17] = "CS#";
+    data.sampling = SamplingSetting{0.5, std::nullopt};
+    data.units.resize(3 * 360'000);
+    std::uint32_t noise = 7;
+    for (std::size_t i = 0; i < data.units.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        data.units[i] = (noise >> 24) < 8 ? static_cast<std::uint8_t>(noise) : data.units[i >= 3 ? i - 3 : i];
+    }
+    const std::string in = dir / "in.sr";
+    ASSERT_TRUE(SaveLogicData(data, in, CaptureFormat::SigrokSession).Ok());
+    for (const auto& [extension, format] : {std::pair{".vcd", CaptureFormat::Vcd}, std::pair{".csv", CaptureFormat::Csv},
+                                           std::pair{".bin", CaptureFormat::Raw}}) {
+        SCOPED_TRACE(extension);
+        const std::string out = dir / (std::string("out") + extension);
+        CliRun run;
+        ASSERT_EQ(run.Run({"convert", in, "-o", out}), 0) << run.err.str();
+        std::ostringstream whole;
+        ASSERT_TRUE(WriteLogicDataToStream(data, whole, format).Ok());
+        std::ifstream written(out, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(written), {}) == whole.str());
+    }
+    // Damaged: nothing replaces what was there.
+    {
+        std::fstream f(in, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(in) / 2));
+        f.write("\xde\xad\xbe\xef\xde\xad\xbe\xef", 8);
+    }
+    const std::string kept = dir / "kept.csv";
+    { std::ofstream(kept) << "kept\n"; }
+    CliRun damaged;
+    EXPECT_EQ(damaged.Run({"convert", in, "-o", kept}), 1);
+    EXPECT_NE(damaged.err.str().find("cannot read " + in), std::string::npos) << damaged.err.str();
+    std::ifstream still(kept);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), {}), "kept\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 5) << "a temporary file was left";
+}
+
 // Names from another tool's file reach the terminal without control sequences, and scripts get
 // them in JSON. Tavrel's own writers refuse such names, so the file is written by hand.
 TEST(Cli, InfoPrintsNamesFromTheFileSafely)
