@@ -83,13 +83,12 @@ void Repaint(benchmark::State& st, Data data)
     }
 }
 
-// The repaint at 1920 columns with three decoded rows under the traces holding 16 000 annotations
-// in all over the whole capture, each with a long and a short text.
-void BM_Repaint_DecodedRows(benchmark::State& st)
+// Three decoded rows holding 16 000 annotations in all over the whole capture, each with a long
+// and a short text, drawn at 1920 columns.
+constexpr int COLUMNS_WIDE = 1920, ROWS = 3, ANNOTATIONS = 16'000;
+
+DecoderRun DecodedRun()
 {
-    constexpr int COLUMNS_WIDE = 1920, ROWS = 3, ANNOTATIONS = 16'000;
-    const SampleArray samples = Capture(Data::Emulated);
-    const CaptureSummary summary(samples);
     auto store = std::make_shared<AnnotationStore>();
     for (int i = 0; i < ANNOTATIONS; ++i) {
         const auto start = static_cast<std::uint64_t>(std::int64_t{i / ROWS} * SAMPLE_COUNT * ROWS / ANNOTATIONS);
@@ -100,6 +99,15 @@ void BM_Repaint_DecodedRows(benchmark::State& st)
     for (int r = 0; r < ROWS; ++r)
         run.rows.push_back({"uart", r, "row", "row " + std::to_string(r)});
     run.annotations = std::move(store);
+    return run;
+}
+
+// The repaint of the overview with those rows under the traces.
+void BM_Repaint_DecodedRows(benchmark::State& st)
+{
+    const SampleArray samples = Capture(Data::Emulated);
+    const CaptureSummary summary(samples);
+    const DecoderRun run = DecodedRun();
     OverviewCanvas canvas;
     canvas.resize(OverviewCanvas::NAME_WIDTH + COLUMNS_WIDE,
                   CANVAS_HEIGHT + OverviewCanvas::RULER_HEIGHT + ROWS * OverviewCanvas::DECODED_ROW_HEIGHT);
@@ -119,19 +127,9 @@ void BM_Repaint_DecodedRows(benchmark::State& st)
 // widget that uploads a picture of the same size in the same run (its floor on this X server).
 void BM_RepaintShown_DecodedRows(benchmark::State& st)
 {
-    constexpr int COLUMNS_WIDE = 1920, ROWS = 3, ANNOTATIONS = 16'000;
     const SampleArray samples = Capture(Data::Emulated);
     const CaptureSummary summary(samples);
-    auto store = std::make_shared<AnnotationStore>();
-    for (int i = 0; i < ANNOTATIONS; ++i) {
-        const auto start = static_cast<std::uint64_t>(std::int64_t{i / ROWS} * SAMPLE_COUNT * ROWS / ANNOTATIONS);
-        store->Add({start, start + 5, "uart-1", "uart", i % ROWS, i % ROWS, {"Data: 0x54", "54"}});
-    }
-    DecoderRun run;
-    run.id = 1;
-    for (int r = 0; r < ROWS; ++r)
-        run.rows.push_back({"uart", r, "row", "row " + std::to_string(r)});
-    run.annotations = std::move(store);
+    const DecoderRun run = DecodedRun();
     const QSize size(OverviewCanvas::NAME_WIDTH + COLUMNS_WIDE,
                      CANVAS_HEIGHT + OverviewCanvas::RULER_HEIGHT + ROWS * OverviewCanvas::DECODED_ROW_HEIGHT);
     const bool bare = st.range(0) == 1;
