@@ -215,7 +215,9 @@ LogicOpenResult Read(std::string_view text, const HoldLimit& limit)
     if (!ownGrid) {
         for (std::size_t k = 1; k < changes.size(); ++k)
             step = std::gcd(step, changes[k].time - changes[k - 1].time);
-        if (step == 0)
+        // A file of this program's without a rate counts samples in its nanoseconds, whatever
+        // steps its changes happen to take.
+        if (step == 0 || (unknownRate && unitNs == 1))
             step = 1;
         const double periodUs = static_cast<double>(step) * unitNs / 1000.0;
         if (unknownRate) {

@@ -352,6 +352,13 @@ TEST(CaptureFiles, DataKeepsTheFilesLengthWidthAndRate)
         ASSERT_TRUE(back.data) << back.error;
         EXPECT_EQ(*back.data, data) << path;
     }
+    // Nor when its level never changes: the VCD then holds only its first and last timestamps.
+    LogicData steady;
+    steady.channelNames = DefaultChannelNameList(1);
+    steady.units.assign(5, 1);
+    const LogicOpenResult steadyBack = DecodeVcd(EncodeVcd(steady).bytes);
+    ASSERT_TRUE(steadyBack.data) << steadyBack.error;
+    EXPECT_EQ(*steadyBack.data, steady);
     ASSERT_TRUE(SaveLogicData(data, dir / "c.csv", CaptureFormat::Csv).Ok());
     EXPECT_EQ(ReadAll(dir / "c.csv"), "sample,D1,D2,D3,D4,D5,D6,D7,D8\n0,1,0,0,0,0,0,0,0\n1,0,1,0,0,0,0,0,0\n");
 
