@@ -1,69 +1,30 @@
 #include "TForm1.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
-#include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTimer>
 
 #include "CaptureFilesMenu.h"
 #include "ChannelNotes.h"
 #include "ErrorBox.h"
-#include "FittedLabel.h"
-#include "HorizontalScrollBar.h"
 #include "LibUsbApi.h"
 #include "MainViewWheel.h"
-#include "NumberText.h"
 #include "OneStepAction.h"
 #include "QtWindowOps.h"
 #include "ScreenModel.h"
 #include "WaveformImage.h"
 
 namespace {
-// Client area that holds every control; with an ordinary frame the window is about 622 x 519.
-constexpr int CLIENT_WIDTH = 614;
-constexpr int CLIENT_HEIGHT = 485;
-constexpr int FORM_LEFT = 124;
-constexpr int FORM_TOP = 68;
 // How long the segment of a long recording stays before the run log names it.
 constexpr int SEGMENT_SETTLE_MS = 300;
-
-constexpr int CHANNEL_TOPS[8] = {184, 208, 240, 272, 304, 336, 368, 400};
-constexpr int CHANNEL_BOX_HEIGHTS[8] = {20, 17, 17, 17, 17, 17, 17, 17};
-
-template <typename W>
-W* Place(W* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* caption, int left, int top, int width)
-{
-    return Place(new QPushButton(QString::fromUtf8(caption), parent), left, top, width, 25);
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top, int width, int height)
-{
-    auto* label = Place(new FittedLabel(QString::fromUtf8(caption), parent), left, top, width, height);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
 }  // namespace
 
 TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
@@ -76,14 +37,9 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
         ownClock_ = std::make_unique<SteadyClock>();
         clock = ownClock_.get();
     }
-    setWindowTitle(QString::fromUtf8(FORM_CAPTION));
-    BuildControls();
-    move(FORM_LEFT, FORM_TOP);
-    resize(CLIENT_WIDTH, CLIENT_HEIGHT);
+    BuildMainFormControls(*this, *this);
     // A capture file dropped on the window opens as "打开采集…" opens it.
     setAcceptDrops(true);
-
-    NameControls();
 
     ops_ = std::make_unique<QtWindowOps>(*this, model_);
     logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock, model_.Screen());
@@ -104,23 +60,6 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
 }
 
 TForm1::~TForm1() { FormDestroy(); }
-
-void TForm1::NameControls()
-{
-    const std::pair<QObject*, const char*> named[] = {
-        {Button1, "Button1"},   {Button2, "Button2"},   {Button3, "Button3"},           {Button4, "Button4"},
-        {Button6, "Button6"},   {Button7, "Button7"},   {Button8, "Button8"},           {Button9, "Button9"},
-        {Image1, "Image1"},     {ScrollBar1, "ScrollBar1"}, {Label7, "Label7"},         {TrackBar1, "TrackBar1"},
-        {Label8, "Label8"},     {ProgressBar1, "ProgressBar1"}, {Memo1, "Memo1"},       {RadioGroup1, "RadioGroup1"},
-        {RadioItem[0], "RadioItem1"}, {RadioItem[1], "RadioItem2"}, {Edit11, "Edit11"}, {ComboBox1, "ComboBox1"},
-        {Label1, "Label1"},     {Label2, "Label2"},     {Label3, "Label3"}};
-    for (const auto& [control, name] : named)
-        control->setObjectName(QString::fromLatin1(name));
-    for (int n = 0; n < CHANNEL_COUNT; ++n) {
-        CheckBox[n]->setObjectName(QStringLiteral("CheckBox%1").arg(n + 1));
-        Edit[n]->setObjectName(QStringLiteral("Edit%1").arg(n + 3));
-    }
-}
 
 // The model asks, the controls answer: a move goes through the scroll bar, whose change event
 // redraws; every redraw reports what it shows; the note fields give the names.
@@ -162,100 +101,6 @@ void TForm1::SetCommandsEnabled(bool enabled)
     for (QPushButton* button : {Button1, Button3, Button4, Button6, Button7, Button8, Button9})
         button->setEnabled(enabled);
     Button2->setEnabled(enabled && !logic_->device.Connected());
-}
-
-// Controls are created in their declaration order; later ones lie on top.
-void TForm1::BuildControls()
-{
-    Button1 = MakeButton(this, "开始采样", 280, 8, 65);
-    Button2 = MakeButton(this, "连接", 16, 8, 33);
-    Button3 = MakeButton(this, "回传数据", 352, 8, 65);
-    Button4 = MakeButton(this, "设置采样参数", 96, 72, 161);
-    Button6 = MakeButton(this, "状态回报", 280, 40, 65);
-    Button7 = MakeButton(this, "刷新", 16, 112, 65);
-
-    Image1 = Place(new WaveformImage(this), 88, 168, 500, 273);
-    ImageMenu = new QMenu(Image1);
-    ImageMenu->setObjectName("ImageMenu");
-
-    ScrollBar1 = Place(new HorizontalScrollBar(this), 88, 112, 497, 17);
-    ScrollBar1->setRange(0, 100);
-    ScrollBar1->setValue(0);
-    ScrollBar1->setSingleStep(1);
-    ScrollBar1->setPageStep(1);
-    ScrollBar1->setFocusPolicy(Qt::StrongFocus);
-
-    Label7 = MakeLabel(this, "", 88, 128, 505, 17);
-
-    for (int n = 0; n < 8; ++n) {
-        CheckBox[n] = Place(new QCheckBox(QStringLiteral("D%1").arg(n + 1), this), 8, CHANNEL_TOPS[n], 49,
-                            CHANNEL_BOX_HEIGHTS[n]);
-        CheckBox[n]->setChecked(true);
-    }
-
-    TrackBar1 = Place(new QSlider(Qt::Horizontal, this), 8, 144, 73, 25);
-    TrackBar1->setRange(1, 10);
-    TrackBar1->setValue(5);
-    TrackBar1->setTickInterval(1);
-    TrackBar1->setTickPosition(QSlider::TicksBelow);
-    TrackBar1->setPageStep(1);
-
-    for (int n = 0; n < 8; ++n)
-        Edit[n] = Place(new QLineEdit(this), 48, CHANNEL_TOPS[n], 41, 21);
-
-    Label8 = MakeLabel(this, "", 91, 152, 502, 13);
-    Button8 = MakeButton(this, "存储器测试", 424, 8, 81);
-    Button9 = MakeButton(this, "软件滤波", 512, 8, 73);
-
-    ProgressBar1 = Place(new QProgressBar(this), 56, 8, 201, 25);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setFocusPolicy(Qt::TabFocus);
-    // The read-back paints the bar at each of its 165 positions while it holds the window; the
-    // classic flat bar paints in an eighth of the time of the default style's gradient, rounded
-    // frame and antialiased stripes.
-    QStyle* barStyle = QStyleFactory::create(QStringLiteral("Windows"));
-    barStyle->setParent(this);
-    ProgressBar1->setStyle(barStyle);
-
-    Memo1 = Place(new QPlainTextEdit(this), 88, 448, 505, 33);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-    RadioGroup1 = Place(new QGroupBox(QString::fromUtf8("采样参数设置"), this), 16, 40, 249, 65);
-    RadioItem[0] = Place(new QRadioButton(QString::fromUtf8("设时间"), RadioGroup1), 8, 16, 72, 20);
-    RadioItem[1] = Place(new QRadioButton(QString::fromUtf8("设频率"), RadioGroup1), 8, 38, 72, 20);
-    RadioItem[0]->setChecked(true);
-
-    // The entry shows its initial value with the operator's decimal separator.
-    const std::string separator = QLocale::system().decimalPoint().toStdString();
-    Edit11 = Place(new QLineEdit(QString::fromStdString(FormatShortest(INITIAL_PERIOD_US, separator)), this), 96, 48,
-                   113, 21);
-
-    ComboBox1 = Place(new QComboBox(this), 208, 48, 49, 22);
-    ComboBox1->setEditable(false);
-    ComboBox1->addItems({QStringLiteral("us"), QStringLiteral("ms")});
-    ComboBox1->setCurrentIndex(0);
-
-    Label1 = MakeLabel(this, "采样总时长为：", 281, 73, 232, 13);
-    Label2 = MakeLabel(this, "运行记录：", 16, 448, 60, 13);
-    Label3 = MakeLabel(this, "信号标注", 40, 168, 48, 13);
-
-    // Edit11, ComboBox1 and Button4 sit inside the frame of RadioGroup1 but belong to the window.
-    Button4->raise();
-    Edit11->raise();
-    ComboBox1->raise();
-
-    QWidget* focusOrder[] = {Button1,     Button2,     Button3,     Button4,     Button6,     Button7,
-                             ScrollBar1,  CheckBox[0], CheckBox[1], CheckBox[2], CheckBox[3], CheckBox[4],
-                             CheckBox[5], CheckBox[6], CheckBox[7], TrackBar1,   Edit[0],     Edit[1],
-                             Edit[2],     Edit[3],     Edit[4],     Edit[5],     Edit[6],     Edit[7],
-                             Button8,     Button9,     ProgressBar1, Memo1,      RadioItem[0], RadioItem[1],
-                             Edit11,      ComboBox1};
-    for (std::size_t i = 1; i < std::size(focusOrder); ++i)
-        setTabOrder(focusOrder[i - 1], focusOrder[i]);
 }
 
 void TForm1::WireEvents()

@@ -7,30 +7,16 @@
 #include <memory>
 
 #include "FormLogic.h"
+#include "MainFormControls.h"
 
 class CaptureFilesMenu;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QSlider;
 class QTimer;
 class MainViewWheel;
 class OneStepAction;
 class QtWindowOps;
 class ScreenModel;
-class WaveformImage;
 
-inline constexpr const char* FORM_CAPTION = "USB逻辑分析仪(DEMO)";
-
-class TForm1 final : public QWidget {
+class TForm1 final : public QWidget, private MainFormControls {
     Q_OBJECT
 public:
     // Without a USB seam and a clock the window talks to the real libusb on the steady clock.
@@ -78,8 +64,6 @@ protected:
 private:
     friend class QtWindowOps;
 
-    void BuildControls();
-    void NameControls();
     template <typename F>
     void Guarded(F&& handler);
     void WireEvents();
@@ -88,34 +72,6 @@ private:
     void ReportCaptureReplaced();
     // The buttons, off while "采集并显示" runs; "连接" only while no analyzer is connected.
     void SetCommandsEnabled(bool enabled);
-
-    // The controls, by their names in the window.
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QPushButton* Button4;
-    QPushButton* Button6;
-    QPushButton* Button7;
-    WaveformImage* Image1;
-    QScrollBar* ScrollBar1;
-    QLabel* Label7;
-    QCheckBox* CheckBox[8];
-    QSlider* TrackBar1;
-    QLineEdit* Edit[8];  // Edit3 .. Edit10
-    QLabel* Label8;
-    QPushButton* Button8;
-    QPushButton* Button9;
-    QProgressBar* ProgressBar1;
-    QPlainTextEdit* Memo1;
-    QGroupBox* RadioGroup1;
-    QRadioButton* RadioItem[2];
-    QLineEdit* Edit11;
-    QComboBox* ComboBox1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    // The waveform picture's context menu.
-    QMenu* ImageMenu;
 
     ScreenModel& model_;
     std::unique_ptr<UsbApi> ownUsb_;
