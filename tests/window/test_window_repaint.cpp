@@ -69,6 +69,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Settle();
         PaintCounter picture(Controls(form).Image1);
+        PaintCounter bar(Controls(form).ScrollBar1);
         std::vector<std::unique_ptr<PaintCounter>> notes;
         for (QLineEdit* note : Controls(form).Edit)
             notes.push_back(std::make_unique<PaintCounter>(note));
@@ -78,6 +79,9 @@ private slots:
             Settle();
         }
         QCOMPARE(picture.count, 3);
+        // The thumb stays on its pixels after the first step (which leaves the start, where the
+        // bar looks different): neither the bar nor the run label over its last row repaints it.
+        QCOMPARE(bar.count, 1);
         for (int n = 0; n < 8; ++n)
             QVERIFY2(notes[n]->count == 0, qPrintable(QStringLiteral("Edit%1 painted %2 times").arg(n + 3).arg(notes[n]->count)));
     }

@@ -97,6 +97,9 @@ void BuildMainFormControls(QWidget& form, MainFormControls& c)
     c.ScrollBar1->setFocusPolicy(Qt::StrongFocus);
 
     c.Label7 = MakeLabel(&form, "", 88, 128, 505, 17);
+    // Its top row lies over the scroll bar's bottom row and its text never inks it: a new text
+    // repaints the rows below, so that the scroll bar is not repainted at every step.
+    c.Label7->setContentsMargins(0, 1, 0, 0);
 
     for (int n = 0; n < 8; ++n) {
         c.CheckBox[n] = Place(new QCheckBox(QStringLiteral("D%1").arg(n + 1), &form), 8, CHANNEL_TOPS[n], 49,
