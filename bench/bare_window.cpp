@@ -4,13 +4,20 @@
 // label with the window's title: the least any window with Chinese text loads (fontconfig, the
 // font database, the CJK face, shaping and glyphs), which the bare window never needs.
 // Built as bare_window_libraries it also loads the libraries the program links besides Qt
-// Widgets, each through one symbol, and nothing else of them.
+// Widgets, each through one symbol, and nothing else of them. Built as bare_form (and
+// bare_form_libraries) it holds the main window's controls, built by the window's own code, with
+// nothing of the program behind them, in the program's font: what those controls alone cost to
+// create and paint.
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstring>
 
+#ifdef WITH_MAIN_CONTROLS
+#include "MainFormControls.h"
+#include "ProgramFont.h"
+#endif
 #ifdef WITH_PROGRAM_LIBRARIES
 #include <QSvgGenerator>
 #include <glib.h>
@@ -54,9 +61,16 @@ int main(int argc, char** argv)
     const QSvgGenerator unusedGenerator;
 #endif
     BareWindow window(exitAfterPaint);
+#ifdef WITH_MAIN_CONTROLS
+    (void)caption;
+    app.setFont(ProgramFont());
+    MainFormControls controls{};
+    BuildMainFormControls(window, controls);
+#else
     window.resize(614, 485);
     if (caption)
         (new QLabel(QString::fromUtf8("USB逻辑分析仪(DEMO)"), &window))->move(10, 10);
+#endif
     window.show();
     return app.exec();
 }

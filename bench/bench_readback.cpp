@@ -36,7 +36,7 @@ void BM_ReadBackWindow(benchmark::State& st)
     AnalyzerRig rig;
     std::unique_ptr<QStyle> classic;  // outlives the window that uses it
     ScreenModel screen;
-        TForm1 form(screen, &rig.usb, &rig.clock);
+    TForm1 form(screen, &rig.usb, &rig.clock);
     if (st.range(0) == 1 && Controls(form).ProgressBar1->style()->name() != QStringLiteral("windows")) {
         classic.reset(QStyleFactory::create(QStringLiteral("Windows")));
         Controls(form).ProgressBar1->setStyle(classic.get());

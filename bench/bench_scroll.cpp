@@ -33,13 +33,15 @@ struct ScrollRig {
     AnalyzerRig rig;
     ScreenModel screen;
     TForm1 form{screen, &rig.usb, &rig.clock};
+    // Found once: finding the controls by name at every step would add its own time to the step.
+    const MainControls controls{form};
     int position = 0;
     int direction = 1;
 
     ScrollRig()
     {
         FillToggling(form.Logic().screen.SampleBuffer);
-        Controls(form).TrackBar1->setValue(1);
+        controls.TrackBar1->setValue(1);
         ShowAndSettle(form);
         form.Button7Click();
         QCoreApplication::processEvents();
@@ -48,11 +50,14 @@ struct ScrollRig {
     // The next position, one step from the last; turns round at either end.
     int Step()
     {
-        if (position + direction > Controls(form).ScrollBar1->maximum() || position + direction < 0)
+        if (position + direction > controls.ScrollBar1->maximum() || position + direction < 0)
             direction = -direction;
         position += direction;
         return position;
     }
+
+    // The thumb moved to the next position: the scroll bar's change event redraws.
+    void Move() { controls.ScrollBar1->setValue(Step()); }
 };
 
 double ProcessCpuMs()
@@ -74,14 +79,26 @@ void ReportSteps(benchmark::State& st, double medianMs, double medianCpuMs, long
         benchmark::Counter(static_cast<double>(notePaints) / POSITIONS, benchmark::Counter::kAvgIterations);
 }
 
+// One step shown and painted, timed on the wall clock and in processor time.
+template <typename ShowStep>
+void TimeStep(ShowStep&& show, std::vector<double>& stepMs, std::vector<double>& stepCpuMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMs();
+    show();
+    QCoreApplication::processEvents();
+    stepCpuMs.push_back(ProcessCpuMs() - cpuStart);
+    stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+}
+
 // Every position redrawn and painted: the time the operator waits for 500 steps of the thumb.
 // Each step is also timed on its own; step_ms and step_cpu_ms are the medians over the 500.
 void BM_Scroll500Painted(benchmark::State& st)
 {
     ScrollRig s;
-    PaintCounter imagePaints(Controls(s.form).Image1);
+    PaintCounter imagePaints(s.controls.Image1);
     std::vector<std::unique_ptr<PaintCounter>> notePaints;
-    for (QLineEdit* note : Controls(s.form).Edit)
+    for (QLineEdit* note : s.controls.Edit)
         notePaints.push_back(std::make_unique<PaintCounter>(note));
     std::vector<double> stepMs, stepCpuMs;
     stepMs.reserve(POSITIONS);
@@ -90,14 +107,8 @@ void BM_Scroll500Painted(benchmark::State& st)
     for (auto _ : st) {
         stepMs.clear();
         stepCpuMs.clear();
-        for (int i = 0; i < POSITIONS; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = ProcessCpuMs();
-            Controls(s.form).ScrollBar1->setValue(s.Step());
-            QCoreApplication::processEvents();
-            stepCpuMs.push_back(ProcessCpuMs() - cpuStart);
-            stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
+        for (int i = 0; i < POSITIONS; ++i)
+            TimeStep([&] { s.Move(); }, stepMs, stepCpuMs);
         medianMs = Median(stepMs);
         medianCpuMs = Median(stepCpuMs);
     }
@@ -110,37 +121,51 @@ void BM_Scroll500Painted(benchmark::State& st)
 // A bare Qt window with what a scroll step must show at the least: a plain picture of the same
 // size (WindowRig.h), cleared at every step, and two plain labels given the texts the real window
 // shows at the same 500 positions, in the same places and font.
-void RunBareScroll(benchmark::State& st, bool wholePicture)
-{
-    // The label texts of 500 positions of the real window.
-    std::vector<std::pair<QString, QString>> texts;
-    QRect pictureAt, label7At, label8At;
-    QSize windowSize;
-    QFont font;
+class BareScrollWindow {
+public:
+    BareScrollWindow()
     {
+        // The label texts of 500 positions of the real window.
         ScrollRig s;
         for (int i = 0; i < POSITIONS; ++i) {
-            Controls(s.form).ScrollBar1->setValue(s.Step());
-            texts.emplace_back(Controls(s.form).Label7->text(), Controls(s.form).Label8->text());
+            s.Move();
+            texts_.emplace_back(s.controls.Label7->text(), s.controls.Label8->text());
         }
-        pictureAt = Controls(s.form).Image1->geometry();
-        label7At = Controls(s.form).Label7->geometry();
-        label8At = Controls(s.form).Label8->geometry();
-        windowSize = s.form.size();
-        font = Controls(s.form).Label7->font();
+        window_.resize(s.form.size());
+        picture_ = new PlainPicture(&window_, s.controls.Image1->size());
+        picture_->setGeometry(s.controls.Image1->geometry());
+        label7_ = new QLabel(&window_);
+        label8_ = new QLabel(&window_);
+        label7_->setGeometry(s.controls.Label7->geometry());
+        label8_->setGeometry(s.controls.Label8->geometry());
+        label7_->setFont(s.controls.Label7->font());
+        label8_->setFont(s.controls.Label8->font());
     }
-    QWidget window;
-    window.resize(windowSize);
-    auto* picture = new PlainPicture(&window, pictureAt.size());
-    picture->setGeometry(pictureAt);
-    auto* label7 = new QLabel(&window);
-    auto* label8 = new QLabel(&window);
-    label7->setGeometry(label7At);
-    label8->setGeometry(label8At);
-    label7->setFont(font);
-    label8->setFont(font);
-    ShowAndSettle(window);
-    PaintCounter picturePaints(picture);
+
+    QWidget& Window() { return window_; }
+    PlainPicture& Picture() { return *picture_; }
+
+    // What the window shows at the given one of the 500 positions.
+    void Show(int position, bool wholePicture)
+    {
+        picture_->Clear(wholePicture);
+        label7_->setText(texts_[position].first);
+        label8_->setText(texts_[position].second);
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> texts_;
+    QWidget window_;
+    PlainPicture* picture_;
+    QLabel* label7_;
+    QLabel* label8_;
+};
+
+void RunBareScroll(benchmark::State& st, bool wholePicture)
+{
+    BareScrollWindow bare;
+    ShowAndSettle(bare.Window());
+    PaintCounter picturePaints(&bare.Picture());
     std::vector<double> stepMs, stepCpuMs;
     stepMs.reserve(POSITIONS);
     stepCpuMs.reserve(POSITIONS);
@@ -148,16 +173,8 @@ void RunBareScroll(benchmark::State& st, bool wholePicture)
     for (auto _ : st) {
         stepMs.clear();
         stepCpuMs.clear();
-        for (const auto& [text7, text8] : texts) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = ProcessCpuMs();
-            picture->Clear(wholePicture);
-            label7->setText(text7);
-            label8->setText(text8);
-            QCoreApplication::processEvents();
-            stepCpuMs.push_back(ProcessCpuMs() - cpuStart);
-            stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        }
+        for (int i = 0; i < POSITIONS; ++i)
+            TimeStep([&] { bare.Show(i, wholePicture); }, stepMs, stepCpuMs);
         medianMs = Median(stepMs);
         medianCpuMs = Median(stepCpuMs);
     }
@@ -172,13 +189,47 @@ void BM_BareScroll500Painted(benchmark::State& st) { RunBareScroll(st, true); }
 // bare step is the picture's upload, and how much every step costs whatever it shows.
 void BM_BareStrip500Painted(benchmark::State& st) { RunBareScroll(st, false); }
 
+// The window and the bare window on one screen, side by side, taking turns every few positions:
+// both steps are measured on the same machine and X server at nearly the same moment, so their
+// ratio holds while the machine's speed drifts (it moves by 10-20 % between runs minutes apart).
+void BM_ScrollBesideBare(benchmark::State& st)
+{
+    constexpr int TURN = 10;
+    BareScrollWindow bare;
+    ScrollRig s;
+    s.form.move(0, 0);
+    bare.Window().move(s.form.frameGeometry().right() + 20, 0);
+    ShowAndSettle(bare.Window());
+    QCoreApplication::processEvents();
+    std::vector<double> stepMs, stepCpuMs, bareMs, bareCpuMs;
+    double median = 0, bareMedian = 0, medianCpu = 0, bareMedianCpu = 0;
+    for (auto _ : st) {
+        for (auto* v : {&stepMs, &stepCpuMs, &bareMs, &bareCpuMs})
+            v->clear();
+        for (int first = 0; first < POSITIONS; first += TURN) {
+            for (int i = first; i < first + TURN; ++i)
+                TimeStep([&] { s.Move(); }, stepMs, stepCpuMs);
+            for (int i = first; i < first + TURN; ++i)
+                TimeStep([&] { bare.Show(i, true); }, bareMs, bareCpuMs);
+        }
+        median = Median(stepMs);
+        bareMedian = Median(bareMs);
+        medianCpu = Median(stepCpuMs);
+        bareMedianCpu = Median(bareCpuMs);
+    }
+    st.counters["step_ms"] = median;
+    st.counters["bare_step_ms"] = bareMedian;
+    st.counters["step_cpu_ms"] = medianCpu;
+    st.counters["bare_step_cpu_ms"] = bareMedianCpu;
+}
+
 // The same 500 redraws with the screen painted once at the end: the redraws' own share.
 void BM_Scroll500RedrawOnly(benchmark::State& st)
 {
     ScrollRig s;
     for (auto _ : st) {
         for (int i = 0; i < POSITIONS; ++i)
-            Controls(s.form).ScrollBar1->setValue(s.Step());
+            s.Move();
         QCoreApplication::processEvents();
     }
 }
@@ -188,6 +239,7 @@ constexpr int REPETITIONS = 7;
 BENCHMARK(BM_Scroll500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareScroll500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareStrip500Painted)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ScrollBesideBare)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Scroll500RedrawOnly)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 }  // namespace

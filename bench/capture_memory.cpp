@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     TavrelApplication app(argc, argv);
     AnalyzerRig rig;
     ScreenModel screen;
-        TForm1 form(screen, &rig.usb, &rig.clock);
+    TForm1 form(screen, &rig.usb, &rig.clock);
     ShowAndSettle(form);
 
     form.Button2Click();

@@ -21,7 +21,9 @@
 # ("caption"): what any window with Chinese text needs before anything of the program's own; and
 # against that window with the libraries the program links besides Qt Widgets loaded
 # ("libraries": libzip and what it brings, glib, libusb, Qt SVG), so that what they cost and what
-# is the program's own are told apart.
+# is the program's own are told apart. Last, the floor the window's own controls set: the same
+# controls, built by the window's code, in a bare window without the program behind them ("form",
+# and "form_libraries" with those libraries loaded).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
@@ -84,12 +86,18 @@ probe_once warmup "${bare_pixels[@]}" -- "$build/bench/bare_window" --chinese-ca
 libraries=$build/bench/bare_window_libraries
 names=(tavrel bare caption)
 [ -x "$libraries" ] && names+=(libraries) && probe_once warmup "${bare_pixels[@]}" -- "$libraries" --chinese-caption
+form=$build/bench/bare_form
+form_libraries=$build/bench/bare_form_libraries
+[ -x "$form" ] && names+=(form) && probe_once warmup "${bare_pixels[@]}" -- "$form"
+[ -x "$form_libraries" ] && names+=(form_libraries) && probe_once warmup "${bare_pixels[@]}" -- "$form_libraries"
 [ -n "$compare" ] && names+=(earlier) && probe_once warmup "${tavrel_pixels[@]}" -- "$compare/tavrel"
 for _ in $(seq "$runs"); do
   probe_once tavrel "${tavrel_pixels[@]}" -- "$build/tavrel"
   probe_once bare "${bare_pixels[@]}" -- "$build/bench/bare_window"
   probe_once caption "${bare_pixels[@]}" -- "$build/bench/bare_window" --chinese-caption
   [ -x "$libraries" ] && probe_once libraries "${bare_pixels[@]}" -- "$libraries" --chinese-caption
+  [ -x "$form" ] && probe_once form "${bare_pixels[@]}" -- "$form"
+  [ -x "$form_libraries" ] && probe_once form_libraries "${bare_pixels[@]}" -- "$form_libraries"
   [ -n "$compare" ] && probe_once earlier "${tavrel_pixels[@]}" -- "$compare/tavrel"
 done
 
@@ -117,6 +125,8 @@ for _ in $(seq "$runs"); do
   rss_once bare "$build/bench/bare_window" --exit-after-paint
   rss_once caption "$build/bench/bare_window" --exit-after-paint --chinese-caption
   [ -x "$libraries" ] && rss_once libraries "$libraries" --exit-after-paint --chinese-caption
+  [ -x "$form" ] && rss_once form "$form" --exit-after-paint
+  [ -x "$form_libraries" ] && rss_once form_libraries "$form_libraries" --exit-after-paint
   [ -n "$compare" ] && rss_once earlier "$compare/bench/capture_memory"
 done
 grep -h '^capture_memory:' "$work/capture.out" >&2 || true
@@ -124,5 +134,7 @@ echo "rss_capture_kb=$(median <"$work/rss_capture.txt")"
 echo "rss_bare_kb=$(median <"$work/rss_bare.txt")"
 echo "rss_caption_kb=$(median <"$work/rss_caption.txt")"
 [ -x "$libraries" ] && echo "rss_libraries_kb=$(median <"$work/rss_libraries.txt")"
+[ -x "$form" ] && echo "rss_form_kb=$(median <"$work/rss_form.txt")"
+[ -x "$form_libraries" ] && echo "rss_form_libraries_kb=$(median <"$work/rss_form_libraries.txt")"
 [ -n "$compare" ] && echo "rss_earlier_kb=$(median <"$work/rss_earlier.txt")"
 exit 0

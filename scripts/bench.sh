@@ -22,7 +22,7 @@ cmake --preset bench -B "$build" >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
 # Every benchmark program; those of parts not in this tree yet are skipped ("not built").
-programs=(tavrel tavrel-emulator bare_window_libraries bench_view bench_readback bench_readback_libusb bench_scroll bare_window
+programs=(tavrel tavrel-emulator bare_window_libraries bare_form bare_form_libraries bench_view bench_readback bench_readback_libusb bench_scroll bare_window
   capture_memory startup_probe bench_files bench_overview bench_decode bench_long_capture bench_cli_capture)
 known=$(ninja -C "$build" -t targets all 2>/dev/null | sed -n 's/^\([^:]*\): .*/\1/p')
 targets=()
@@ -65,12 +65,14 @@ run files "$build/bench/bench_files" --benchmark_filter=-BM_ReadBackWindowHistor
 # On its own: its counters differ from the other file benchmarks', which one CSV cannot hold.
 run files_history "$build/bench/bench_files" --benchmark_filter=BM_ReadBackWindowHistory
 run readback "$build/bench/bench_readback"
-run scroll "$build/bench/bench_scroll"
+run scroll "$build/bench/bench_scroll" --benchmark_filter=-BM_ScrollBesideBare
 run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_readback_libusb" \
   --benchmark_enable_random_interleaving=true
 # The window and the bare windows take turns: the X server's speed drifts within a run.
 run scroll_xvfb xvfb "$build/bench/bench_scroll" --benchmark_filter='BM_(Bare)?(Scroll|Strip)500Painted' \
   --benchmark_enable_random_interleaving=true
+# The two side by side on one screen, taking turns every few steps (counters of its own).
+run scroll_beside xvfb "$build/bench/bench_scroll" --benchmark_filter=BM_ScrollBesideBare
 run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
 # Google Benchmark's CSV takes a counter only when the program's first row has it: rows with
 # counters of their own run apart.
