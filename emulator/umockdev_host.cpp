@@ -24,12 +24,15 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Commands.h"
 #include "EmulatedAnalyzer.h"
+#include "PeerProcess.h"
 
 extern char** environ;
 
@@ -247,7 +250,12 @@ struct Host {
     // is its own connection to this handler, so two programs (or two opens) are told apart. A
     // reference is held, so that it can still be asked whether it is connected.
     UMockdevIoctlClient* claimedBy = nullptr;
+    // The sockets met so far, so that each new connection finds the program behind it.
+    std::set<ino_t> seenSockets;
 };
+
+// The program behind a connection, kept on the connection itself.
+constexpr const char* PEER_PID_KEY = "tavrel-peer-pid";
 
 void LogRequest(Host& host)
 {
@@ -337,11 +345,15 @@ void DropClaim(Host& host)
 }
 
 // The kernel drops a claim when its file is closed, also when the program was killed. umockdev
-// does not always say so (its client-vanished signal is not sent by every version), so a claim
-// whose connection has closed meanwhile is dropped when another program asks.
+// does not always say so: its client-vanished signal is not sent by every version, and a program
+// killed while a request of its is being answered leaves its connection open for good. So a claim
+// is dropped when another program asks and the holder's connection has closed or its program ended.
 void DropClaimOfClosedFile(Host& host)
 {
-    if (host.claimedBy != nullptr && !umockdev_ioctl_client_get_connected(host.claimedBy))
+    if (host.claimedBy == nullptr)
+        return;
+    const auto pid = static_cast<pid_t>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(host.claimedBy), PEER_PID_KEY)));
+    if (!umockdev_ioctl_client_get_connected(host.claimedBy) || (pid > 0 && ProcessEnded(pid)))
         DropClaim(host);
 }
 
@@ -379,6 +391,14 @@ void HandleClaim(Host& host, UMockdevIoctlClient* client, bool claim)
         DropClaim(host);
     }
     umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+// A program opened the node: note which one, for DropClaimOfClosedFile.
+void OnClientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer userData)
+{
+    Host& host = *static_cast<Host*>(userData);
+    if (const std::optional<pid_t> pid = NewPeerProcess(host.seenSockets))
+        g_object_set_data(G_OBJECT(client), PEER_PID_KEY, GINT_TO_POINTER(*pid));
 }
 
 // A program closed the node or ended: the kernel drops its claim.
@@ -478,6 +498,7 @@ int main(int argc, char** argv)
     }
     UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(OnIoctl), host.get());
+    g_signal_connect(handler, "client-connected", G_CALLBACK(OnClientConnected), host.get());
     g_signal_connect(handler, "client-vanished", G_CALLBACK(OnClientVanished), host.get());
     if (!umockdev_testbed_attach_ioctl(testbed, DEVICE_NODE, handler, &error)) {
         std::fprintf(stderr, "tavrel-emulator: cannot serve %s: %s\n", DEVICE_NODE, error->message);

@@ -49,5 +49,15 @@ timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 20000 -- sh -c \
    \"$cli\" status > \"$log.out\" 2> \"$log.err\"; echo \$? > \"$log.rc\"" 2> /dev/null
 [ "$(cat "$log.rc")" = 0 ] || fail "tavrel-cli after a killed one: exit $(cat "$log.rc"), said: $(cat "$log.err")"
 
+echo "--- tavrel-cli is killed while the analyzer answers it, the next tavrel-cli comes"
+# The holder's sixth request hangs for 10 s; it is killed while it waits for the answer.
+: > "$log"
+timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 20000 --fail 5:ETIMEDOUT --timeout-delay-ms 10000 -- sh -c \
+  "\"$cli\" --quiet capture --period 1us -o \"$log.csv\" & holder=\$!;
+   for i in \$(seq 100); do [ \$(wc -l < \"$log\") -ge 6 ] && break; sleep 0.1; done; kill -9 \$holder; wait \$holder;
+   \"$cli\" status > \"$log.out\" 2> \"$log.err\"; echo \$? > \"$log.rc\"" 2> /dev/null
+[ "$(cat "$log.rc")" = 0 ] || fail "tavrel-cli after one killed mid-request: exit $(cat "$log.rc"), said: $(cat "$log.err")"
+[ "$(wc -l < "$log")" -ge 6 ] || fail "the holder never reached its sixth request"
+
 echo "$failures failed"
 [ "$failures" -eq 0 ]
