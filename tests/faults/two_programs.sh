@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Two programs on one emulated analyzer, under one tavrel-emulator: whichever comes second,
 # window or tavrel-cli, is refused ("in use by another program") and sends nothing; once the
-# first is gone, even killed, the next one gets the analyzer.
+# first is gone, even killed, the next one gets the analyzer. The second comes 1.5 s after the
+# first and the first holds the analyzer for 3 s, so a slow start (sanitizers, a busy machine)
+# cannot change which one is first.
 #   two_programs.sh EMULATOR DRIVER CLI
 set -uo pipefail
 emulator=$1
@@ -18,7 +20,7 @@ second_window="--steps connect,timebase,start --expect box:not-connected,log:in-
 echo "--- a window holds the analyzer, a second window comes"
 : > "$log"
 timeout 30 "$emulator" --request-log "$log" -- sh -c \
-  "\"$driver\" --request-log \"$log\" --steps connect,pause,pause --expect - > \"$log.first\" & sleep 0.5;
+  "\"$driver\" --request-log \"$log\" --steps connect,pause,pause,pause --expect - > \"$log.first\" & sleep 1.5;
    \"$driver\" --request-log \"$log\" $second_window --expect-failed 0 > \"$log.second\"; echo \$? > \"$log.rc\"; wait" 2> /dev/null
 [ "$(cat "$log.rc")" = 0 ] || { fail "second window"; cat "$log.second"; }
 [ -s "$log" ] && fail "requests reached the analyzer: $(head -3 "$log")"
@@ -26,7 +28,7 @@ timeout 30 "$emulator" --request-log "$log" -- sh -c \
 echo "--- a window holds the analyzer, tavrel-cli comes"
 : > "$log"
 timeout 30 "$emulator" --request-log "$log" -- sh -c \
-  "\"$driver\" --request-log \"$log\" --steps connect,pause,pause --expect - > \"$log.first\" & sleep 0.5;
+  "\"$driver\" --request-log \"$log\" --steps connect,pause,pause,pause --expect - > \"$log.first\" & sleep 1.5;
    \"$cli\" status 2> \"$log.err\"; echo \$? > \"$log.rc\"; wait" 2> /dev/null
 [ "$(cat "$log.rc")" = 2 ] || fail "tavrel-cli's exit $(cat "$log.rc"), expected 2"
 grep -qx "tavrel-cli: the analyzer is in use by another program" "$log.err" || fail "tavrel-cli said: $(cat "$log.err")"
@@ -34,8 +36,8 @@ grep -qx "tavrel-cli: the analyzer is in use by another program" "$log.err" || f
 
 echo "--- tavrel-cli holds the analyzer, a window comes"
 : > "$log"
-timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 1500 -- sh -c \
-  "\"$cli\" --quiet capture --period 1us -o \"$log.csv\" & sleep 0.5;
+timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 3000 -- sh -c \
+  "\"$cli\" --quiet capture --period 1us -o \"$log.csv\" & sleep 1.5;
    \"$driver\" --request-log \"$log\" $second_window > \"$log.second\"; echo \$? > \"$log.rc\"; wait" 2> /dev/null
 [ "$(cat "$log.rc")" = 0 ] || { fail "window after tavrel-cli"; cat "$log.second"; }
 # The wire holds the first program's capture alone: one time base, one start, one read-back.
