@@ -105,10 +105,13 @@ run chunks_time_out 17 4 "stopped answering during the read-back (3 chunk timeou
   -- capture --period 1us -o timeouts.sr
 [ "$(grep -c '^C0 03 ' requests.log)" -eq 4 ] || fail "chunks_time_out: chunks asked after the third timeout"
 
+# Waits (in the emulator's shell) until the analyzer has been started, at most 10 s.
+until_armed='for i in $(seq 100); do grep -q "^C0 01 " requests.log && break; sleep 0.1; done;'
+
 # --- Ctrl-C: the armed capture stops at once with exit 130 and one line; nothing is written ---
 : > requests.log
 timeout 20 "$emulator" --request-log requests.log --trigger-delay-ms 60000 -- sh -c \
-  "\"$cli\" capture --period 1us -o interrupted.sr & sleep 0.5; kill -INT \$!; wait \$!; echo \$? > int.rc" 2> int.all
+  "\"$cli\" capture --period 1us -o interrupted.sr & $until_armed kill -INT \$!; wait \$!; echo \$? > int.rc" 2> int.all
 grep -v '^tavrel-emulator: ' int.all > int.err
 echo "--- ctrl_c: exit $(cat int.rc)"
 sed 's/^/    /' int.err
@@ -138,7 +141,7 @@ fi
 # --- a second program on the same analyzer is refused and sends nothing ---
 : > requests.log
 timeout 30 "$emulator" --request-log requests.log --trigger-delay-ms 1500 -- sh -c \
-  "\"$cli\" capture --period 1us -o held.sr & sleep 0.7; \"$cli\" status 2> second.err; echo \$? > second.rc; wait \$!" \
+  "\"$cli\" capture --period 1us -o held.sr & $until_armed \"$cli\" status 2> second.err; echo \$? > second.rc; wait \$!" \
   2> /dev/null
 [ $? -eq 0 ] || fail "in_use: the first program's capture failed"
 [ "$(cat second.rc)" = 2 ] || fail "in_use: the second program's exit $(cat second.rc), expected 2"

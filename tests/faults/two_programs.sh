@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Two programs on one emulated analyzer, under one tavrel-emulator: whichever comes second,
 # window or tavrel-cli, is refused ("in use by another program") and sends nothing; once the
-# first is gone, even killed, the next one gets the analyzer. The second comes 1.5 s after the
-# first and the first holds the analyzer for 3 s, so a slow start (sanitizers, a busy machine)
-# cannot change which one is first.
+# first is gone, even killed, the next one gets the analyzer. A second tavrel-cli or window comes
+# once the first has started the analyzer; after a window, which sends nothing when it connects,
+# 1.5 s later while it holds the analyzer 3 s, so that a slow start cannot change which is first.
 #   two_programs.sh EMULATOR DRIVER CLI
 set -uo pipefail
 emulator=$1
@@ -36,8 +36,9 @@ grep -qx "tavrel-cli: the analyzer is in use by another program" "$log.err" || f
 
 echo "--- tavrel-cli holds the analyzer, a window comes"
 : > "$log"
-timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 3000 -- sh -c \
-  "\"$cli\" --quiet capture --period 1us -o \"$log.csv\" & sleep 1.5;
+timeout 30 "$emulator" --request-log "$log" --trigger-delay-ms 1500 -- sh -c \
+  "\"$cli\" --quiet capture --period 1us -o \"$log.csv\" &
+   for i in \$(seq 100); do grep -q '^C0 01 ' \"$log\" && break; sleep 0.1; done;
    \"$driver\" --request-log \"$log\" $second_window > \"$log.second\"; echo \$? > \"$log.rc\"; wait" 2> /dev/null
 [ "$(cat "$log.rc")" = 0 ] || { fail "window after tavrel-cli"; cat "$log.second"; }
 # The wire holds the first program's capture alone: one time base, one start, one read-back.
