@@ -193,7 +193,9 @@ BENCHMARK(BM_ExportVcd)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)
 BENCHMARK(BM_OpenSession)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShowDataForScale)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HistoryKeep)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HistoryHandOver)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+// A fixed count: the write waited for outside the timing takes thousands of times the timed
+// hand-over, so an iteration count chosen from the timed part alone would run without end.
+BENCHMARK(BM_HistoryHandOver)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadBackWindowHistory)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -372,7 +372,8 @@ BENCHMARK(BM_MeasurementTable)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Toggling)->Apply(Aggregated);
 BENCHMARK(BM_MeasurementTable_Random)->Apply(Aggregated);
 BENCHMARK(BM_OverviewFirstPicture_LongWide)->Apply(Aggregated)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ZoomToFit)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
+// Fixed counts where set-up between the timed steps is left out of the timing.
+BENCHMARK(BM_ZoomToFit)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated)->Iterations(200);
 BENCHMARK(BM_Summary_Long)->Arg(10'000'000)->Apply(Aggregated);
 BENCHMARK(BM_PatternSearch)->Arg(SAMPLE_COUNT)->Arg(10'000'000)->Apply(Aggregated);
 BENCHMARK(BM_PatternSearch_16Channels)->Arg(10'000'000)->Apply(Aggregated);

@@ -120,15 +120,18 @@ void BM_AnalyzerAlone(benchmark::State& st)
 }
 
 constexpr int REPETITIONS = 7;
+// A fixed count: the events handled between read-backs are left out of the timing.
+constexpr int READ_BACKS = 20;
 
 BENCHMARK(BM_ReadBackWindow)
     ->ArgName("classic_bar")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(READ_BACKS)
     ->Repetitions(REPETITIONS)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadBackLogic)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadBackLogic)->Unit(benchmark::kMillisecond)->Iterations(READ_BACKS)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalyzerAlone)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -97,12 +97,15 @@ void BM_BareTransfers(benchmark::State& st)
 }
 
 constexpr int REPETITIONS = 9;
+// A fixed count: the events handled between read-backs are left out of the timing.
+constexpr int READ_BACKS = 20;
 
 BENCHMARK(BM_ReadBackWindow)
     ->ArgName("classic_bar")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(READ_BACKS)
     ->Repetitions(REPETITIONS)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareTransfers)->Unit(benchmark::kMillisecond)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);

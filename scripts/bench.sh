@@ -15,6 +15,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 results=$build/bench-results
+# The longest any one benchmark program may run (the slowest takes about 2 minutes when idle).
+program_seconds=${BENCH_PROGRAM_SECONDS:-300}
+started=$SECONDS
 
 scripts/setup.sh
 echo "== build ($build, Release) ==" >&2
@@ -47,14 +50,23 @@ run() {
     esac
   done
   echo "== $name ==" >&2
-  "$@" --benchmark_out="$results/$name.csv" --benchmark_out_format=csv >"$results/$name.txt" 2>&1 || {
+  local rc=0
+  # Each program has a bound of its own, so that a run on a loaded machine ends all the same:
+  # a program stopped there leaves its rows empty ("nan") and the others still run.
+  timeout --kill-after=10 "$program_seconds" "$@" --benchmark_out="$results/$name.csv" --benchmark_out_format=csv \
+    >"$results/$name.txt" 2>&1 || rc=$?
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    echo "== $name: stopped after ${program_seconds} s (BENCH_PROGRAM_SECONDS) ==" >&2
+    echo "$name" >>"$results/stopped.txt"
+    rm -f "$results/$name.csv"
+  elif [ "$rc" -ne 0 ]; then
     cat "$results/$name.txt" >&2
     echo "$name failed" >&2
     exit 1
-  }
+  fi
 }
 # The window benchmarks painting to an X server instead of the offscreen backing store.
-xvfb() { xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb "$@"; }
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" env QT_QPA_PLATFORM=xcb)
 
 echo "before=$(cut -d' ' -f1-3 /proc/loadavg)" >"$results/loadavg.txt"
 echo "load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
@@ -69,21 +81,22 @@ run scroll "$build/bench/bench_scroll" --benchmark_filter=-BM_ScrollBesideBare
 run readback_libusb "$build/emulator/tavrel-emulator" -- "$build/bench/bench_readback_libusb" \
   --benchmark_enable_random_interleaving=true
 # The window and the bare windows take turns: the X server's speed drifts within a run.
-run scroll_xvfb xvfb "$build/bench/bench_scroll" --benchmark_filter='BM_(Bare)?(Scroll|Strip)500Painted' \
+run scroll_xvfb "${xvfb[@]}" "$build/bench/bench_scroll" --benchmark_filter='BM_(Bare)?(Scroll|Strip)500Painted' \
   --benchmark_enable_random_interleaving=true
 # The two side by side on one screen, taking turns every few steps (counters of its own).
-run scroll_beside xvfb "$build/bench/bench_scroll" --benchmark_filter=BM_ScrollBesideBare
-run readback_xvfb xvfb "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
+run scroll_beside "${xvfb[@]}" "$build/bench/bench_scroll" --benchmark_filter=BM_ScrollBesideBare
+run readback_xvfb "${xvfb[@]}" "$build/bench/bench_readback" --benchmark_filter=BM_ReadBackWindow
 # Google Benchmark's CSV takes a counter only when the program's first row has it: rows with
 # counters of their own run apart.
-run overview xvfb "$build/bench/bench_overview" --benchmark_filter=-BM_Summary_Long
+run overview "${xvfb[@]}" "$build/bench/bench_overview" --benchmark_filter=-BM_Summary_Long
 run overview_summary "$build/bench/bench_overview" --benchmark_filter=BM_Summary_Long
 run decode "$build/bench/bench_decode" --benchmark_filter=-Long
 run decode_long "$build/bench/bench_decode" --benchmark_filter=Long
 run long_capture "$build/bench/bench_long_capture"
 run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"
 echo "== start-up and memory ==" >&2
-bench/startup_memory.sh "$build" >"$results/startup_memory.txt"
+timeout --kill-after=10 "$program_seconds" bench/startup_memory.sh "$build" >"$results/startup_memory.txt" ||
+  echo "== start-up and memory: stopped or failed (exit $?) ==" >&2
 echo "after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/loadavg.txt"
 echo "load average after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 
@@ -93,4 +106,6 @@ echo "\"same run\" is the comparison figure measured in the same run. Rows: benc
 bench/summarize.sh "$results"
 echo
 echo "load average: $(sed -n 's/^before=//p' "$results/loadavg.txt") before, $(sed -n 's/^after=//p' "$results/loadavg.txt") after"
+[ -f "$results/stopped.txt" ] && echo "stopped at their bound: $(tr '\n' ' ' <"$results/stopped.txt")"
+echo "benchmarks ran for $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s, build included"
 echo "raw output: $results/ (summary.json: every row with its figure, comparison, result and target)"

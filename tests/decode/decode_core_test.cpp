@@ -102,6 +102,31 @@ TEST(ChannelMap, IgnoresATrailingHashAndALeadingSWhereThatMakesTheMatch)
     }
 }
 
+// Where one capture channel's name fits two decoder channels, it feeds only the closer fit; the
+// other decoder channel takes the next fitting capture channel, or none.
+TEST(ChannelMap, OneCaptureChannelFeedsOneDecoderChannel)
+{
+    using Map = std::map<std::string, int>;
+    DecoderInfo decoder;
+    decoder.id = "twin";
+    decoder.channels = {{"clk", "CLK", "", true}, {"sclk", "Clock", "", true}};
+    struct Row { const char* name; std::vector<std::pair<int, std::string>> names; Map expected; };
+    const Row rows[] = {
+        // "SCLK" is sclk exactly and clk without its 'S'.
+        {"closer fit wins", {{3, "SCLK"}}, {{"sclk", 3}}},
+        {"the other takes the next", {{3, "SCLK"}, {5, "clk"}}, {{"sclk", 3}, {"clk", 5}}},
+        // "clock" is sclk's name in another case, and nothing of clk.
+        {"each its own", {{1, "CLK"}, {2, "clock"}}, {{"clk", 1}, {"sclk", 2}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChannelNames names = DefaultChannelNames();
+        for (const auto& [index, name] : row.names)
+            names[static_cast<std::size_t>(index)] = name;
+        EXPECT_EQ(DefaultChannelMap(decoder, names), row.expected);
+    }
+}
+
 // A channel left "unassigned" is never decoded: a decoder that would read one is refused before
 // anything runs, with one line that names every channel it misses.
 TEST(ChannelMap, UnassignedChannelsRefuseTheRunAndAreNamed)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 
 #include "CaptureFileCommands.h"
@@ -238,6 +239,46 @@ TEST(CaptureFileCommands, FailedChunksAreKeptAndRecorded)
     ASSERT_TRUE(r.capture);
     EXPECT_EQ(r.capture->failedChunks, rig.logic.screen.Current.failedChunks);
     EXPECT_EQ(r.capture->failedChunks.size(), 2u);
+}
+
+// Whatever arrived is kept, however the read-back ended; only one that brought nothing is not.
+TEST(CaptureFileCommands, ReadBackIsKeptWhenAnyChunkArrived)
+{
+    struct Row {
+        const char* name;
+        std::vector<InjectedReply> chunkReplies;
+        int unplugAtChunk;  // -1: stays plugged in
+        std::size_t failed;
+        bool kept;
+    };
+    const Row rows[] = {
+        {"one chunk timed out", {{-ETIMEDOUT, false}}, -1, 1, true},
+        {"one chunk stalled", {{200, true}, {-EPIPE, false}}, -1, 1, true},
+        {"unplugged midway", {}, 80, READ_CHUNK_COUNT - 80, true},
+        {"unplugged at the last chunk", {}, READ_CHUNK_COUNT - 1, 1, true},
+        {"unplugged before the first chunk", {}, 0, READ_CHUNK_COUNT, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FilesRig rig;
+        ASSERT_TRUE(rig.Connect());
+        rig.analyzer.ScriptReplies(REQ_READ_CHUNK, row.chunkReplies);
+        rig.logic.capture.Start();
+        rig.clock.Advance(1'000'000);
+        if (row.unplugAtChunk >= 0)
+            rig.analyzer.UnplugAt(rig.analyzer.RequestCount() + static_cast<std::size_t>(row.unplugAtChunk));
+        rig.logic.capture.ReadBack();
+        rig.files.KeepReadBack();
+        EXPECT_EQ(rig.logic.screen.Current.failedChunks.size(), row.failed);
+        const auto recent = rig.files.Recent();
+        ASSERT_EQ(recent.size(), row.kept ? 1u : 0u);
+        if (row.kept) {
+            EXPECT_FALSE(recent[0].complete);
+            const OpenResult r = OpenCapture(recent[0].path);
+            ASSERT_TRUE(r.capture);
+            EXPECT_EQ(r.capture->failedChunks, rig.logic.screen.Current.failedChunks);
+        }
+    }
 }
 
 TEST(CaptureFileCommands, ReadBackWithoutAnalyzerIsNotKept)

@@ -283,15 +283,27 @@ TEST(OneStepCapture, EndsEarlyWithTheMessagesOfTheCommandsItDoes)
     }
 }
 
+// A capture that never ends is left at its expected time (the real period × 32768) plus a quarter
+// and one second.
 TEST(OneStepCapture, WaitEndsWithinItsBound)
 {
-    Rig rig;
-    rig.analyzer.SetTriggerDelayMicros(3'600'000'000);
-    rig.Run();
-    const std::int64_t bound = SamplingWaitBoundMicros(ExpectedSamplingMicros(rig.logic.setting.SettingOfCapture()));
-    // Polled to the bound and not much past it: one poll interval and its transfer.
-    EXPECT_GE(rig.clock.NowMicros(), bound);
-    EXPECT_LE(rig.clock.NowMicros(), bound + 20'000);
+    const struct Row {
+        const char* entry;
+        std::int64_t boundMicros;
+    } rows[] = {
+        {"0.66", 21'845 + 5'461 + 1'000'000},  // sampled every 4/6 µs
+        {"1", 38'229 + 9'557 + 1'000'000},     // every 7/6 µs
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.entry);
+        Rig rig;
+        rig.window.Type(row.entry);
+        rig.analyzer.SetTriggerDelayMicros(3'600'000'000);
+        rig.Run();
+        // Polled to the bound and not much past it: one poll interval and its transfer.
+        EXPECT_GE(rig.clock.NowMicros(), row.boundMicros);
+        EXPECT_LE(rig.clock.NowMicros(), row.boundMicros + 20'000);
+    }
 }
 
 TEST(OneStepCapture, EscStopsTheWaitAtOnceAndTheReadBackWithItsClosingRequest)

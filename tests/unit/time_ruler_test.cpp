@@ -79,6 +79,32 @@ TEST(TimeRuler, TicksLieOnTheirTimesWithinTheColumns)
     EXPECT_EQ(majors, 5);  // 100 .. 500 µs; 510.5 is past the last column
 }
 
+// Each kind of step splits its own way: 1 and 5 into five minor steps, 2 into four.
+TEST(TimeRuler, MinorTicksSplitEachKindOfStep)
+{
+    const struct Row {
+        int gap;
+        double stepUs, minorUs;
+        std::vector<std::string> labels;
+    } rows[] = {
+        // 1000 µs over 500 columns: 2 µs a column.
+        {40, 100, 20, {"0 µs", "100 µs", "200 µs", "300 µs", "400 µs", "500 µs", "600 µs", "700 µs", "800 µs", "900 µs"}},
+        {80, 200, 50, {"0 µs", "200 µs", "400 µs", "600 µs", "800 µs"}},
+        {200, 500, 100, {"0 µs", "500 µs"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE("step " + std::to_string(r.stepUs));
+        const TimeRuler ruler = MakeTimeRuler(0, 1000, 500, r.gap, ".");
+        ASSERT_EQ(ruler.StepUs(), r.stepUs);
+        EXPECT_EQ(Labels(ruler), r.labels);
+        ASSERT_EQ(ruler.ticks.size(), static_cast<std::size_t>(1000 / r.minorUs));
+        for (std::size_t i = 0; i < ruler.ticks.size(); ++i) {
+            EXPECT_EQ(ruler.ticks[i].x, static_cast<int>(i * r.minorUs / 2)) << i;
+            EXPECT_EQ(ruler.ticks[i].major, i % static_cast<std::size_t>(r.stepUs / r.minorUs) == 0) << i;
+        }
+    }
+}
+
 TEST(TimeRuler, NothingToShowGivesNoTicks)
 {
     EXPECT_TRUE(MakeTimeRuler(0, 0, 1000, 80, ".").ticks.empty());

@@ -1,5 +1,5 @@
 // The main window as the operator meets it: controls, places, initial values, the
-// connection button and the error box for an escaped exception.
+// connection button, the marker under scrolling and the error box for an escaped exception.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -178,6 +178,23 @@ private slots:
         }
         // Destroying the window closes the analyzer.
         QCOMPARE(bus.usb.CountCalls("usb_close"), 1);
+    }
+
+    // The marker stays on its pixel column: moving the scroll bar alone shows the sample under it.
+    void markerSampleFollowsTheScrollBar()
+    {
+        ScreenModel screen;
+        TForm1 form(screen);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (int i = 0; i < SAMPLE_COUNT; ++i)
+            form.Logic().screen.SampleBuffer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        QTest::mouseMove(Controls(form).Image1, QPoint(53, 100));
+        QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, Qt::NoModifier, QPoint(53, 100));
+        QCOMPARE(Controls(form).Label8->text(), QString("标线位置:10 时间:6.60 取值为：0x0A  时间差为:10(6.60us)"));
+        Controls(form).ScrollBar1->setValue(100);
+        QCOMPARE(Controls(form).Label7->text(), QString("起始位置:100  时间为:66.00us"));
+        QCOMPARE(Controls(form).Label8->text(), QString("标线位置:110 时间:72.60 取值为：0x6E  时间差为:10(6.60us)"));
     }
 
     void escapedExceptionIsShownAndTheWindowGoesOn()
