@@ -1,7 +1,9 @@
 // The software glitch filter: one in-place pass that replaces lone deviating samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -132,6 +134,40 @@ TEST(GlitchFilter, SameResultAsTheOneByOnePass)
             FilterOneByOne(expected);
             RemoveOneSampleGlitches(samples);
             ASSERT_TRUE(samples == expected) << "values " << values << ", trial " << trial;
+        }
+    }
+}
+
+// A recording of any length and width: the same pass, unit by unit, up to the sample before its
+// last, whichever sample the internal blocks end on.
+TEST(GlitchFilter, RecordingsOfAnyLengthAndWidthAsTheOneByOnePass)
+{
+    std::mt19937 rng(5);
+    for (const std::size_t unit : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        for (const std::uint64_t count : {3u, 4u, 65u, 66u, 67u, 68u, 131u, 1000u}) {
+            SCOPED_TRACE("unit " + std::to_string(unit) + ", " + std::to_string(count) + " samples");
+            LogicData data;
+            data.unitSize = unit;
+            data.channelNames = DefaultChannelNameList(static_cast<int>(8 * unit));
+            data.units.resize(unit * count);
+            for (auto& b : data.units)
+                b = static_cast<std::uint8_t>(rng() % 2);
+            // A glitch at the last place the filter may change, after a steady level.
+            for (std::size_t b = 0; b < unit; ++b) {
+                if (count >= 4)
+                    data.units[(count - 4) * unit + b] = 0;
+                data.units[(count - 3) * unit + b] = 0;
+                data.units[(count - 2) * unit + b] = b == 0 ? 1 : 0;
+                data.units[(count - 1) * unit + b] = 0;
+            }
+            std::vector<std::uint8_t> expected = data.units;
+            const auto at = [&](std::uint64_t i) { return expected.begin() + static_cast<std::ptrdiff_t>(i * unit); };
+            for (std::uint64_t i = 1; i + 1 < count; ++i)
+                if (!std::equal(at(i), at(i + 1), at(i - 1)) && std::equal(at(i - 1), at(i), at(i + 1)))
+                    std::copy(at(i - 1), at(i), at(i));
+            RemoveOneSampleGlitches(data);
+            EXPECT_EQ(data.units, expected);
+            EXPECT_EQ(data.units[(count - 2) * unit], 0);
         }
     }
 }

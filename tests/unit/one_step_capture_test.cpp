@@ -290,9 +290,12 @@ TEST(OneStepCapture, WaitEndsWithinItsBound)
     const struct Row {
         const char* entry;
         std::int64_t boundMicros;
+        std::int64_t pollMicros;  // the status is asked for at this interval
+        int expectedMs;
     } rows[] = {
-        {"0.66", 21'845 + 5'461 + 1'000'000},  // sampled every 4/6 µs
-        {"1", 38'229 + 9'557 + 1'000'000},     // every 7/6 µs
+        {"0.66", 21'845 + 5'461 + 1'000'000, 10'000, 21},       // sampled every 4/6 µs
+        {"1", 38'229 + 9'557 + 1'000'000, 10'000, 38},          // every 7/6 µs
+        {"100", 3'320'490 + 830'122 + 1'000'000, 66'000, 3320},  // every 76 × 8/6 µs: the quarter shows
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.entry);
@@ -302,7 +305,9 @@ TEST(OneStepCapture, WaitEndsWithinItsBound)
         rig.Run();
         // Polled to the bound and not much past it: one poll interval and its transfer.
         EXPECT_GE(rig.clock.NowMicros(), row.boundMicros);
-        EXPECT_LE(rig.clock.NowMicros(), row.boundMicros + 20'000);
+        EXPECT_LE(rig.clock.NowMicros(), row.boundMicros + row.pollMicros + 10'000);
+        // The bar followed the expected time, in milliseconds: the real period × 32768.
+        EXPECT_EQ(rig.window.progressMax, row.expectedMs);
     }
 }
 
