@@ -17,6 +17,7 @@
 
 #include "CliCommands.h"
 #include "CliOptions.h"
+#include "DecodeCommand.h"
 #include "SafeText.h"
 #include "SamplingArgument.h"
 #include "CaptureFiles.h"
@@ -90,6 +91,29 @@ TEST(CliSamplingArgument, RefusedLineStatesTheRangeAcceptedAndTheWindowsMessage)
         EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_NE(RefusedSamplingLine(ParseSamplingArgument(SamplingMode::Frequency, "1m")).find("milli"), std::string::npos);
+}
+
+// The analyzer's fastest rate (a sample each 0.16 us) and its neighbours, on both commands that
+// take a rate: a raw capture made at a rate capture takes is decoded at that rate. decode's lower
+// bound is 1 Hz, for a file without a rate; capture's the analyzer's slowest.
+TEST(CliSamplingArgument, TheRangesBoundsAreTakenAndJustOutsideRefused)
+{
+    const struct {
+        const char* rate;
+        bool decodeTakes, captureTakes;
+    } rows[] = {
+        {"6.25M", true, true},    {"6.25MHz", true, true},  {"6250k", true, true}, {"6250000Hz", true, true},
+        {"6M", true, true},       {"6000k", true, true},    {"6.26M", false, false}, {"6251k", false, false},
+        {"22.98Hz", true, true},  {"22.97Hz", true, false}, {"1Hz", true, false},   {"0.99Hz", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rate);
+        EXPECT_EQ(ParseSamplingArgument(SamplingMode::Frequency, row.rate).ok, row.captureTakes);
+        std::ostringstream out, err;
+        RunDecodeCommand({"/nonexistent/x.bin", "--samplerate", row.rate, "-P", "uart"}, out, err);
+        const bool refused = err.str().find("--samplerate needs a rate of 1 Hz to 6.25 MHz") != std::string::npos;
+        EXPECT_EQ(!refused, row.decodeTakes) << err.str();
+    }
 }
 
 TEST(CliSamplingArgument, SaysWhenTheAnalyzerSamplesAtAnotherRate)
@@ -264,7 +288,7 @@ TEST(Cli, OnlyRegularFilesOfTheRightSizeAreRead)
         {{"decode", "/dev/zero", "-P", "uart"}, "it is a device"},
         {{"decode", dir / "folder.bin", "--samplerate", "1M", "-P", "uart"}, "it is a folder"},
         {{"decode", dir / "sparse.bin", "--samplerate", "1M", "-P", "uart"}, "holds 3221225472 bytes, not the 32768"},
-        {{"decode", dir / "sparse.bin", "--samplerate", "inf", "-P", "uart"}, "--samplerate needs a rate of 1 Hz to 6 MHz"},
+        {{"decode", dir / "sparse.bin", "--samplerate", "inf", "-P", "uart"}, "--samplerate needs a rate of 1 Hz to 6.25 MHz"},
         {{"decode", dir / "sparse.bin", "--samplerate=1e300", "-P", "uart"}, "not '1e300'"},
         {{"decode", dir / "sparse.bin", "--samplerate", "0", "-P", "uart"}, "not '0'"},
     };
