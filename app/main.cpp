@@ -14,6 +14,7 @@
 #include "DecoderWindow.h"
 #include "ErrorBox.h"
 #include "ForeignCloseWatch.h"
+#include "SafeText.h"
 #include "OverviewWindow.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
@@ -36,7 +37,8 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         const char* display = std::getenv("WAYLAND_DISPLAY");
         if (display == nullptr || *display == '\0')
             display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "tavrel: cannot open the display %s\n", display != nullptr ? display : "");
+        // DISPLAY as the user set it: never a control sequence.
+        std::fprintf(stderr, "tavrel: cannot open the display %s\n", PrintableText(display != nullptr ? display : "").c_str());
         std::_Exit(1);
     }
     heldMessages.push_back({type, QByteArray(context.category), text});

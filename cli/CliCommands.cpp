@@ -4,6 +4,7 @@
 #include "CliContext.h"
 #include "DecodeCommand.h"
 #include "FileCommands.h"
+#include "SafeText.h"
 #include "TavrelVersion.h"
 
 namespace {
@@ -74,7 +75,8 @@ int RunCli(const std::vector<std::string>& args, CliEnvironment& env)
         env.out << "tavrel-cli " << TAVREL_VERSION << "\n";
         return EXIT_DONE;
     case CommandLineEnd::Refused:
-        env.err << "tavrel-cli: " << UsageError(parsed.error, CommandUsage(o.command) ? o.command : "") << "\n";
+        env.err << "tavrel-cli: " << PrintableText(UsageError(parsed.error, CommandUsage(o.command) ? o.command : ""))
+                << "\n";
         return EXIT_USAGE;
     case CommandLineEnd::Run:
         break;

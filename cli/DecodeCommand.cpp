@@ -225,7 +225,8 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
                      const std::atomic<bool>* interrupted)
 {
     auto fail = [&](const std::string& message) {
-        err << "tavrel-cli decode: " << message << "\n";
+        // The file's name, the decoders' and the rate as typed: never a control sequence.
+        err << "tavrel-cli decode: " << PrintableText(message) << "\n";
         return 1;
     };
     std::string error;

@@ -267,6 +267,44 @@ struct TempFolder {
     std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
+// Every line that echoes what was typed (a command, an option, a value, a file's or a decoder's
+// name) shows an ESC, a CR and a BEL as visible escapes, on every command.
+TEST(Cli, ErrorsNeverEchoControlSequences)
+{
+    const std::string evil = "x\x1b[31mred\rover\x07";
+    const std::string shown = "x\\x1b[31mred\\x0dover\\x07";
+    TempFolder dir;
+    const std::string raw = dir / "x.bin";
+    std::filesystem::resize_file((std::ofstream(raw), raw), SAMPLE_COUNT);
+    const std::vector<std::vector<std::string>> rows = {
+        {evil},
+        {"status", "--" + evil},
+        {"status", evil},
+        {"capture", "--period", "1us", "--timeout", evil, "-o", "x.sr"},
+        {"capture", "--frequency", evil, "-o", "x.sr"},
+        {"capture", "--period", "1us", "-o", "x.sr", "--format", evil},
+        {"capture", "--period", "1us", "-o", "/nonexistent" + evil + "/x.sr"},
+        {"info", "/nonexistent/" + evil + ".sr"},
+        {"convert", "/nonexistent/" + evil + ".sr", "-o", "x.vcd"},
+        {"decode", "/nonexistent/" + evil + ".bin", "--samplerate", "1M", "-P", "uart"},
+        {"decode", "/nonexistent/x.bin", "--samplerate", evil, "-P", "uart"},
+        {"decode", "/nonexistent/x.bin", "--" + evil},
+        {"decode", "/nonexistent/x.bin", evil},
+        {"decode", raw, "--samplerate", "1M", "-P", evil},
+        {"decode", raw, "--samplerate", "1M", "-P", "uart:" + evil + "=D1"},
+        {"decode", raw, "--samplerate", "1M", "-P", "uart:rx=D1", "-A", evil},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        CliRun run;
+        EXPECT_EQ(run.Run(args), 1);
+        const std::string err = run.err.str();
+        EXPECT_NE(err.find(shown), std::string::npos) << err;
+        for (const char c : {'\x1b', '\r', '\x07'})
+            EXPECT_EQ(err.find(c), std::string::npos) << err;
+    }
+}
+
 // A FIFO, a folder or a device gives one clear line at once (a blocked open would hang the test);
 // a raw capture of the wrong size is refused by its size, without reading it.
 TEST(Cli, OnlyRegularFilesOfTheRightSizeAreRead)
