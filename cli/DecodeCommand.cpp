@@ -41,7 +41,8 @@ constexpr const char* HELP =
     "                      the analyzer's fastest; 1500000, 1.5M, 1500k)\n"
     "  --list              the installed decoders: id and name, one per line\n"
     "  -h, --help          this text\n"
-    "Exit codes: 0 done; 1 bad usage, a file that cannot be read, or a decoder that failed;\n"
+    "Exit codes: 0 done; 1 bad usage, a file that cannot be read, a decoder that failed, or\n"
+    "standard output that cannot be written;\n"
     "130 interrupted by Ctrl-C.\n";
 
 // A raw file holds the analyzer's samples, so its rate is at most the analyzer's fastest: one
@@ -194,7 +195,8 @@ DecodeControl PrintingControl(const DecodeArgs& args, const ParsedFilter& filter
                 out << a.start << '-' << a.end << ' ';
             out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
         }
-        return true;
+        // Standard output that refuses the lines (a full disk, a closed pipe) ends the run.
+        return static_cast<bool>(out);
     };
     return control;
 }
@@ -239,7 +241,8 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     if (args->list) {
         for (const DecoderInfo& d : InstalledDecoders())
-            out << d.id << '\t' << d.longName << '\n';
+            if (!(out << d.id << '\t' << d.longName << '\n'))
+                return EXIT_CANNOT_WRITE;
         const std::string loadError = InstalledDecoders().empty() ? DecoderCatalogError() : std::string();
         return loadError.empty() ? 0 : fail(loadError);
     }
@@ -292,7 +295,9 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
         result = stream->Finish();
         fileError = read.error;
     }
-    out.flush();
+    // The caller says why standard output refused the lines, once.
+    if (!out.flush())
+        return EXIT_CANNOT_WRITE;
     if (result.cancelled) {
         err << "tavrel-cli decode: interrupted\n";
         return EXIT_INTERRUPTED;

@@ -164,7 +164,9 @@ bool WriteOutput(CliContext& cli, const LogicData& data, CaptureFormat format)
     const std::string& path = *cli.options.output;
     const SaveResult saved = path == STDOUT_NAME ? WriteLogicDataToStream(data, cli.env.out, format)
                                                  : SaveLogicData(data, path, format);
-    if (!saved.Ok())
+    // Standard output that refused the bytes is said once, at the end of the program.
+    const bool stdoutFailed = path == STDOUT_NAME && !cli.env.out;
+    if (!saved.Ok() && !stdoutFailed)
         cli.console.Error("cannot write " + (path == STDOUT_NAME ? std::string("to standard output") : path) + ": " +
                           saved.error);
     return saved.Ok();

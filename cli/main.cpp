@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "DescriptorOutput.h"
+#include "ExitCodes.h"
 #include "LibUsbApi.h"
 
 namespace {
@@ -33,8 +35,14 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnInterrupt);
     LibUsbApi usb;
     SteadyClock clock;
-    CliEnvironment env{usb, clock, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &interrupted};
+    DescriptorOutput stdoutBuffer(STDOUT_FILENO);
+    std::ostream out(&stdoutBuffer);
+    CliEnvironment env{usb, clock, out, std::cerr, isatty(STDERR_FILENO) == 1, &interrupted};
+    env.outError = [&stdoutBuffer] { return stdoutBuffer.Error(); };
     env.progressLineOpen = &progressLineOpen;
     env.stopsOnInterrupt = &stopsOnInterrupt;
-    return RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
+    const int code = RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
+    if (const int error = stdoutBuffer.Close(); error != 0)
+        return code == EXIT_INTERRUPTED ? code : ReportWriteError(std::cerr, error);
+    return code;
 }

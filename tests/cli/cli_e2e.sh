@@ -75,6 +75,17 @@ cmp -s from-stdout.bin memory.bin || fail "stdout_vcd: the VCD's samples are not
 python3 -c 'import json,sys; o=json.load(open(sys.argv[1])); assert o["samples"] == 32768 and round(o["sample_rate_hz"]) == 1500000 and o["channel_names"][7] == "H8", o' info.json \
   || fail "info --json: $(cat info.json)"
 
+# --- standard output on a full disk: one line, exit 1, instead of exit 0 with the answer lost ---
+for command in status "scan --json"; do
+  # shellcheck disable=SC2086
+  timeout 20 "$emulator" -- "$cli" $command > /dev/full 2> full.all
+  rc=$?
+  grep -v '^tavrel-emulator: ' full.all > full.err
+  echo "--- $command > /dev/full: exit $rc"
+  [ "$rc" -eq 1 ] || fail "$command > /dev/full: exit $rc, expected 1"
+  [ "$(cat full.err)" = "tavrel-cli: write error: No space left on device" ] || fail "$command > /dev/full: $(cat full.err)"
+done
+
 # --- a value the window refuses is refused before anything is sent ---
 run out_of_range 10 1 "所填参数超出范围" -- capture --frequency 7MHz -o y.sr
 [ -s requests.log ] && fail "out_of_range: requests were sent"

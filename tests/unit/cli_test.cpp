@@ -1,6 +1,7 @@
 // tavrel-cli's commands against the emulated analyzer on the in-process bus, and its parts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "DecodeCommand.h"
+#include "DescriptorOutput.h"
 #include "SafeText.h"
 #include "SamplingArgument.h"
 #include "CaptureFiles.h"
@@ -302,6 +304,43 @@ TEST(Cli, ErrorsNeverEchoControlSequences)
         EXPECT_NE(err.find(shown), std::string::npos) << err;
         for (const char c : {'\x1b', '\r', '\x07'})
             EXPECT_EQ(err.find(c), std::string::npos) << err;
+    }
+}
+
+// Standard output on a full disk (/dev/full): every command that prints says so in one line at
+// the end and fails, instead of ending 0 with its output lost; nothing else is said about it.
+TEST(Cli, WriteErrorsOnStandardOutputAreSaidOnceAndFail)
+{
+    TempFolder dir;
+    Capture capture;
+    std::uint32_t noise = 7;
+    for (std::uint8_t& sample : capture.samples)
+        sample = static_cast<std::uint8_t>((noise = noise * 1664525u + 1013904223u) >> 24);
+    ASSERT_TRUE(SaveCapture(capture, dir / "in.sr", CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveCapture(capture, dir / "in.bin", CaptureFormat::Raw).Ok());
+    const std::vector<std::vector<std::string>> rows = {
+        {"status"},
+        {"status", "--json"},
+        {"scan", "--json"},
+        {"info", dir / "in.sr"},
+        {"info", "--json", dir / "in.sr"},
+        {"--help"},
+        {"convert", dir / "in.sr", "-o", "-", "--format", "csv"},
+        {"capture", "--frequency", "1.5MHz", "-o", "-"},
+        {"decode", "--list"},
+        {"decode", dir / "in.bin", "--samplerate", "1M", "-P", "uart:rx=D1"},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        AnalyzerOnBus bus;
+        DescriptorOutput full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+        std::ostream out(&full);
+        std::ostringstream err;
+        CliEnvironment env{bus.usb, bus.clock, out, err, false, nullptr};
+        env.outError = [&full] { return full.Error(); };
+        EXPECT_EQ(RunCli(args, env), 1);
+        EXPECT_EQ(err.str(), "tavrel-cli: write error: No space left on device\n");
+        EXPECT_EQ(full.Close(), 0) << "said twice";
     }
 }
 
