@@ -282,15 +282,23 @@ int RunCapture(CliContext& cli)
     else if (rb.end == ReadBackEnd::TimedOut)
         cli.console.Error("the analyzer stopped answering during the read-back (" +
                           std::to_string(READBACK_TIMEOUTS_IN_ROW) + " chunk timeouts in a row)");
-    else if (rb.end == ReadBackEnd::Stopped)
+    if (rb.end == ReadBackEnd::Stopped)
         cli.console.Error("the read-back was interrupted");
-    if (!capture.failedChunks.empty()) {
+    else if (cli.Interrupted())
+        cli.console.Error("interrupted by Ctrl-C");
+    if (!capture.failedChunks.empty())
         cli.console.Error("incomplete capture written to " + where + ": " + std::to_string(capture.failedChunks.size()) +
                           " of " + std::to_string(READ_CHUNK_COUNT) +
                           " chunks failed: " + DescribeFailedChunks(capture.failedChunks));
-        return rb.end == ReadBackEnd::Stopped ? EXIT_INTERRUPTED : EXIT_INCOMPLETE;
-    }
-    cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
-                    " into " + where);
-    return EXIT_DONE;
+    else
+        cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
+                        " into " + where);
+    return ReadBackExitCode(rb, cli.Interrupted());
+}
+
+int ReadBackExitCode(const ReadBackResult& readBack, bool interrupted)
+{
+    if (interrupted)
+        return EXIT_INTERRUPTED;
+    return readBack.failedChunks.empty() ? EXIT_DONE : EXIT_INCOMPLETE;
 }

@@ -130,6 +130,18 @@ sed 's/^/    /' int.err
 grep -qx "tavrel-cli: interrupted while the analyzer was armed" int.err || fail "ctrl_c: $(cat int.err)"
 [ -e interrupted.sr ] && fail "ctrl_c: a file was written before the read-back"
 
+# --- Ctrl-C while the third chunk in a row times out: 130, not 4; what arrived is still written ---
+: > requests.log
+until_third_chunk='for i in $(seq 100); do [ "$(grep -c "^C0 03 " requests.log)" -ge 3 ] && break; sleep 0.1; done;'
+timeout 30 "$emulator" --request-log requests.log --timeout-delay-ms 1500 --script 3:-110,-110,-110 -- sh -c \
+  "\"$cli\" capture --period 1us -o timed-out.sr & $until_third_chunk sleep 0.5; kill -INT \$!; wait \$!; echo \$? > rb.rc" \
+  2> rb.all
+grep -v '^tavrel-emulator: ' rb.all > rb.err
+echo "--- ctrl_c_in_read_back: exit $(cat rb.rc)"
+sed 's/^/    /' rb.err
+[ "$(cat rb.rc)" = 130 ] || fail "ctrl_c_in_read_back: exit $(cat rb.rc), expected 130"
+[ -s timed-out.sr ] || fail "ctrl_c_in_read_back: what arrived was not written"
+
 # --- no permission: a user who may read the node but not write it, as without the udev rule ---
 # libusb 0.1 then opens the node read-only; the analyzer is refused before anything is sent.
 nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"

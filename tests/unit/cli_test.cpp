@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalyzerCommands.h"
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "DecodeCommand.h"
@@ -526,6 +527,33 @@ TEST(Cli, InterruptedCaptureEndsTheProgressLineAndExits130)
     EXPECT_NE(err.find("\x1b[K\ntavrel-cli: interrupted while the analyzer was"), std::string::npos) << err;
     EXPECT_FALSE(progressOpen.load());
     EXPECT_FALSE(stopsOnInterrupt.load());
+}
+
+// Ctrl-C that came while the read-back ran ends the capture with 130, whatever else ended the
+// read-back (the third timeout, an unplug, or the last chunk), so that a script tells an
+// interrupt from a fault of the analyzer.
+TEST(Cli, ReadBackExitCodeIs130WheneverCtrlCCame)
+{
+    const std::vector<ChunkFailure> failed{{5, 0, 200, -ETIMEDOUT}};
+    const struct {
+        ReadBackEnd end;
+        bool chunksFailed, interrupted;
+        int exit;
+    } rows[] = {
+        {ReadBackEnd::Complete, false, false, 0},  {ReadBackEnd::Complete, true, false, 4},
+        {ReadBackEnd::TimedOut, true, false, 4},   {ReadBackEnd::Disconnected, true, false, 4},
+        {ReadBackEnd::Stopped, true, true, 130},   {ReadBackEnd::TimedOut, true, true, 130},
+        {ReadBackEnd::Disconnected, true, true, 130}, {ReadBackEnd::Complete, true, true, 130},
+        {ReadBackEnd::Complete, false, true, 130},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.end));
+        ReadBackResult rb;
+        rb.end = row.end;
+        if (row.chunksFailed)
+            rb.failedChunks = failed;
+        EXPECT_EQ(ReadBackExitCode(rb, row.interrupted), row.exit);
+    }
 }
 
 TEST(Cli, HelpListsTheExitCodes)
