@@ -19,6 +19,7 @@
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "TavrelApplication.h"
+#include "TemporaryFiles.h"
 
 namespace {
 // While the application object connects to the display, Qt's messages are held back: a display
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
         std::fputs(answer.err.c_str(), stderr);
         return answer.exitCode;
     }
+    // A save cut short by SIGTERM, SIGINT or SIGHUP leaves no hidden file behind; one past the
+    // file-size limit fails in the usual box.
+    RemoveUnfinishedFilesOnEndingSignals();
     std::string noDisplay;
     if (!DisplayNamed(noDisplay)) {
         std::fputs(noDisplay.c_str(), stderr);

@@ -12,6 +12,7 @@
 #include "DescriptorOutput.h"
 #include "ExitCodes.h"
 #include "LibUsbApi.h"
+#include "TemporaryFiles.h"
 
 namespace {
 std::atomic<bool> interrupted{false};
@@ -21,8 +22,10 @@ std::atomic<bool> stopsOnInterrupt{false};
 void OnInterrupt(int)
 {
     // A capture stops at the first Ctrl-C and keeps what arrived; anything else, and a second
-    // Ctrl-C, ends the program at once, after the progress line's newline.
+    // Ctrl-C, ends the program at once, after the progress line's newline, and without the
+    // hidden file of a save it cut short.
     if (!stopsOnInterrupt.load() || interrupted.exchange(true)) {
+        RemoveUnfinishedFiles();
         if (progressLineOpen.load())
             (void)!write(STDERR_FILENO, "\n", 1);
         _exit(130);
@@ -32,6 +35,9 @@ void OnInterrupt(int)
 
 int main(int argc, char** argv)
 {
+    // SIGTERM and SIGHUP end the program as ever, but never leave a save's hidden file behind;
+    // a file-size limit fails the write (EFBIG) instead of killing the program.
+    RemoveUnfinishedFilesOnEndingSignals();
     std::signal(SIGINT, OnInterrupt);
     LibUsbApi usb;
     SteadyClock clock;
