@@ -9,6 +9,7 @@
 #include "FileChecks.h"
 #include "FileCommands.h"
 #include "JsonObject.h"
+#include "KeptCapture.h"
 #include "SamplingArgument.h"
 #include "AnalyzerSession.h"
 #include "LibUsbApi.h"
@@ -274,9 +275,21 @@ int RunCapture(CliContext& cli)
     capture.failedChunks = rb.failedChunks;
     capture.readBackAt = std::chrono::system_clock::now();
 
-    if (!WriteOutput(cli, capture, *format))
-        return EXIT_USAGE;
-    const std::string where = *o.output == STDOUT_NAME ? std::string("standard output") : *o.output;
+    // A capture that cannot be written where asked is kept, and the line says where.
+    std::string where = *o.output == STDOUT_NAME ? std::string("standard output") : *o.output;
+    const SaveResult saved = SaveOutput(cli, LogicDataOf(capture), *format);
+    if (!saved.Ok()) {
+        const KeptCapture kept = KeepUnwrittenCapture(capture, *o.output);
+        // Standard output that refused the bytes is said at the end of the program.
+        const std::string failure = *o.output == STDOUT_NAME
+                                        ? (cli.env.out ? "cannot write to standard output: " + saved.error + "; " : "")
+                                        : "cannot write " + *o.output + ": " + saved.error + "; ";
+        if (kept.path.empty())
+            cli.console.Error(failure + "the capture could not be kept either: " + kept.error);
+        else
+            cli.console.Error(failure + "the capture is kept in " + kept.path);
+        where = kept.path;
+    }
     if (rb.end == ReadBackEnd::Disconnected)
         cli.console.Error("the analyzer was disconnected during the read-back");
     else if (rb.end == ReadBackEnd::TimedOut)
@@ -287,12 +300,14 @@ int RunCapture(CliContext& cli)
     else if (cli.Interrupted())
         cli.console.Error("interrupted by Ctrl-C");
     if (!capture.failedChunks.empty())
-        cli.console.Error("incomplete capture written to " + where + ": " + std::to_string(capture.failedChunks.size()) +
-                          " of " + std::to_string(READ_CHUNK_COUNT) +
+        cli.console.Error("incomplete capture" + (where.empty() ? std::string() : " written to " + where) + ": " +
+                          std::to_string(capture.failedChunks.size()) + " of " + std::to_string(READ_CHUNK_COUNT) +
                           " chunks failed: " + DescribeFailedChunks(capture.failedChunks));
-    else
+    else if (saved.Ok())
         cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
                         " into " + where);
+    if (!saved.Ok() && !cli.Interrupted())
+        return EXIT_CANNOT_WRITE;
     return ReadBackExitCode(rb, cli.Interrupted());
 }
 

@@ -71,6 +71,8 @@ const std::map<std::string, std::string> COMMAND_USAGE = {
      "  --channel-names NAME,... up to 8 names of D1..D8; an empty one keeps the default\n"
      "  -o, --output FILE        .sr, .vcd, .csv or .bin by its extension; - for stdout (VCD by default)\n"
      "  --format sr|vcd|csv|bin  the format, where the name does not say it\n"
+     "A capture that cannot be written to FILE is kept in the capture history\n"
+     "($XDG_DATA_HOME/tavrel/captures/) or beside FILE; one line says where (exit 1).\n"
      "Ctrl-C stops the capture (exit 130); during the read-back what arrived is still written.\n"},
     {"convert",
      "Usage: tavrel-cli convert IN -o OUT [--format sr|vcd|csv|bin] [--channel-names NAME,...]\n"

@@ -44,7 +44,7 @@ full_stdout decode_list decode --list
 } > long.vcd
 "$cli" convert long.vcd -o long.sr || fail "convert long.vcd: exit $?"
 
-leftovers() { find . -maxdepth 1 -name ".$1.*" | grep -q .; }
+leftovers() { find . -maxdepth 2 -name ".$1.*" | grep -q .; }
 
 # convert into NAME, killed by SIGNAL once its hidden file holds a megabyte: the exit code, and
 # neither the file nor its hidden file.
@@ -88,5 +88,27 @@ leftovers crash.csv || fail "SIGKILL: no hidden file to remove (the test did not
 find . -maxdepth 1 -name '.crash.csv.*' -exec touch -d '2 minutes ago' {} +
 "$cli" convert ok.sr -o crash.csv || fail "save after a crash: exit $?"
 leftovers crash.csv && fail "save after a crash: the crashed save's hidden file is still there"
+
+# --- a sticky folder (as /tmp) where the file belongs to another user: refused before any work,
+# as the rename at the end would be; the user's own file there is written ---
+nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
+if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null && $nobody test -x "$cli"; then
+  chmod 755 .
+  chmod 644 ok.sr
+  mkdir sticky && chmod 1777 sticky
+  echo theirs > sticky/theirs.csv
+  $nobody "$cli" convert ok.sr -o sticky/theirs.csv 2> sticky.err
+  rc=$?
+  echo "--- sticky folder: exit $rc"
+  sed 's/^/    /' sticky.err
+  [ "$rc" -eq 1 ] || fail "sticky folder: exit $rc, expected 1"
+  grep -qx "tavrel-cli: cannot write sticky/theirs.csv: it belongs to another user, and the folder sticky (sticky, as /tmp is) lets only its owner replace it" sticky.err \
+    || fail "sticky folder: not refused by the check: $(cat sticky.err)"
+  [ "$(cat sticky/theirs.csv)" = theirs ] || fail "sticky folder: the other user's file changed"
+  $nobody "$cli" convert ok.sr -o sticky/mine.csv || fail "sticky folder: the user's own file: exit $?"
+  leftovers theirs.csv && fail "sticky folder: a hidden file was left"
+else
+  echo "--- sticky folder: skipped (needs root, setpriv and a build that user nobody may run)"
+fi
 
 exit $((failures > 0))

@@ -23,6 +23,7 @@
 #include "DescriptorOutput.h"
 #include "SafeText.h"
 #include "SamplingArgument.h"
+#include "AtomicFile.h"
 #include "CaptureFiles.h"
 #include "tests/support/AnalyzerOnBus.h"
 
@@ -270,6 +271,34 @@ struct TempFolder {
     std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
+// An environment variable set for one test, and put back as it was.
+class ScopedEnvironment {
+public:
+    // nullopt: unset.
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* was = std::getenv(name))
+            was_ = was;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (was_)
+            ::setenv(name_, was_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
 // Every line that echoes what was typed (a command, an option, a value, a file's or a decoder's
 // name) shows an ESC, a CR and a BEL as visible escapes, on every command.
 TEST(Cli, ErrorsNeverEchoControlSequences)
@@ -331,6 +360,8 @@ TEST(Cli, WriteErrorsOnStandardOutputAreSaidOnceAndFail)
         {"decode", "--list"},
         {"decode", dir / "in.bin", "--samplerate", "1M", "-P", "uart:rx=D1"},
     };
+    // A capture that did not reach standard output is kept in the history, here in the test's folder.
+    const ScopedEnvironment history("XDG_DATA_HOME", dir / "data");
     for (const auto& args : rows) {
         SCOPED_TRACE(testing::PrintToString(args));
         AnalyzerOnBus bus;
@@ -340,8 +371,60 @@ TEST(Cli, WriteErrorsOnStandardOutputAreSaidOnceAndFail)
         CliEnvironment env{bus.usb, bus.clock, out, err, false, nullptr};
         env.outError = [&full] { return full.Error(); };
         EXPECT_EQ(RunCli(args, env), 1);
-        EXPECT_EQ(err.str(), "tavrel-cli: write error: No space left on device\n");
+        const std::string said = err.str();
+        const std::string kept = args[0] == "capture" ? "tavrel-cli: the capture is kept in " + dir / "data/tavrel/captures/" : "";
+        EXPECT_TRUE(said.starts_with(kept)) << said;
+        EXPECT_TRUE(said.ends_with("tavrel-cli: write error: No space left on device\n")) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), kept.empty() ? 1 : 2) << said;
         EXPECT_EQ(full.Close(), 0) << "said twice";
+    }
+}
+
+// A capture whose file cannot take its name (a rename refused as a sticky folder refuses it,
+// after the check let it through) is kept, never thrown away: in the history, or beside the
+// file when the history is off; one line says where, and the exit is 1.
+std::string refusedName;
+int RefusedRename(const char* from, const char* to)
+{
+    if (to == refusedName) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+TEST(Cli, ACaptureThatCannotBeWrittenIsKeptAndTheLineSaysWhere)
+{
+    TempFolder dir;
+    refusedName = dir / "x.sr";
+    SetRenameCallForTests(&RefusedRename);
+    const struct Restore {
+        ~Restore() { SetRenameCallForTests(nullptr); }
+    } restore;
+    const struct {
+        const char* name;
+        std::optional<std::string> dataHome, home;
+        std::string keptIn;
+    } rows[] = {
+        {"in the history", dir / "data", std::nullopt, dir / "data/tavrel/captures/"},
+        {"beside the file", std::nullopt, std::nullopt, dir / "x-"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", row.dataHome), home("HOME", row.home);
+        CliRun run;
+        EXPECT_EQ(run.Run({"capture", "--frequency", "1.5MHz", "-o", refusedName}), 1);
+        const std::string err = run.err.str();
+        const std::string line = "tavrel-cli: cannot write " + refusedName +
+                                 ": cannot replace the file: Operation not permitted; the capture is kept in ";
+        ASSERT_TRUE(err.starts_with(line + row.keptIn)) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        const std::string kept = err.substr(line.size(), err.size() - line.size() - 1);
+        EXPECT_TRUE(kept.ends_with(".sr")) << kept;
+        const OpenResult opened = OpenCapture(kept);
+        ASSERT_TRUE(opened.capture) << opened.error;
+        EXPECT_TRUE(opened.capture->samples == run.analyzer.Memory());
+        EXPECT_FALSE(std::filesystem::exists(refusedName));
     }
 }
 
