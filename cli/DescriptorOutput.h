@@ -8,7 +8,9 @@
 
 class DescriptorOutput final : public std::streambuf {
 public:
-    explicit DescriptorOutput(int fd);
+    // lineBuffered: each line goes out as it ends (a terminal shows annotations as they come);
+    // otherwise the bytes go out in large blocks.
+    explicit DescriptorOutput(int fd, bool lineBuffered = false);
     DescriptorOutput(const DescriptorOutput&) = delete;
     DescriptorOutput& operator=(const DescriptorOutput&) = delete;
 
@@ -20,12 +22,15 @@ public:
 
 protected:
     int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override;
     int sync() override;
 
 private:
     bool Drain();
 
     int fd_;
+    bool lineBuffered_;
     int error_ = 0;
+    std::size_t used_ = 0;
     std::array<char, 64 * 1024> buffer_{};
 };

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnInterrupt);
     LibUsbApi usb;
     SteadyClock clock;
-    DescriptorOutput stdoutBuffer(STDOUT_FILENO);
+    DescriptorOutput stdoutBuffer(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
     std::ostream out(&stdoutBuffer);
     CliEnvironment env{usb, clock, out, std::cerr, isatty(STDERR_FILENO) == 1, &interrupted};
     env.outError = [&stdoutBuffer] { return stdoutBuffer.Error(); };

@@ -380,6 +380,25 @@ TEST(Cli, WriteErrorsOnStandardOutputAreSaidOnceAndFail)
     }
 }
 
+// On a terminal each line goes out as it ends (annotations show as the decoders give them);
+// elsewhere the lines wait for a large block or the end.
+TEST(CliDescriptorOutput, ATerminalGetsEachLineAsItEnds)
+{
+    for (const bool lineBuffered : {true, false}) {
+        SCOPED_TRACE(lineBuffered);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+        DescriptorOutput buffer(pipe[1], lineBuffered);
+        std::ostream out(&buffer);
+        out << "uart-1: " << 'A' << '\n' << "uart-1: ";
+        char got[64] = {};
+        const ssize_t n = ::read(pipe[0], got, sizeof got);
+        EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), lineBuffered ? "uart-1: A\n" : "");
+        EXPECT_EQ(buffer.Close(), 0);
+        ::close(pipe[0]);
+    }
+}
+
 // A capture whose file cannot take its name (a rename refused as a sticky folder refuses it,
 // after the check let it through) is kept, never thrown away: in the history, or beside the
 // file when the history is off; one line says where, and the exit is 1.
