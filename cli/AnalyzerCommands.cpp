@@ -132,6 +132,21 @@ std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, doub
     }
 }
 
+// A capture that could not be written where asked is kept; one line says why and where.
+// Returns where it is now (empty when nowhere).
+std::string KeepUnwritten(CliContext& cli, const Capture& capture, const SaveResult& saved)
+{
+    const std::string& target = *cli.options.output;
+    const KeptCapture kept = KeepUnwrittenCapture(capture, target);
+    // Standard output that refused the bytes is said at the end of the program.
+    const std::string failure = target == STDOUT_NAME
+                                    ? (cli.env.out ? "cannot write to standard output: " + saved.error + "; " : "")
+                                    : "cannot write " + target + ": " + saved.error + "; ";
+    cli.console.Error(failure + (kept.path.empty() ? "the capture could not be kept either: " + kept.error
+                                                   : "the capture is kept in " + kept.path));
+    return kept.path;
+}
+
 }  // namespace
 
 int RunScan(CliContext& cli)
@@ -275,21 +290,9 @@ int RunCapture(CliContext& cli)
     capture.failedChunks = rb.failedChunks;
     capture.readBackAt = std::chrono::system_clock::now();
 
-    // A capture that cannot be written where asked is kept, and the line says where.
-    std::string where = *o.output == STDOUT_NAME ? std::string("standard output") : *o.output;
     const SaveResult saved = SaveOutput(cli, LogicDataOf(capture), *format);
-    if (!saved.Ok()) {
-        const KeptCapture kept = KeepUnwrittenCapture(capture, *o.output);
-        // Standard output that refused the bytes is said at the end of the program.
-        const std::string failure = *o.output == STDOUT_NAME
-                                        ? (cli.env.out ? "cannot write to standard output: " + saved.error + "; " : "")
-                                        : "cannot write " + *o.output + ": " + saved.error + "; ";
-        if (kept.path.empty())
-            cli.console.Error(failure + "the capture could not be kept either: " + kept.error);
-        else
-            cli.console.Error(failure + "the capture is kept in " + kept.path);
-        where = kept.path;
-    }
+    const std::string where = saved.Ok() ? (*o.output == STDOUT_NAME ? std::string("standard output") : *o.output)
+                                         : KeepUnwritten(cli, capture, saved);
     if (rb.end == ReadBackEnd::Disconnected)
         cli.console.Error("the analyzer was disconnected during the read-back");
     else if (rb.end == ReadBackEnd::TimedOut)
