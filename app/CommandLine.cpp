@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "SafeText.h"
 #include "TavrelVersion.h"
 
 namespace {
@@ -41,6 +42,9 @@ CommandLineAnswer Ends(int exitCode, std::string out, std::string err)
     return answer;
 }
 
+// A refusal: one line that may echo the arguments, never as control sequences.
+CommandLineAnswer Refuses(const std::string& line) { return Ends(1, "", "tavrel: " + PrintableText(line) + "\n"); }
+
 // The extensions of the capture files the window opens, in any case ("CAPTURE.SR").
 bool IsCaptureFileName(const std::string& name)
 {
@@ -72,19 +76,18 @@ CommandLineAnswer ReadCommandLine(const std::vector<std::string>& args)
     if (afterDashes || (first.empty() || first.front() != '-')) {
         const std::string& file = afterDashes ? args[1] : first;
         if (args.size() > (afterDashes ? 2u : 1u))
-            return Ends(1, "", "tavrel: one capture file at a time ('" + args[1] + "' is a second one)\n");
+            return Refuses("one capture file at a time ('" + args[1] + "' is a second one)");
         if (!IsCaptureFileName(file))
-            return Ends(1, "",
-                    "tavrel: cannot open '" + file + "': a capture file is a sigrok session (.sr) or a VCD (.vcd)\n");
+            return Refuses("cannot open '" + file + "': a capture file is a sigrok session (.sr) or a VCD (.vcd)");
         CommandLineAnswer answer;
         answer.fileToOpen = file;
         return answer;
     }
     const bool known = first == "--help" || first == "--version";
     if (!known)
-        return Ends(1, "", "tavrel: unknown argument '" + first + "' (tavrel --help lists the arguments)\n");
+        return Refuses("unknown argument '" + first + "' (tavrel --help lists the arguments)");
     if (args.size() > 1)
-        return Ends(1, "", "tavrel: " + first + " takes no further arguments ('" + args[1] + "')\n");
+        return Refuses(first + " takes no further arguments ('" + args[1] + "')");
     if (first == "--help")
         return Ends(0, HELP_TEXT, "");
     return Ends(0, std::string("tavrel ") + TAVREL_VERSION + "\n", "");

@@ -14,10 +14,12 @@
 #include "DecoderWindow.h"
 #include "ErrorBox.h"
 #include "ForeignCloseWatch.h"
+#include "SafeText.h"
 #include "OverviewWindow.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "TavrelApplication.h"
+#include "TemporaryFiles.h"
 
 namespace {
 // While the application object connects to the display, Qt's messages are held back: a display
@@ -36,7 +38,8 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         const char* display = std::getenv("WAYLAND_DISPLAY");
         if (display == nullptr || *display == '\0')
             display = std::getenv("DISPLAY");
-        std::fprintf(stderr, "tavrel: cannot open the display %s\n", display != nullptr ? display : "");
+        // DISPLAY as the user set it: never a control sequence.
+        std::fprintf(stderr, "tavrel: cannot open the display %s\n", PrintableText(display != nullptr ? display : "").c_str());
         std::_Exit(1);
     }
     heldMessages.push_back({type, QByteArray(context.category), text});
@@ -89,6 +92,9 @@ int main(int argc, char** argv)
         std::fputs(answer.err.c_str(), stderr);
         return answer.exitCode;
     }
+    // A save cut short by SIGTERM, SIGINT or SIGHUP leaves no hidden file behind; one past the
+    // file-size limit fails in the usual box.
+    RemoveUnfinishedFilesOnEndingSignals();
     std::string noDisplay;
     if (!DisplayNamed(noDisplay)) {
         std::fputs(noDisplay.c_str(), stderr);

@@ -9,6 +9,7 @@
 #include "FileChecks.h"
 #include "FileCommands.h"
 #include "JsonObject.h"
+#include "KeptCapture.h"
 #include "SamplingArgument.h"
 #include "AnalyzerSession.h"
 #include "LibUsbApi.h"
@@ -129,6 +130,21 @@ std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, doub
         }
         std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros));
     }
+}
+
+// A capture that could not be written where asked is kept; one line says why and where.
+// Returns where it is now (empty when nowhere).
+std::string KeepUnwritten(CliContext& cli, const Capture& capture, const SaveResult& saved)
+{
+    const std::string& target = *cli.options.output;
+    const KeptCapture kept = KeepUnwrittenCapture(capture, target);
+    // Standard output that refused the bytes is said at the end of the program.
+    const std::string failure = target == STDOUT_NAME
+                                    ? (cli.env.out ? "cannot write to standard output: " + saved.error + "; " : "")
+                                    : "cannot write " + target + ": " + saved.error + "; ";
+    cli.console.Error(failure + (kept.path.empty() ? "the capture could not be kept either: " + kept.error
+                                                   : "the capture is kept in " + kept.path));
+    return kept.path;
 }
 
 }  // namespace
@@ -274,23 +290,33 @@ int RunCapture(CliContext& cli)
     capture.failedChunks = rb.failedChunks;
     capture.readBackAt = std::chrono::system_clock::now();
 
-    if (!WriteOutput(cli, capture, *format))
-        return EXIT_USAGE;
-    const std::string where = *o.output == STDOUT_NAME ? std::string("standard output") : *o.output;
+    const SaveResult saved = SaveOutput(cli, LogicDataOf(capture), *format);
+    const std::string where = saved.Ok() ? (*o.output == STDOUT_NAME ? std::string("standard output") : *o.output)
+                                         : KeepUnwritten(cli, capture, saved);
     if (rb.end == ReadBackEnd::Disconnected)
         cli.console.Error("the analyzer was disconnected during the read-back");
     else if (rb.end == ReadBackEnd::TimedOut)
         cli.console.Error("the analyzer stopped answering during the read-back (" +
                           std::to_string(READBACK_TIMEOUTS_IN_ROW) + " chunk timeouts in a row)");
-    else if (rb.end == ReadBackEnd::Stopped)
+    if (rb.end == ReadBackEnd::Stopped)
         cli.console.Error("the read-back was interrupted");
-    if (!capture.failedChunks.empty()) {
-        cli.console.Error("incomplete capture written to " + where + ": " + std::to_string(capture.failedChunks.size()) +
-                          " of " + std::to_string(READ_CHUNK_COUNT) +
+    else if (cli.Interrupted())
+        cli.console.Error("interrupted by Ctrl-C");
+    if (!capture.failedChunks.empty())
+        cli.console.Error("incomplete capture" + (where.empty() ? std::string() : " written to " + where) + ": " +
+                          std::to_string(capture.failedChunks.size()) + " of " + std::to_string(READ_CHUNK_COUNT) +
                           " chunks failed: " + DescribeFailedChunks(capture.failedChunks));
-        return rb.end == ReadBackEnd::Stopped ? EXIT_INTERRUPTED : EXIT_INCOMPLETE;
-    }
-    cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
-                    " into " + where);
-    return EXIT_DONE;
+    else if (saved.Ok())
+        cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
+                        " into " + where);
+    if (!saved.Ok() && !cli.Interrupted())
+        return EXIT_CANNOT_WRITE;
+    return ReadBackExitCode(rb, cli.Interrupted());
+}
+
+int ReadBackExitCode(const ReadBackResult& readBack, bool interrupted)
+{
+    if (interrupted)
+        return EXIT_INTERRUPTED;
+    return readBack.failedChunks.empty() ? EXIT_DONE : EXIT_INCOMPLETE;
 }

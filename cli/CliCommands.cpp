@@ -1,9 +1,12 @@
 #include "CliCommands.h"
 
+#include <cstring>
+
 #include "AnalyzerCommands.h"
 #include "CliContext.h"
 #include "DecodeCommand.h"
 #include "FileCommands.h"
+#include "SafeText.h"
 #include "TavrelVersion.h"
 
 namespace {
@@ -60,7 +63,9 @@ std::string DescribeFailedChunks(const std::vector<ChunkFailure>& failures)
     return text;
 }
 
-int RunCli(const std::vector<std::string>& args, CliEnvironment& env)
+namespace {
+
+int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& env)
 {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     const CliOptions& o = parsed.options;
@@ -74,7 +79,8 @@ int RunCli(const std::vector<std::string>& args, CliEnvironment& env)
         env.out << "tavrel-cli " << TAVREL_VERSION << "\n";
         return EXIT_DONE;
     case CommandLineEnd::Refused:
-        env.err << "tavrel-cli: " << UsageError(parsed.error, CommandUsage(o.command) ? o.command : "") << "\n";
+        env.err << "tavrel-cli: " << PrintableText(UsageError(parsed.error, CommandUsage(o.command) ? o.command : ""))
+                << "\n";
         return EXIT_USAGE;
     case CommandLineEnd::Run:
         break;
@@ -90,4 +96,23 @@ int RunCli(const std::vector<std::string>& args, CliEnvironment& env)
     }
     CliContext cli(o, env);
     return Run(cli);
+}
+
+}  // namespace
+
+int ReportWriteError(std::ostream& err, int error)
+{
+    err << "tavrel-cli: write error" << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n"
+        << std::flush;
+    return EXIT_CANNOT_WRITE;
+}
+
+int RunCli(const std::vector<std::string>& args, CliEnvironment& env)
+{
+    const int code = RunCommandLine(args, env);
+    // Whatever the command printed must have arrived: a full disk or a closed pipe is an error.
+    if (env.out.flush())
+        return code;
+    ReportWriteError(env.err, env.outError ? env.outError() : 0);
+    return code == EXIT_INTERRUPTED ? code : EXIT_CANNOT_WRITE;
 }

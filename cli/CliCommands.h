@@ -4,6 +4,7 @@
 // DecodeCommand. No toolkit, no globals: main() gives it the USB library, a clock, the streams
 // and whether stderr is a terminal.
 #include <atomic>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,10 +25,17 @@ struct CliEnvironment {
     // Set by a command while it answers Ctrl-C itself (through interrupted); otherwise the
     // first Ctrl-C ends the program at once.
     std::atomic<bool>* stopsOnInterrupt = nullptr;
+    // The errno of the first write that standard output refused (0: none); without it a failed
+    // stream is reported without its reason.
+    std::function<int()> outError = nullptr;
 };
 
-// args are the words after the program's name; returns the exit code.
+// args are the words after the program's name; returns the exit code. Standard output that
+// refused bytes is said in one line at the end ("tavrel-cli: write error: REASON"), exit 1.
 int RunCli(const std::vector<std::string>& args, CliEnvironment& env);
+
+// "tavrel-cli: write error: No space left on device" on err; returns the exit code, 1.
+int ReportWriteError(std::ostream& err, int error);
 
 // "5 (stall), 7-9 (timeout), 12 (57 of 200 bytes), 100-163 (not asked for)"
 struct ChunkFailure;

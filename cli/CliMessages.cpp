@@ -38,7 +38,8 @@ const char* const PROGRAM_USAGE =
     "\n"
     "Exit codes:\n"
     "  0  done\n"
-    "  1  bad usage or value, or a file that cannot be read or written\n"
+    "  1  bad usage or value, or a file that cannot be read or written (standard output too:\n"
+    "     \"write error: REASON\" on a full disk or a closed pipe)\n"
     "  2  no analyzer, no permission to open it, in use by another program, or disconnected\n"
     "  3  the analyzer did not answer within the bounds (or refused the time base)\n"
     "  4  the capture is incomplete: the file is still written and says which chunks failed\n"
@@ -70,6 +71,8 @@ const std::map<std::string, std::string> COMMAND_USAGE = {
      "  --channel-names NAME,... up to 8 names of D1..D8; an empty one keeps the default\n"
      "  -o, --output FILE        .sr, .vcd, .csv or .bin by its extension; - for stdout (VCD by default)\n"
      "  --format sr|vcd|csv|bin  the format, where the name does not say it\n"
+     "A capture that cannot be written to FILE is kept in the capture history\n"
+     "($XDG_DATA_HOME/tavrel/captures/) or beside FILE; one line says where (exit 1).\n"
      "Ctrl-C stops the capture (exit 130); during the read-back what arrived is still written.\n"},
     {"convert",
      "Usage: tavrel-cli convert IN -o OUT [--format sr|vcd|csv|bin] [--channel-names NAME,...]\n"

@@ -10,6 +10,8 @@
 
 #include "FileChecks.h"
 #include "SafeText.h"
+#include "SamplingArgument.h"
+#include "SamplingMath.h"
 #include "AnnotationFilter.h"
 #include "DecoderCatalog.h"
 #include "DecodeRun.h"
@@ -35,15 +37,17 @@ constexpr const char* HELP =
     "  -A, --protocol-decoder-annotations DECODER[=CLASS|ROW[:...]],...\n"
     "                      only these annotation classes or rows\n"
     "  --protocol-decoder-samplenum  each line starts with its first and last sample number\n"
-    "  --samplerate HZ     the rate of a raw .bin, or of a file without one, in Hz (1 to 6000000;\n"
-    "                      1500000, 1.5M, 1500k)\n"
+    "  --samplerate HZ     the rate of a raw .bin, or of a file without one, in Hz (1 to 6250000,\n"
+    "                      the analyzer's fastest; 1500000, 1.5M, 1500k)\n"
     "  --list              the installed decoders: id and name, one per line\n"
     "  -h, --help          this text\n"
-    "Exit codes: 0 done; 1 bad usage, a file that cannot be read, or a decoder that failed;\n"
+    "Exit codes: 0 done; 1 bad usage, a file that cannot be read, a decoder that failed, or\n"
+    "standard output that cannot be written;\n"
     "130 interrupted by Ctrl-C.\n";
 
-// A raw file holds the analyzer's samples, so its rate is one the analyzer can have.
-constexpr double MAX_RAW_RATE_HZ = 6e6;
+// A raw file holds the analyzer's samples, so its rate is at most the analyzer's fastest: one
+// sample each MIN_PERIOD_US.
+constexpr double MAX_RAW_RATE_HZ = 1e6 / MIN_PERIOD_US;
 constexpr double MIN_RAW_RATE_HZ = 1;
 
 struct DecodeArgs {
@@ -127,7 +131,8 @@ std::optional<DecodeArgs> ParseArgs(const std::vector<std::string>& args, std::s
             const auto v = OptionValue(args, i, "", "--samplerate");
             parsed.sampleRateHz = v ? RateHz(*v) : std::nullopt;
             if (!parsed.sampleRateHz)
-                return error = "--samplerate needs a rate of 1 Hz to 6 MHz, such as 1500000 or 1.5M" +
+                return error = "--samplerate needs a rate of " + RateText(MIN_RAW_RATE_HZ) + " to " +
+                               RateText(MAX_RAW_RATE_HZ) + ", such as 1500000 or 1.5M" +
                                (v ? ", not '" + *v + "'" : std::string()),
                        std::nullopt;
         } else if (a == "--list") {
@@ -190,7 +195,8 @@ DecodeControl PrintingControl(const DecodeArgs& args, const ParsedFilter& filter
                 out << a.start << '-' << a.end << ' ';
             out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
         }
-        return true;
+        // Standard output that refuses the lines (a full disk, a closed pipe) ends the run.
+        return static_cast<bool>(out);
     };
     return control;
 }
@@ -221,7 +227,8 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
                      const std::atomic<bool>* interrupted)
 {
     auto fail = [&](const std::string& message) {
-        err << "tavrel-cli decode: " << message << "\n";
+        // The file's name, the decoders' and the rate as typed: never a control sequence.
+        err << "tavrel-cli decode: " << PrintableText(message) << "\n";
         return 1;
     };
     std::string error;
@@ -234,7 +241,8 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     }
     if (args->list) {
         for (const DecoderInfo& d : InstalledDecoders())
-            out << d.id << '\t' << d.longName << '\n';
+            if (!(out << d.id << '\t' << d.longName << '\n'))
+                return EXIT_CANNOT_WRITE;
         const std::string loadError = InstalledDecoders().empty() ? DecoderCatalogError() : std::string();
         return loadError.empty() ? 0 : fail(loadError);
     }
@@ -287,7 +295,9 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
         result = stream->Finish();
         fileError = read.error;
     }
-    out.flush();
+    // The caller says why standard output refused the lines, once.
+    if (!out.flush())
+        return EXIT_CANNOT_WRITE;
     if (result.cancelled) {
         err << "tavrel-cli decode: interrupted\n";
         return EXIT_INTERRUPTED;

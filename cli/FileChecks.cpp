@@ -1,5 +1,7 @@
 #include "FileChecks.h"
 
+#include "AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -50,9 +52,10 @@ std::optional<std::string> OutputFileProblem(const std::string& path)
 {
     if (path == STDOUT_NAME)
         return std::nullopt;
-    const std::filesystem::path target(path);
-    if (target.filename().empty())
+    if (std::filesystem::path(path).filename().empty())
         return "cannot write " + path + ": no file name given";
+    // Through a symbolic link the file it points at is written, in that file's folder.
+    const std::filesystem::path target(WrittenPath(path));
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0)
@@ -63,9 +66,19 @@ std::optional<std::string> OutputFileProblem(const std::string& path)
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return "cannot write " + path + ": no new file can be made in the folder " + folder + " (" +
                std::strerror(errno) + ")";
+    const bool sticky = (info.st_mode & S_ISVTX) != 0;
+    const uid_t folderOwner = info.st_uid;
     // The file takes the place of what is there by a rename: only ever of a regular file.
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (::stat(target.c_str(), &info) != 0)
+        return std::nullopt;
+    if (!S_ISREG(info.st_mode))
         return "cannot write " + path + ": it is " + KindOf(info.st_mode) + " (-o - writes to standard output)";
+    // In a sticky folder (/tmp) only the file's owner, the folder's or root may replace a file:
+    // the rename at the end would be refused (EPERM) after all the work.
+    const uid_t me = ::geteuid();
+    if (sticky && me != 0 && info.st_uid != me && folderOwner != me)
+        return "cannot write " + path + ": it belongs to another user, and the folder " + folder +
+               " (sticky, as /tmp is) lets only its owner replace it";
     return std::nullopt;
 }
 

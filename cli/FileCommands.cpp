@@ -159,12 +159,19 @@ bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format)
     return WriteOutput(cli, LogicDataOf(capture), format);
 }
 
+SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format)
+{
+    const std::string& path = *cli.options.output;
+    return path == STDOUT_NAME ? WriteLogicDataToStream(data, cli.env.out, format) : SaveLogicData(data, path, format);
+}
+
 bool WriteOutput(CliContext& cli, const LogicData& data, CaptureFormat format)
 {
     const std::string& path = *cli.options.output;
-    const SaveResult saved = path == STDOUT_NAME ? WriteLogicDataToStream(data, cli.env.out, format)
-                                                 : SaveLogicData(data, path, format);
-    if (!saved.Ok())
+    const SaveResult saved = SaveOutput(cli, data, format);
+    // Standard output that refused the bytes is said once, at the end of the program.
+    const bool stdoutFailed = path == STDOUT_NAME && !cli.env.out;
+    if (!saved.Ok() && !stdoutFailed)
         cli.console.Error("cannot write " + (path == STDOUT_NAME ? std::string("to standard output") : path) + ": " +
                           saved.error);
     return saved.Ok();

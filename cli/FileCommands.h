@@ -18,6 +18,8 @@ std::optional<CaptureFormat> CheckedOutput(CliContext& cli);
 std::optional<int> ApplyChannelNames(CliContext& cli, Capture& capture);
 // The same on logic data: up to one name per channel.
 std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data);
+// Writes the data to -o's file or, for "-", to stdout, and says nothing: why not, when it failed.
+SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format);
 // Writes the capture to -o's file or, for "-", to stdout; false after saying why.
 bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format);
 // The same for logic data: every channel and sample.

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "CliCommands.h"
+#include "DescriptorOutput.h"
+#include "ExitCodes.h"
 #include "LibUsbApi.h"
+#include "TemporaryFiles.h"
 
 namespace {
 std::atomic<bool> interrupted{false};
@@ -19,8 +22,10 @@ std::atomic<bool> stopsOnInterrupt{false};
 void OnInterrupt(int)
 {
     // A capture stops at the first Ctrl-C and keeps what arrived; anything else, and a second
-    // Ctrl-C, ends the program at once, after the progress line's newline.
+    // Ctrl-C, ends the program at once, after the progress line's newline, and without the
+    // hidden file of a save it cut short.
     if (!stopsOnInterrupt.load() || interrupted.exchange(true)) {
+        RemoveUnfinishedFiles();
         if (progressLineOpen.load())
             (void)!write(STDERR_FILENO, "\n", 1);
         _exit(130);
@@ -30,11 +35,20 @@ void OnInterrupt(int)
 
 int main(int argc, char** argv)
 {
+    // SIGTERM and SIGHUP end the program as ever, but never leave a save's hidden file behind;
+    // a file-size limit fails the write (EFBIG) instead of killing the program.
+    RemoveUnfinishedFilesOnEndingSignals();
     std::signal(SIGINT, OnInterrupt);
     LibUsbApi usb;
     SteadyClock clock;
-    CliEnvironment env{usb, clock, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &interrupted};
+    DescriptorOutput stdoutBuffer(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
+    std::ostream out(&stdoutBuffer);
+    CliEnvironment env{usb, clock, out, std::cerr, isatty(STDERR_FILENO) == 1, &interrupted};
+    env.outError = [&stdoutBuffer] { return stdoutBuffer.Error(); };
     env.progressLineOpen = &progressLineOpen;
     env.stopsOnInterrupt = &stopsOnInterrupt;
-    return RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
+    const int code = RunCli(std::vector<std::string>(argv + 1, argv + argc), env);
+    if (const int error = stdoutBuffer.Close(); error != 0)
+        return code == EXIT_INTERRUPTED ? code : ReportWriteError(std::cerr, error);
+    return code;
 }

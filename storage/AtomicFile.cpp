@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "TemporaryFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,11 +13,11 @@ namespace {
 
 std::string Reason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
-// The temporary file's name: "." + the target's name + ".XXXXXX", with the target's name cut so that
-// the whole stays far below any file system's limit of 255 bytes.
-constexpr std::size_t MAX_TEMP_STEM_BYTES = 200;
-
 SyncCall syncForTests = nullptr;
+RenameCall renameForTests = nullptr;
+
+// Symbolic links followed before a write gives up: the kernel's own limit.
+constexpr int MAX_LINKS_FOLLOWED = 40;
 
 // The mode the file gets: an existing file's own bits, or what open(2) gives a new one (0666
 // under the process's umask).
@@ -71,6 +73,22 @@ private:
 }  // namespace
 
 void SetSyncCallForTests(SyncCall sync) { syncForTests = sync; }
+void SetRenameCallForTests(RenameCall rename) { renameForTests = rename; }
+
+std::string WrittenPath(const std::string& path)
+{
+    std::filesystem::path current(path);
+    for (int i = 0; i < MAX_LINKS_FOLLOWED; ++i) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+            break;
+        const std::filesystem::path target = std::filesystem::read_symlink(current, error);
+        if (error)
+            break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current.string();
+}
 
 OpenedFile OpenRegularFile(const std::string& path)
 {
@@ -102,22 +120,28 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<std:
                                AtomicWriteOptions options)
 {
     const WriteCall write = options.write ? options.write : &::write;
-    const std::filesystem::path target(path);
+    if (std::filesystem::path(path).filename().empty())
+        return Failure{"no file name given"};
+    // A symbolic link stays and points at the new file, as editors keep it: the file written is
+    // the link's target, made in the target's folder.
+    const std::filesystem::path target(WrittenPath(path));
     if (target.filename().empty())
         return Failure{"no file name given"};
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string tempName(1, '.');
-    tempName += target.filename().string().substr(0, MAX_TEMP_STEM_BYTES);
-    tempName += ".XXXXXX";
-    std::string temp = (folder / tempName).string();
-
-    const int fd = ::mkstemp(temp.data());
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    // What a crash left here before is removed first.
+    RemoveStaleTemporaryFiles(folder);
+    std::string temp;
+    const int fd = CreateTemporaryFile(folder, target.filename().string(), temp);
     if (fd < 0)
         return Failure{Reason("cannot create a file in its folder", errno)};
+    const auto removeTemp = [&] {
+        ::unlink(temp.c_str());
+        ForgetTemporaryFile(temp);
+    };
     const auto fail = [&](const char* what) {
         const int error = errno;
         ::close(fd);
-        ::unlink(temp.c_str());
+        removeTemp();
         return Failure{Reason(what, error)};
     };
 
@@ -125,26 +149,27 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<std:
     if (const std::string why = produce(sink); !why.empty()) {
         if (why != SINK_FAILED) {
             ::close(fd);
-            ::unlink(temp.c_str());
+            removeTemp();
             return Failure{why};
         }
         errno = sink.error;
         return fail("cannot write");
     }
-    if (::fchmod(fd, TargetMode(path)) != 0)
+    if (::fchmod(fd, TargetMode(target.string())) != 0)
         return fail("cannot set the file's permissions");
     if (options.sync && (syncForTests ? syncForTests : &::fsync)(fd) != 0)
         return fail("cannot flush to disk");
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
+        removeTemp();
         return Failure{Reason("cannot write", error)};
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if ((renameForTests ? renameForTests : &::rename)(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
+        removeTemp();
         return Failure{Reason("cannot replace the file", error)};
     }
+    ForgetTemporaryFile(temp);
     return {};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Files are written whole or not at all: the bytes go to a temporary file in the same
 // folder, which replaces the target by a rename only once everything is on disk. A failure
-// at any step removes the temporary file and leaves an existing target as it was.
+// at any step removes the temporary file and leaves an existing target as it was; so does a
+// signal that ends the program, where the program asks for it (TemporaryFiles.h). A target that
+// is a symbolic link stays one: the file it points at is written.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +19,8 @@
 using WriteCall = ssize_t (*)(int fd, const void* data, std::size_t size);
 // fsync(2) as the atomic writer calls it before the rename of a synced write.
 using SyncCall = int (*)(int fd);
+// rename(2) as the atomic writer calls it to give the file its name.
+using RenameCall = int (*)(const char* from, const char* to);
 
 struct AtomicWriteOptions {
     // Flush the data to the disk before the rename (an explicit save); the history skips it.
@@ -35,6 +39,13 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<std:
 // Tests only: every synced write of the process calls `sync` instead of fsync(2) (nullptr: fsync
 // again), so that a test sees that a save is flushed before it takes its name.
 void SetSyncCallForTests(SyncCall sync);
+// Tests only: every write of the process gives its file the name through `rename` (nullptr:
+// rename(2) again), so that a test sees a rename refused as a sticky folder refuses it.
+void SetRenameCallForTests(RenameCall rename);
+
+// The file a write to path replaces: path itself, or where its symbolic links lead (a relative
+// link from the link's folder). A dangling link leads to the file it names.
+std::string WrittenPath(const std::string& path);
 
 // Opens a file for reading only if it is a regular file: a FIFO, a device or a folder is refused
 // at once, without waiting for a writer. fd is -1 and error one line when it is refused.

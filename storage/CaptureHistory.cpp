@@ -89,7 +89,7 @@ std::string HistoryEntryText(const HistoryEntry& entry)
     return text;
 }
 
-SaveResult CaptureHistory::Keep(const Capture& capture)
+SaveResult CaptureHistory::Keep(const Capture& capture, std::string* keptPath)
 {
     if (!Enabled())
         return Failure{"the history is off: neither XDG_DATA_HOME nor HOME is set"};
@@ -104,6 +104,8 @@ SaveResult CaptureHistory::Keep(const Capture& capture)
     const SaveResult saved = SaveCapture(capture, path.string(), CaptureFormat::SigrokSession, SaveOptions{false});
     if (!saved.Ok())
         return saved;
+    if (keptPath != nullptr)
+        *keptPath = path.string();
     // The newest by when they were written stay, the one just written always; only files that
     // carry this program's own keys are ever removed.
     std::vector<std::string> files = OwnFilesOldestFirst();

@@ -31,8 +31,9 @@ public:
     bool Enabled() const { return !folder_.empty(); }
     // Writes the capture as a new file named by its read-back time, then removes the files
     // written longest ago beyond the number kept, never the one just written. Only regular files
-    // that it named and that carry this program's keys are ever removed.
-    SaveResult Keep(const Capture& capture);
+    // that it named and that carry this program's keys are ever removed. keptPath, when given,
+    // receives the new file's path.
+    SaveResult Keep(const Capture& capture, std::string* keptPath = nullptr);
     // Newest written first; a file that cannot be read is left out.
     std::vector<HistoryEntry> List() const;
 

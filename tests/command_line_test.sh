@@ -54,4 +54,24 @@ row no_display_xcb 1 - "^tavrel: no display" -- QT_QPA_PLATFORM=xcb --
 # A display that is named but cannot be opened: Qt's abort becomes one line.
 row display_unreachable 1 - "^tavrel: cannot open the display :64999\$" -- DISPLAY=:64999 --
 row wayland_unreachable 1 - "^tavrel: cannot open the display" -- QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=tavrel-none --
+# Arguments and DISPLAY as typed never reach the terminal as control sequences.
+row escapes_in_argument 1 - "^tavrel: unknown argument '-x\\\\x1b\\[31m\\\\x0d\\\\x07'" -- -- $'-x\e[31m\r\a'
+row escapes_in_display 1 - "^tavrel: cannot open the display \\\\x1b\\[31m:64999\$" -- $'DISPLAY=\e[31m:64999' --
+
+# SIGTERM, SIGINT and SIGHUP reach the window's handler, which removes a save's hidden file before
+# the program ends as the signal ends it; SIGXFSZ is ignored, so that a save past a file-size
+# limit fails in a box instead of killing the window.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$(mktemp -d)" "$tavrel" > /dev/null 2>&1 &
+pid=$!
+for _ in $(seq 100); do grep -q '^SigCgt:.*[1-9a-f]' "/proc/$pid/status" 2> /dev/null && break; sleep 0.1; done
+caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status")
+ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$pid/status")
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+why=
+for signal in 1 2 15; do (( 0x$caught & (1 << (signal - 1)) )) || why="$why; signal $signal not caught"; done
+(( 0x$ignored & (1 << 24) )) || why="$why; SIGXFSZ not ignored"
+[ "$rc" -eq 143 ] || why="$why; SIGTERM: exit $rc, expected 143"
+if [ -n "$why" ]; then echo "FAIL window_signals: ${why#; }"; fail=1; else echo "ok   window_signals"; fi
 exit $fail

@@ -75,6 +75,17 @@ cmp -s from-stdout.bin memory.bin || fail "stdout_vcd: the VCD's samples are not
 python3 -c 'import json,sys; o=json.load(open(sys.argv[1])); assert o["samples"] == 32768 and round(o["sample_rate_hz"]) == 1500000 and o["channel_names"][7] == "H8", o' info.json \
   || fail "info --json: $(cat info.json)"
 
+# --- standard output on a full disk: one line, exit 1, instead of exit 0 with the answer lost ---
+for command in status "scan --json"; do
+  # shellcheck disable=SC2086
+  timeout 20 "$emulator" -- "$cli" $command > /dev/full 2> full.all
+  rc=$?
+  grep -v '^tavrel-emulator: ' full.all > full.err
+  echo "--- $command > /dev/full: exit $rc"
+  [ "$rc" -eq 1 ] || fail "$command > /dev/full: exit $rc, expected 1"
+  [ "$(cat full.err)" = "tavrel-cli: write error: No space left on device" ] || fail "$command > /dev/full: $(cat full.err)"
+done
+
 # --- a value the window refuses is refused before anything is sent ---
 run out_of_range 10 1 "所填参数超出范围" -- capture --frequency 7MHz -o y.sr
 [ -s requests.log ] && fail "out_of_range: requests were sent"
@@ -118,6 +129,18 @@ sed 's/^/    /' int.err
 [ "$(cat int.rc)" = 130 ] || fail "ctrl_c: exit $(cat int.rc), expected 130"
 grep -qx "tavrel-cli: interrupted while the analyzer was armed" int.err || fail "ctrl_c: $(cat int.err)"
 [ -e interrupted.sr ] && fail "ctrl_c: a file was written before the read-back"
+
+# --- Ctrl-C while the third chunk in a row times out: 130, not 4; what arrived is still written ---
+: > requests.log
+until_third_chunk='for i in $(seq 100); do [ "$(grep -c "^C0 03 " requests.log)" -ge 3 ] && break; sleep 0.1; done;'
+timeout 30 "$emulator" --request-log requests.log --timeout-delay-ms 1500 --script 3:-110,-110,-110 -- sh -c \
+  "\"$cli\" capture --period 1us -o timed-out.sr & $until_third_chunk sleep 0.5; kill -INT \$!; wait \$!; echo \$? > rb.rc" \
+  2> rb.all
+grep -v '^tavrel-emulator: ' rb.all > rb.err
+echo "--- ctrl_c_in_read_back: exit $(cat rb.rc)"
+sed 's/^/    /' rb.err
+[ "$(cat rb.rc)" = 130 ] || fail "ctrl_c_in_read_back: exit $(cat rb.rc), expected 130"
+[ -s timed-out.sr ] || fail "ctrl_c_in_read_back: what arrived was not written"
 
 # --- no permission: a user who may read the node but not write it, as without the udev rule ---
 # libusb 0.1 then opens the node read-only; the analyzer is refused before anything is sent.

@@ -1,6 +1,7 @@
 // tavrel-cli's commands against the emulated analyzer on the in-process bus, and its parts.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "AnalyzerCommands.h"
 #include "CliCommands.h"
 #include "CliOptions.h"
+#include "DecodeCommand.h"
+#include "DescriptorOutput.h"
 #include "SafeText.h"
 #include "SamplingArgument.h"
+#include "AtomicFile.h"
 #include "CaptureFiles.h"
 #include "tests/support/AnalyzerOnBus.h"
 
@@ -90,6 +95,29 @@ TEST(CliSamplingArgument, RefusedLineStatesTheRangeAcceptedAndTheWindowsMessage)
         EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
     EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_NE(RefusedSamplingLine(ParseSamplingArgument(SamplingMode::Frequency, "1m")).find("milli"), std::string::npos);
+}
+
+// The analyzer's fastest rate (a sample each 0.16 us) and its neighbours, on both commands that
+// take a rate: a raw capture made at a rate capture takes is decoded at that rate. decode's lower
+// bound is 1 Hz, for a file without a rate; capture's the analyzer's slowest.
+TEST(CliSamplingArgument, TheRangesBoundsAreTakenAndJustOutsideRefused)
+{
+    const struct {
+        const char* rate;
+        bool decodeTakes, captureTakes;
+    } rows[] = {
+        {"6.25M", true, true},    {"6.25MHz", true, true},  {"6250k", true, true}, {"6250000Hz", true, true},
+        {"6M", true, true},       {"6000k", true, true},    {"6.26M", false, false}, {"6251k", false, false},
+        {"22.98Hz", true, true},  {"22.97Hz", true, false}, {"1Hz", true, false},   {"0.99Hz", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rate);
+        EXPECT_EQ(ParseSamplingArgument(SamplingMode::Frequency, row.rate).ok, row.captureTakes);
+        std::ostringstream out, err;
+        RunDecodeCommand({"/nonexistent/x.bin", "--samplerate", row.rate, "-P", "uart"}, out, err);
+        const bool refused = err.str().find("--samplerate needs a rate of 1 Hz to 6.25 MHz") != std::string::npos;
+        EXPECT_EQ(!refused, row.decodeTakes) << err.str();
+    }
 }
 
 TEST(CliSamplingArgument, SaysWhenTheAnalyzerSamplesAtAnotherRate)
@@ -243,6 +271,182 @@ struct TempFolder {
     std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
+// An environment variable set for one test, and put back as it was.
+class ScopedEnvironment {
+public:
+    // nullopt: unset.
+    ScopedEnvironment(const char* name, const std::optional<std::string>& value) : name_(name)
+    {
+        if (const char* was = std::getenv(name))
+            was_ = was;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (was_)
+            ::setenv(name_, was_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
+// Every line that echoes what was typed (a command, an option, a value, a file's or a decoder's
+// name) shows an ESC, a CR and a BEL as visible escapes, on every command.
+TEST(Cli, ErrorsNeverEchoControlSequences)
+{
+    const std::string evil = "x\x1b[31mred\rover\x07";
+    const std::string shown = "x\\x1b[31mred\\x0dover\\x07";
+    TempFolder dir;
+    const std::string raw = dir / "x.bin";
+    std::filesystem::resize_file((std::ofstream(raw), raw), SAMPLE_COUNT);
+    const std::vector<std::vector<std::string>> rows = {
+        {evil},
+        {"status", "--" + evil},
+        {"status", evil},
+        {"capture", "--period", "1us", "--timeout", evil, "-o", "x.sr"},
+        {"capture", "--frequency", evil, "-o", "x.sr"},
+        {"capture", "--period", "1us", "-o", "x.sr", "--format", evil},
+        {"capture", "--period", "1us", "-o", "/nonexistent" + evil + "/x.sr"},
+        {"info", "/nonexistent/" + evil + ".sr"},
+        {"convert", "/nonexistent/" + evil + ".sr", "-o", "x.vcd"},
+        {"decode", "/nonexistent/" + evil + ".bin", "--samplerate", "1M", "-P", "uart"},
+        {"decode", "/nonexistent/x.bin", "--samplerate", evil, "-P", "uart"},
+        {"decode", "/nonexistent/x.bin", "--" + evil},
+        {"decode", "/nonexistent/x.bin", evil},
+        {"decode", raw, "--samplerate", "1M", "-P", evil},
+        {"decode", raw, "--samplerate", "1M", "-P", "uart:" + evil + "=D1"},
+        {"decode", raw, "--samplerate", "1M", "-P", "uart:rx=D1", "-A", evil},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        CliRun run;
+        EXPECT_EQ(run.Run(args), 1);
+        const std::string err = run.err.str();
+        EXPECT_NE(err.find(shown), std::string::npos) << err;
+        for (const char c : {'\x1b', '\r', '\x07'})
+            EXPECT_EQ(err.find(c), std::string::npos) << err;
+    }
+}
+
+// Standard output on a full disk (/dev/full): every command that prints says so in one line at
+// the end and fails, instead of ending 0 with its output lost; nothing else is said about it.
+TEST(Cli, WriteErrorsOnStandardOutputAreSaidOnceAndFail)
+{
+    TempFolder dir;
+    Capture capture;
+    std::uint32_t noise = 7;
+    for (std::uint8_t& sample : capture.samples)
+        sample = static_cast<std::uint8_t>((noise = noise * 1664525u + 1013904223u) >> 24);
+    ASSERT_TRUE(SaveCapture(capture, dir / "in.sr", CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveCapture(capture, dir / "in.bin", CaptureFormat::Raw).Ok());
+    const std::vector<std::vector<std::string>> rows = {
+        {"status"},
+        {"status", "--json"},
+        {"scan", "--json"},
+        {"info", dir / "in.sr"},
+        {"info", "--json", dir / "in.sr"},
+        {"--help"},
+        {"convert", dir / "in.sr", "-o", "-", "--format", "csv"},
+        {"capture", "--frequency", "1.5MHz", "-o", "-"},
+        {"decode", "--list"},
+        {"decode", dir / "in.bin", "--samplerate", "1M", "-P", "uart:rx=D1"},
+    };
+    // A capture that did not reach standard output is kept in the history, here in the test's folder.
+    const ScopedEnvironment history("XDG_DATA_HOME", dir / "data");
+    for (const auto& args : rows) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        AnalyzerOnBus bus;
+        DescriptorOutput full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+        std::ostream out(&full);
+        std::ostringstream err;
+        CliEnvironment env{bus.usb, bus.clock, out, err, false, nullptr};
+        env.outError = [&full] { return full.Error(); };
+        EXPECT_EQ(RunCli(args, env), 1);
+        const std::string said = err.str();
+        const std::string kept = args[0] == "capture" ? "tavrel-cli: the capture is kept in " + dir / "data/tavrel/captures/" : "";
+        EXPECT_TRUE(said.starts_with(kept)) << said;
+        EXPECT_TRUE(said.ends_with("tavrel-cli: write error: No space left on device\n")) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), kept.empty() ? 1 : 2) << said;
+        EXPECT_EQ(full.Close(), 0) << "said twice";
+    }
+}
+
+// On a terminal each line goes out as it ends (annotations show as the decoders give them);
+// elsewhere the lines wait for a large block or the end.
+TEST(CliDescriptorOutput, ATerminalGetsEachLineAsItEnds)
+{
+    for (const bool lineBuffered : {true, false}) {
+        SCOPED_TRACE(lineBuffered);
+        int pipe[2];
+        ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);
+        DescriptorOutput buffer(pipe[1], lineBuffered);
+        std::ostream out(&buffer);
+        out << "uart-1: " << 'A' << '\n' << "uart-1: ";
+        char got[64] = {};
+        const ssize_t n = ::read(pipe[0], got, sizeof got);
+        EXPECT_EQ(std::string(got, n > 0 ? static_cast<std::size_t>(n) : 0), lineBuffered ? "uart-1: A\n" : "");
+        EXPECT_EQ(buffer.Close(), 0);
+        ::close(pipe[0]);
+    }
+}
+
+// A capture whose file cannot take its name (a rename refused as a sticky folder refuses it,
+// after the check let it through) is kept, never thrown away: in the history, or beside the
+// file when the history is off; one line says where, and the exit is 1.
+std::string refusedName;
+int RefusedRename(const char* from, const char* to)
+{
+    if (to == refusedName) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+TEST(Cli, ACaptureThatCannotBeWrittenIsKeptAndTheLineSaysWhere)
+{
+    TempFolder dir;
+    refusedName = dir / "x.sr";
+    SetRenameCallForTests(&RefusedRename);
+    const struct Restore {
+        ~Restore() { SetRenameCallForTests(nullptr); }
+    } restore;
+    const struct {
+        const char* name;
+        std::optional<std::string> dataHome, home;
+        std::string keptIn;
+    } rows[] = {
+        {"in the history", dir / "data", std::nullopt, dir / "data/tavrel/captures/"},
+        {"beside the file", std::nullopt, std::nullopt, dir / "x-"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ScopedEnvironment dataHome("XDG_DATA_HOME", row.dataHome), home("HOME", row.home);
+        CliRun run;
+        EXPECT_EQ(run.Run({"capture", "--frequency", "1.5MHz", "-o", refusedName}), 1);
+        const std::string err = run.err.str();
+        const std::string line = "tavrel-cli: cannot write " + refusedName +
+                                 ": cannot replace the file: Operation not permitted; the capture is kept in ";
+        ASSERT_TRUE(err.starts_with(line + row.keptIn)) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        const std::string kept = err.substr(line.size(), err.size() - line.size() - 1);
+        EXPECT_TRUE(kept.ends_with(".sr")) << kept;
+        const OpenResult opened = OpenCapture(kept);
+        ASSERT_TRUE(opened.capture) << opened.error;
+        EXPECT_TRUE(opened.capture->samples == run.analyzer.Memory());
+        EXPECT_FALSE(std::filesystem::exists(refusedName));
+    }
+}
+
 // A FIFO, a folder or a device gives one clear line at once (a blocked open would hang the test);
 // a raw capture of the wrong size is refused by its size, without reading it.
 TEST(Cli, OnlyRegularFilesOfTheRightSizeAreRead)
@@ -264,7 +468,7 @@ TEST(Cli, OnlyRegularFilesOfTheRightSizeAreRead)
         {{"decode", "/dev/zero", "-P", "uart"}, "it is a device"},
         {{"decode", dir / "folder.bin", "--samplerate", "1M", "-P", "uart"}, "it is a folder"},
         {{"decode", dir / "sparse.bin", "--samplerate", "1M", "-P", "uart"}, "holds 3221225472 bytes, not the 32768"},
-        {{"decode", dir / "sparse.bin", "--samplerate", "inf", "-P", "uart"}, "--samplerate needs a rate of 1 Hz to 6 MHz"},
+        {{"decode", dir / "sparse.bin", "--samplerate", "inf", "-P", "uart"}, "--samplerate needs a rate of 1 Hz to 6.25 MHz"},
         {{"decode", dir / "sparse.bin", "--samplerate=1e300", "-P", "uart"}, "not '1e300'"},
         {{"decode", dir / "sparse.bin", "--samplerate", "0", "-P", "uart"}, "not '0'"},
     };
@@ -425,6 +629,33 @@ TEST(Cli, InterruptedCaptureEndsTheProgressLineAndExits130)
     EXPECT_NE(err.find("\x1b[K\ntavrel-cli: interrupted while the analyzer was"), std::string::npos) << err;
     EXPECT_FALSE(progressOpen.load());
     EXPECT_FALSE(stopsOnInterrupt.load());
+}
+
+// Ctrl-C that came while the read-back ran ends the capture with 130, whatever else ended the
+// read-back (the third timeout, an unplug, or the last chunk), so that a script tells an
+// interrupt from a fault of the analyzer.
+TEST(Cli, ReadBackExitCodeIs130WheneverCtrlCCame)
+{
+    const std::vector<ChunkFailure> failed{{5, 0, 200, -ETIMEDOUT}};
+    const struct {
+        ReadBackEnd end;
+        bool chunksFailed, interrupted;
+        int exit;
+    } rows[] = {
+        {ReadBackEnd::Complete, false, false, 0},  {ReadBackEnd::Complete, true, false, 4},
+        {ReadBackEnd::TimedOut, true, false, 4},   {ReadBackEnd::Disconnected, true, false, 4},
+        {ReadBackEnd::Stopped, true, true, 130},   {ReadBackEnd::TimedOut, true, true, 130},
+        {ReadBackEnd::Disconnected, true, true, 130}, {ReadBackEnd::Complete, true, true, 130},
+        {ReadBackEnd::Complete, false, true, 130},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.end));
+        ReadBackResult rb;
+        rb.end = row.end;
+        if (row.chunksFailed)
+            rb.failedChunks = failed;
+        EXPECT_EQ(ReadBackExitCode(rb, row.interrupted), row.exit);
+    }
 }
 
 TEST(Cli, HelpListsTheExitCodes)

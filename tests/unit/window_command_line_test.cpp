@@ -8,6 +8,25 @@
 
 namespace {
 
+// Arguments as typed reach the terminal without control sequences: an ESC, a CR and a BEL
+// become visible escapes in each refusal that echoes them.
+TEST(WindowCommandLine, RefusalsNeverEchoControlSequences)
+{
+    const std::string evil = "x\x1b[31mred\rover\x07";
+    const std::string shown = "x\\x1b[31mred\\x0dover\\x07";
+    const std::vector<std::vector<std::string>> rows = {
+        {evil + ".txt"}, {"a.sr", evil}, {"-" + evil}, {"--help", evil}, {"--", evil},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(args.back());
+        const CommandLineAnswer a = ReadCommandLine(args);
+        EXPECT_EQ(a.exitCode, 1);
+        EXPECT_NE(a.err.find(shown), std::string::npos) << a.err;
+        for (const char c : {'\x1b', '\r', '\x07'})
+            EXPECT_EQ(a.err.find(c), std::string::npos) << a.err;
+    }
+}
+
 TEST(WindowCommandLine, OneCaptureFileIsOpenedAtStart)
 {
     const struct {

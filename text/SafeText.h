@@ -1,6 +1,7 @@
 #pragma once
-// Text that came from a file (channel names, metadata, a reader's warning) on its way to a
-// terminal or a script: never a control sequence, never bytes that are not UTF-8.
+// Text that came from a file or the command line (channel names, metadata, a reader's warning,
+// a file name or an option as typed) on its way to a terminal or a script: never a control
+// sequence, never bytes that are not UTF-8. Every line that echoes what a user gave passes here.
 #include <string>
 #include <string_view>
 
