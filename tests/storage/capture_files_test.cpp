@@ -280,6 +280,39 @@ TEST(CaptureFiles, HostileSessions)
          "damaged entry 'logic-1-1': CRC error", nullptr},
         {"bad CRC beyond the samples kept", WithFlippedSample(foreign, full + full, SAMPLE_COUNT + 5),
          "damaged entry 'logic-1-1': CRC error", nullptr},
+        // sigrok stops at the first missing chunk: what follows it would be lost without a word.
+        {"a gap in the chunks",
+         MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}, {"logic-1-3", full}}),
+         "chunk 'logic-1-2' is missing, 'logic-1-3' follows it: the file is damaged", nullptr},
+        {"a gap after many chunks",
+         MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}, {"logic-1-2", full},
+                  {"logic-1-3", full}, {"logic-1-10", full}}),
+         "chunk 'logic-1-4' is missing, 'logic-1-10' follows it", nullptr},
+        {"a name like a chunk that is none",
+         MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}, {"logic-1-02", full},
+                  {"logic-1-x", full}}),
+         nullptr, nullptr},
+        // Sizes that wrap past 2^64 to a small sum would pass every bound and then unpack without end.
+        {"chunk sizes past 2^64",
+         CraftedZip({{"version", "2", 1}, {"metadata", foreign, foreign.size()},
+                     {"logic-1-1", "x", UINT64_MAX - 1000, 12}, {"logic-1-2", "x", 5'000'001'000, 12}}),
+         "damaged file: the sizes of its chunks add up to more than 2^64 bytes", nullptr},
+        {"a size past 2^64 from deflate",
+         CraftedZip({{"version", "2", 1}, {"metadata", foreign, foreign.size()},
+                     {"logic-1-1", std::string(4000, 'x'), UINT64_MAX - 1000, 8}}),
+         "damaged entry 'logic-1-1': it declares 18446744073709550615 bytes, more than its 4000 compressed bytes "
+         "can hold", nullptr},
+        {"a size beyond what deflate gives", WithDeclaredSize(Session(foreign, bomb), "logic-1-1", 0xF0000000u),
+         "damaged entry 'logic-1-1': it declares 4026531840 bytes, more than its", nullptr},
+        {"a stored entry larger than its bytes",
+         WithDeclaredSize(MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}}, true), "logic-1-1",
+                          SAMPLE_COUNT + 1),
+         "it declares 32769 bytes, more than its 32768 compressed bytes can hold", nullptr},
+        {"more bytes than declared", WithDeclaredSize(Session(foreign, full), "logic-1-1", 1000),
+         "damaged entry 'logic-1-1': more data than its size", nullptr},
+        {"fewer bytes than declared",
+         WithDeclaredSize(Session(foreign, SparseUnits(SAMPLE_COUNT, 1)), "logic-1-1", 2 * SAMPLE_COUNT),
+         "damaged entry 'logic-1-1': 32768 of the 65536 bytes it declares", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -298,6 +331,28 @@ TEST(CaptureFiles, HostileSessions)
             EXPECT_TRUE(r.warnings.empty());
         }
     }
+}
+
+// What a streamed session hands on: every sample of its whole chunks, none of a damaged one. The
+// decoder and the converter print or write what they are handed at once.
+TEST(CaptureFiles, StreamedChunksAreCheckedBeforeTheirSamplesGoOn)
+{
+    const std::string first(SAMPLE_COUNT, '\x11'), second(3 * SAMPLE_COUNT, '\x33');
+    std::string bytes = MakeZip({{"version", "2"},
+                                 {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n")},
+                                 {"logic-1-1", first},
+                                 {"logic-1-2", second}},
+                                true);
+    bytes[bytes.find(second) + second.size() - 1] ^= 0x04;
+    TempFolder dir;
+    WriteAll(dir / "c.sr", bytes);
+    std::string handed;
+    LogicStreamCallbacks to;
+    to.shape = [](const LogicData&, std::uint64_t) { return true; };
+    to.units = [&](std::span<const std::uint8_t> units) { return handed.append(units.begin(), units.end()), true; };
+    const LogicOpenResult r = StreamLogicData(dir / "c.sr", to);
+    EXPECT_EQ(r.error, "damaged entry 'logic-1-2': CRC error");
+    EXPECT_TRUE(handed == first) << handed.size() << " bytes handed on";
 }
 
 TEST(CaptureFiles, CutSessionsKeepWhatTheySay)
