@@ -448,6 +448,100 @@ TEST(CaptureFiles, SamplesBeyondTheBoundAreRefused)
     EXPECT_TRUE(DecodeSigrokSession(session, 3 << 20).data);
 }
 
+// What a streamed file hands on, with the samples of repeated units laid out.
+struct Streamed {
+    LogicOpenResult read;
+    std::vector<std::uint8_t> units;
+    std::uint64_t samples = 0;
+    int calls = 0;
+};
+
+Streamed StreamOf(const std::string& path, bool takesRepeats)
+{
+    Streamed s;
+    std::size_t unitSize = 1;
+    LogicStreamCallbacks to;
+    to.shape = [&](const LogicData& shape, std::uint64_t) { return unitSize = shape.unitSize, true; };
+    to.units = [&](std::span<const std::uint8_t> units) {
+        ++s.calls;
+        s.samples += units.size() / unitSize;
+        if (s.units.size() < (4u << 20))
+            s.units.insert(s.units.end(), units.begin(), units.end());
+        return true;
+    };
+    if (takesRepeats)
+        to.repeats = [&](std::span<const std::uint8_t> unit, std::uint64_t count) {
+            ++s.calls;
+            s.samples += count;
+            for (std::uint64_t k = 0; k < count && s.units.size() < (4u << 20); ++k)
+                s.units.insert(s.units.end(), unit.begin(), unit.end());
+            return true;
+        };
+    s.read = StreamLogicData(path, to);
+    return s;
+}
+
+// A VCD's samples come from its timestamps: streamed, a steady stretch is one repeated unit and
+// the samples laid out are those of the file read whole, on the file's own grid or another tool's.
+TEST(CaptureFiles, StreamedVcdGivesTheSamplesReadWhole)
+{
+    LogicData wide;
+    wide.unitSize = 2;
+    wide.channelNames = DefaultChannelNameList(16);
+    for (int i = 0; i < 70000; ++i)
+        for (const std::uint8_t b : {static_cast<std::uint8_t>(i / 9000), static_cast<std::uint8_t>(i % 7 == 0)})
+            wide.units.push_back(b);
+    wide.sampling = SamplingSetting{0.25, std::nullopt};
+    struct Row {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"another tool's, step 3", std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#3\n0a\n1b\n#9\n1a\n#30\n"},
+        {"long steady stretches", std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#10000\n0a\n#10001\n1b\n#250000\n"},
+        {"no trailing time", std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#20000\n0a\n#40000\n1a\n"},
+        {"own grid of 4/6 us", EncodeVcd(EmulatorCapture({1, 3}, 0.66)).bytes},
+        {"own, 16 channels", EncodeVcd(wide).bytes},
+    };
+    TempFolder dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteAll(dir / "f.vcd", row.text);
+        const LogicOpenResult whole = OpenLogicData(dir / "f.vcd");
+        ASSERT_TRUE(whole.data) << whole.error;
+        for (const bool takesRepeats : {false, true}) {
+            const Streamed streamed = StreamOf(dir / "f.vcd", takesRepeats);
+            ASSERT_TRUE(streamed.read.Ok()) << streamed.read.error;
+            EXPECT_EQ(streamed.samples, whole.data->SampleCount());
+            EXPECT_TRUE(streamed.units == whole.data->units) << takesRepeats;
+        }
+    }
+    EXPECT_TRUE(OpenLogicData(dir / "f.vcd").data->units == wide.units);
+}
+
+// 87 bytes of VCD stand for 4294967000 samples: counted at once, and held only where memory has
+// room for them, else refused with one line before anything is allocated.
+TEST(CaptureFiles, FewTimestampsForManySamples)
+{
+    TempFolder dir;
+    const std::string path = dir / "long.vcd";
+    WriteAll(path, "$timescale 1 ns $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 1! #1 0! #4294967000\n");
+    const Streamed counted = StreamOf(path, true);
+    ASSERT_TRUE(counted.read.Ok()) << counted.read.error;
+    EXPECT_EQ(counted.samples, 4294967000u);
+    EXPECT_LE(counted.calls, 3);
+
+    const LogicOpenResult held = OpenLogicData(path, {.memory = 64 << 20});
+    EXPECT_FALSE(held.data);
+    EXPECT_EQ(held.error, "the samples take 4096 MiB, more than the 64 MiB of memory free for them now");
+    const LogicOpenResult window = OpenLogicData(path, {.samples = 2147483647});
+    EXPECT_EQ(window.samplesOverLimit, 4294967000u);
+
+    // Past the bound on samples a VCD is refused however it is read.
+    WriteAll(path, std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#1\n0a\n#5000000000\n");
+    EXPECT_EQ(StreamOf(path, true).read.error,
+              "the file holds 5000000000 samples, more than the 4096 MiB of samples that are held");
+}
+
 // Every timestamp of a VCD passed through `change`.
 std::string RetimedVcd(const std::string& vcd, const std::function<std::int64_t(std::int64_t)>& change)
 {
