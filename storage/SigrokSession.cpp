@@ -30,8 +30,9 @@ constexpr zip_uint64_t MAX_VERSION_BYTES = 16;
 constexpr zip_uint64_t MAX_METADATA_BYTES = 64 * 1024;
 // The samples are written in chunks of about this size, as sigrok writes them.
 constexpr std::size_t CHUNK_BYTES = 4 * 1024 * 1024;
-// A chunk up to this size is checked whole before its samples are handed on.
-constexpr zip_uint64_t CHECKED_CHUNK_BYTES = 32 * 1024 * 1024;
+// A chunk up to this size (twice what sigrok and this program write) is checked whole before
+// its samples are handed on.
+constexpr zip_uint64_t CHECKED_CHUNK_BYTES = 2 * CHUNK_BYTES;
 
 // --- writing ---
 
@@ -464,6 +465,7 @@ LogicOpenResult StreamSession(zip_t* za, const LogicStreamCallbacks& to)
             continue;
         }
         chunk.clear();
+        chunk.reserve(static_cast<std::size_t>(shape.sizes[e]));
         ReadWholeEntry(za, index, shape.sizes[e], name, keep);
         if (!take(chunk.data(), chunk.size()))
             break;
