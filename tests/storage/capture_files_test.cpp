@@ -432,6 +432,38 @@ TEST(CaptureFiles, DataKeepsTheFilesLengthWidthAndRate)
     EXPECT_FALSE(w.data->Level(1, 63));
 }
 
+// Sessions of 3- to 8-byte units, longer than one chunk: every chunk holds whole units (a reader
+// that takes a chunk at a time would otherwise split a sample), and every sample reads back.
+TEST(CaptureFiles, SessionChunksHoldWholeUnits)
+{
+    TempFolder dir;
+    for (const int channels : {17, 33, 41, 49, 57}) {
+        SCOPED_TRACE(channels);
+        LogicData data;
+        data.channelNames = DefaultChannelNameList(channels);
+        data.unitSize = UnitSizeFor(channels);
+        const std::string units = SparseUnits((4 << 20) / data.unitSize + 1000, data.unitSize, channels);
+        data.units.assign(units.begin(), units.end());
+        const std::string path = dir / "wide.sr";
+        ASSERT_TRUE(SaveLogicData(data, path, CaptureFormat::SigrokSession).Ok());
+        zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(za, nullptr);
+        std::uint64_t total = 0;
+        int chunks = 0;
+        zip_stat_t st;
+        for (; zip_stat(za, ("logic-1-" + std::to_string(chunks + 1)).c_str(), 0, &st) == 0; ++chunks) {
+            EXPECT_EQ(st.size % data.unitSize, 0u) << "chunk " << chunks + 1 << " of " << st.size << " bytes";
+            total += st.size;
+        }
+        zip_close(za);
+        EXPECT_EQ(chunks, 2);
+        EXPECT_EQ(total, units.size());
+        const LogicOpenResult back = OpenLogicData(path);
+        ASSERT_TRUE(back.data) << back.error;
+        EXPECT_TRUE(*back.data == data);
+    }
+}
+
 // A file whose samples would not fit the bound is refused with one line before they are allocated.
 TEST(CaptureFiles, SamplesBeyondTheBoundAreRefused)
 {
