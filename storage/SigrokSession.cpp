@@ -258,9 +258,11 @@ zip_uint64_t DeclaredSize(zip_t* za, zip_int64_t index, const std::string& name)
         const zip_uint64_t most = st.comp_size > (UINT64_MAX - SMALL_ENTRY_SLACK) / MAX_DEFLATE_RATIO
                                       ? UINT64_MAX
                                       : st.comp_size * MAX_DEFLATE_RATIO + SMALL_ENTRY_SLACK;
-        if ((stored && st.size != st.comp_size) || (deflated && st.size > most))
-            Refuse("damaged entry '" + name + "': it declares " + std::to_string(st.size) + " bytes, more than its " +
-                   std::to_string(st.comp_size) + " compressed bytes can hold");
+        const std::string declares = "damaged entry '" + name + "': it declares " + std::to_string(st.size) + " bytes";
+        if (stored && st.size != st.comp_size)
+            Refuse(declares + " but stores " + std::to_string(st.comp_size));
+        if (deflated && st.size > most)
+            Refuse(declares + ", more than its " + std::to_string(st.comp_size) + " compressed bytes can hold");
     }
     return st.size;
 }

@@ -307,7 +307,7 @@ TEST(CaptureFiles, HostileSessions)
         {"a stored entry larger than its bytes",
          WithDeclaredSize(MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}}, true), "logic-1-1",
                           SAMPLE_COUNT + 1),
-         "it declares 32769 bytes, more than its 32768 compressed bytes can hold", nullptr},
+         "damaged entry 'logic-1-1': it declares 32769 bytes but stores 32768", nullptr},
         {"more bytes than declared", WithDeclaredSize(Session(foreign, full), "logic-1-1", 1000),
          "damaged entry 'logic-1-1': more data than its size", nullptr},
         {"fewer bytes than declared",
