@@ -32,6 +32,8 @@ inline constexpr std::uint64_t MAX_HELD_SAMPLE_BYTES = std::uint64_t{4} << 30;
 struct HoldLimit {
     std::uint64_t bytes = MAX_HELD_SAMPLE_BYTES;
     std::uint64_t samples = UINT64_MAX;
+    // The memory the samples may take: reading a file bounds it by what the machine has free.
+    std::uint64_t memory = UINT64_MAX;
 };
 
 struct LogicData {

@@ -46,7 +46,8 @@ ReadFile Read(CliContext& cli, const std::string& path, Samples samples = Sample
     } else {
         std::size_t unit = 1;
         opened = StreamLogicData(path, {[&](const LogicData& shape, std::uint64_t) { return unit = shape.unitSize, true; },
-                                        [&](std::span<const std::uint8_t> units) { return counted += units.size() / unit, true; }});
+                                        [&](std::span<const std::uint8_t> units) { return counted += units.size() / unit, true; },
+                                        [&](std::span<const std::uint8_t>, std::uint64_t n) { return counted += n, true; }});
     }
     if (opened.data && samples == Samples::Held)
         counted = opened.data->SampleCount();

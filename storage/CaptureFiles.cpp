@@ -7,6 +7,7 @@
 #include "AtomicFile.h"
 #include "ChannelNameRules.h"
 #include "FileFormat.h"
+#include "MemoryBudget.h"
 
 namespace {
 
@@ -95,6 +96,16 @@ std::optional<CaptureFormat> OpenableFormat(const std::string& path, std::string
     return format;
 }
 
+// A writer whose memory ran out (a session is built whole in memory) says so: the program goes on.
+std::string WriteWithin(std::string (*write)(const LogicData&, ByteSink&), const LogicData& data, ByteSink& sink)
+{
+    try {
+        return write(data, sink);
+    } catch (const std::bad_alloc&) {
+        return "out of memory while writing the file";
+    }
+}
+
 }  // namespace
 
 std::optional<CaptureFormat> FormatFromPath(std::string_view path)
@@ -130,13 +141,14 @@ SaveResult SaveLogicData(const LogicData& data, const std::string& path, Capture
     if (const FileChannelNameList names = NamesForFile(data.channelNames, format); !names.error.empty())
         return Failure{names.error};
     const auto write = FormatOf(format).write;
-    return WriteFileAtomically(path, [&](ByteSink& sink) { return write(data, sink); }, {options.sync, nullptr});
+    return WriteFileAtomically(path, [&](ByteSink& sink) { return WriteWithin(write, data, sink); },
+                               {options.sync, nullptr});
 }
 
 SaveResult WriteLogicDataToStream(const LogicData& data, std::ostream& out, CaptureFormat format)
 {
     StreamSink sink(out);
-    const std::string error = FormatOf(format).write(data, sink);
+    const std::string error = WriteWithin(FormatOf(format).write, data, sink);
     if (error == SINK_FAILED || !out.flush())
         return Failure{"cannot write to the stream"};
     if (!error.empty())
@@ -150,7 +162,10 @@ LogicOpenResult OpenLogicData(const std::string& path, const HoldLimit& limit)
     const std::optional<CaptureFormat> format = OpenableFormat(path, why);
     if (!format)
         return Failure{why};
-    return FormatOf(*format).open(path, limit);
+    // Held samples take memory: never more than the machine has free for them.
+    HoldLimit within = limit;
+    within.memory = std::min(limit.memory, MemoryForSamples());
+    return FormatOf(*format).open(path, within);
 }
 
 LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to)
@@ -161,15 +176,7 @@ LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallba
         return Failure{why};
     if (*format == CaptureFormat::SigrokSession)
         return StreamSigrokSession(path, to);
-    LogicOpenResult read = FormatOf(*format).open(path, {});
-    if (read.data) {
-        LogicData& data = *read.data;
-        std::vector<std::uint8_t> units = std::move(data.units);
-        data.units.clear();
-        if (to.shape(data, units.size() / data.unitSize))
-            to.units(units);
-    }
-    return read;
+    return StreamVcd(path, to);
 }
 
 LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format)
@@ -186,7 +193,7 @@ OpenResult OpenCapture(const std::string& path)
     const std::optional<CaptureFormat> format = OpenableFormat(path, why);
     if (!format)
         return Failure{why};
-    return ForWindow(FormatOf(*format).open(path, {}), *format);
+    return ForWindow(FormatOf(*format).open(path, {.memory = MemoryForSamples()}), *format);
 }
 
 OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format)
@@ -238,7 +245,8 @@ StreamedCopy CopyLogicDataAsItStreams(const std::string& from, const std::string
                    [&](std::span<const std::uint8_t> units) {
                        error = writer->Units(units, sink);
                        return error.empty();
-                   }});
+                   },
+                   {}});
         if (!copy.read.Ok())
             return copy.read.error;
         if (stopped)

@@ -79,12 +79,16 @@ LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format);
 // Where a file's samples go as they are read, none of them held: `shape` first, once, with the
 // data's channels, unit size and rate (no units) and the samples the file declares; then `units`
 // with the samples in order, whole units, piece by piece. Either returns false to stop reading.
+// `repeats`, when given, takes `count` samples of one unit at once where the file holds them so
+// (a VCD's steady stretch), in order with the others; without it they come through `units`.
 struct LogicStreamCallbacks {
     std::function<bool(const LogicData& shape, std::uint64_t declaredSamples)> shape;
     std::function<bool(std::span<const std::uint8_t> units)> units;
+    std::function<bool(std::span<const std::uint8_t> unit, std::uint64_t count)> repeats;
 };
 // Reads a file as OpenLogicData does, handing its samples on instead of holding them: a sigrok
-// session at any length; the other formats are read whole first (within the bound of the windows).
+// session at any length, a VCD within the bound on its samples (its text is held, its samples
+// are laid out block by block).
 // The result carries the shape and the warnings (no units), or why the file could not be read to
 // its end; a callback that stopped the reading leaves it Ok().
 LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to);

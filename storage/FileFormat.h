@@ -72,6 +72,9 @@ LogicOpenResult OpenVcd(const std::string& path, const HoldLimit& limit = {});
 LogicOpenResult DecodeVcd(std::string_view bytes);
 LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes);
 LogicOpenResult DecodeVcd(std::string_view bytes, const HoldLimit& limit);
+// Its samples laid out as they are handed on, a long steady stretch as one repeated unit where
+// the receiver takes it so.
+LogicOpenResult StreamVcd(const std::string& path, const LogicStreamCallbacks& to);
 
 std::string WriteCsv(const LogicData& data, ByteSink& sink);
 std::string WriteRaw(const LogicData& data, ByteSink& sink);

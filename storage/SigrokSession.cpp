@@ -17,6 +17,7 @@
 #include "CaptureKeys.h"
 #include "ChannelNameRules.h"
 #include "FileFormat.h"
+#include "MemoryBudget.h"
 #include "SampleTimes.h"
 
 namespace {
@@ -29,6 +30,9 @@ constexpr zip_uint64_t MAX_VERSION_BYTES = 16;
 constexpr zip_uint64_t MAX_METADATA_BYTES = 64 * 1024;
 // The samples are written in chunks of about this size, as sigrok writes them.
 constexpr std::size_t CHUNK_BYTES = 4 * 1024 * 1024;
+// A chunk up to this size (twice what sigrok and this program write) is checked whole before
+// its samples are handed on.
+constexpr zip_uint64_t CHECKED_CHUNK_BYTES = 2 * CHUNK_BYTES;
 
 // --- writing ---
 
@@ -120,8 +124,13 @@ bool ReadWholeEntry(zip_t* za, zip_int64_t index, zip_uint64_t size, const std::
         const zip_int64_t n = zip_fread(file.get(), block.data(), want);
         if (n < 0)
             Refuse("damaged entry '" + name + "': " + zip_file_strerror(file.get()));
-        if (n == 0)
+        if (n == 0) {
+            // Fewer bytes than declared: the size that bounded every reader was a lie.
+            if (done < size)
+                Refuse("damaged entry '" + name + "': " + std::to_string(done) + " of the " + std::to_string(size) +
+                       " bytes it declares");
             return true;
+        }
         if (done >= size)
             Refuse("damaged entry '" + name + "': more data than its size");
         done += static_cast<zip_uint64_t>(n);
@@ -188,21 +197,74 @@ double ParseSampleRate(const std::string& text)
     return value * multiplier;
 }
 
+// The number of a chunk's name ("logic-1-12" of "logic-1": 12), as sigrok writes it; 0 for any
+// other name.
+zip_int64_t ChunkNumber(std::string_view name, const std::string& captureFile)
+{
+    if (name.size() <= captureFile.size() + 1 || !name.starts_with(captureFile) || name[captureFile.size()] != '-')
+        return 0;
+    const std::string_view digits = name.substr(captureFile.size() + 1);
+    zip_int64_t number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9' || number > (INT64_MAX - 9) / 10)
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return digits[0] == '0' ? 0 : number;
+}
+
 // The entries that hold the logic samples, in order: "logic-1" or "logic-1-1", "logic-1-2", ...
+// The chunks follow each other without a gap: sigrok reads up to the first missing one, so a
+// later chunk past a gap would be left out silently. Such a file is damaged and refused.
 std::vector<std::pair<std::string, zip_int64_t>> LogicEntries(zip_t* za, const std::string& captureFile)
 {
     std::vector<std::pair<std::string, zip_int64_t>> entries;
     if (const zip_int64_t whole = zip_name_locate(za, captureFile.c_str(), 0); whole >= 0)
         entries.emplace_back(captureFile, whole);
     const zip_int64_t count = zip_get_num_entries(za, 0);
+    zip_int64_t chunks = 0;
     for (zip_int64_t n = 1; n <= count; ++n) {
         const std::string name = captureFile + "-" + std::to_string(n);
         const zip_int64_t index = zip_name_locate(za, name.c_str(), 0);
         if (index < 0)
             break;
         entries.emplace_back(name, index);
+        chunks = n;
+    }
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(za, static_cast<zip_uint64_t>(index), 0);
+        if (name && ChunkNumber(name, captureFile) > chunks)
+            Refuse("chunk '" + captureFile + "-" + std::to_string(chunks + 1) + "' is missing, '" + name +
+                   "' follows it: the file is damaged");
     }
     return entries;
+}
+
+// Deflate gives at most 1032 bytes for one byte it keeps: a larger size is a lie.
+constexpr zip_uint64_t MAX_DEFLATE_RATIO = 1032;
+constexpr zip_uint64_t SMALL_ENTRY_SLACK = 1024;
+
+// The size an entry declares, checked against what its compressed bytes can hold before any of
+// them is read.
+zip_uint64_t DeclaredSize(zip_t* za, zip_int64_t index, const std::string& name)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, static_cast<zip_uint64_t>(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        Refuse("damaged entry '" + name + "': no size");
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD)) {
+        const bool stored = st.comp_method == ZIP_CM_STORE;
+        const bool deflated = st.comp_method == ZIP_CM_DEFLATE;
+        const zip_uint64_t most = st.comp_size > (UINT64_MAX - SMALL_ENTRY_SLACK) / MAX_DEFLATE_RATIO
+                                      ? UINT64_MAX
+                                      : st.comp_size * MAX_DEFLATE_RATIO + SMALL_ENTRY_SLACK;
+        const std::string declares = "damaged entry '" + name + "': it declares " + std::to_string(st.size) + " bytes";
+        if (stored && st.size != st.comp_size)
+            Refuse(declares + " but stores " + std::to_string(st.comp_size));
+        if (deflated && st.size > most)
+            Refuse(declares + ", more than its " + std::to_string(st.comp_size) + " compressed bytes can hold");
+    }
+    return st.size;
 }
 
 std::unique_ptr<GKeyFile, KeyFileFree> LoadMetadata(zip_t* za)
@@ -318,12 +380,12 @@ SessionShape ReadShape(zip_t* za)
     if (entries.empty())
         Refuse("no logic data '" + *captureFile + "' in the file");
     for (const auto& entry : entries) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(za, static_cast<zip_uint64_t>(entry.second), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            Refuse("damaged entry '" + entry.first + "': no size");
-        shape.sizes.push_back(st.size);
-        shape.declaredBytes += st.size;
+        const zip_uint64_t size = DeclaredSize(za, entry.second, entry.first);
+        // Sizes that add up past 2^64 would wrap to a small sum that passes every bound.
+        if (size > UINT64_MAX - shape.declaredBytes)
+            Refuse("damaged file: the sizes of its chunks add up to more than 2^64 bytes");
+        shape.sizes.push_back(size);
+        shape.declaredBytes += size;
     }
     return shape;
 }
@@ -341,6 +403,8 @@ LogicOpenResult ReadSession(zip_t* za, const HoldLimit& limit)
         refused.samplesOverLimit = samples;
         return refused;
     }
+    if (shape.declaredBytes > limit.memory)
+        Refuse(MemoryRefusal(shape.declaredBytes, limit.memory));
     LogicData& data = shape.data;
     // Room for what is declared (within the bound), so that the samples are never copied as they
     // grow; only what arrives is ever touched, so a forged size costs address space, not memory.
@@ -387,9 +451,27 @@ LogicOpenResult StreamSession(zip_t* za, const LogicStreamCallbacks& to)
         pending.assign(bytes + whole, bytes + n);
         return true;
     };
-    for (std::size_t e = 0; e < shape.entries.size(); ++e)
-        if (!ReadWholeEntry(za, shape.entries[e].second, shape.sizes[e], shape.entries[e].first, take))
+    // A chunk is read whole, and its CRC checked, before any of its samples go on: nothing of a
+    // damaged chunk is decoded or written. Only an entry beyond the bound (a version 1 file's one
+    // entry) goes on block by block, its CRC checked at its end.
+    std::vector<std::uint8_t> chunk;
+    const auto keep = [&](const std::uint8_t* bytes, std::size_t n) {
+        chunk.insert(chunk.end(), bytes, bytes + n);
+        return true;
+    };
+    for (std::size_t e = 0; e < shape.entries.size(); ++e) {
+        const auto& [name, index] = shape.entries[e];
+        if (shape.sizes[e] > CHECKED_CHUNK_BYTES) {
+            if (!ReadWholeEntry(za, index, shape.sizes[e], name, take))
+                break;
+            continue;
+        }
+        chunk.clear();
+        chunk.reserve(static_cast<std::size_t>(shape.sizes[e]));
+        ReadWholeEntry(za, index, shape.sizes[e], name, keep);
+        if (!take(chunk.data(), chunk.size()))
             break;
+    }
     shape.result.data = std::move(shape.data);
     return std::move(shape.result);
 }
@@ -444,6 +526,8 @@ LogicOpenResult ReadFromSource(zip_source_t* source, Read read)
         return read(za.get());
     } catch (const std::runtime_error& e) {
         return Failure{e.what()};
+    } catch (const std::bad_alloc&) {
+        return Failure{OUT_OF_MEMORY};
     }
 }
 

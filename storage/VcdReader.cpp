@@ -13,6 +13,7 @@
 #include "CaptureKeys.h"
 #include "ChannelNameRules.h"
 #include "FileFormat.h"
+#include "MemoryBudget.h"
 #include "SampleTimes.h"
 #include "VcdGrid.h"
 
@@ -87,10 +88,55 @@ bool OnGrid(const std::vector<Change>& changes, std::int64_t first, const VcdGri
     return true;
 }
 
-LogicOpenResult Read(std::string_view text, const HoldLimit& limit)
-{
+// A VCD before its samples are laid out: the data's shape (no units), its warnings, its value
+// changes and the grid they are sampled on. The samples come as runs of one level, so that a long
+// steady stretch costs nothing until it is laid out.
+struct VcdSamples {
     LogicOpenResult result;
     LogicData data;
+    std::vector<Change> changes;
+    std::int64_t first = 0;
+    std::int64_t step = 1;
+    bool ownGrid = false;
+    VcdGrid grid;
+    std::int64_t samples = 0;
+
+    std::int64_t TimeOf(std::int64_t i) const { return first + (ownGrid ? grid.Time(i) : i * step); }
+    // The index of the first sample at or after time t (t >= first).
+    std::int64_t FirstAtOrAfter(std::int64_t t) const
+    {
+        if (!ownGrid)
+            return (t - first + step - 1) / step;
+        const double periodUnits = static_cast<double>(grid.Time(SAMPLE_COUNT)) / SAMPLE_COUNT;
+        auto i = std::max<std::int64_t>(0, static_cast<std::int64_t>(static_cast<double>(t - first) / periodUnits));
+        while (i > 0 && TimeOf(i - 1) >= t)
+            --i;
+        while (TimeOf(i) < t)
+            ++i;
+        return i;
+    }
+    // run(level, count) for each stretch of samples at one level, in order; stops when it returns false.
+    template <typename Run>
+    bool ForEachRun(Run run) const
+    {
+        std::int64_t from = 0;
+        for (std::size_t k = 0; k < changes.size() && from < samples; ++k) {
+            const std::int64_t to =
+                k + 1 < changes.size() ? std::min(samples, FirstAtOrAfter(changes[k + 1].time)) : samples;
+            if (to > from && !run(changes[k].value, static_cast<std::uint64_t>(to - from)))
+                return false;
+            from = std::max(from, to);
+        }
+        return true;
+    }
+    std::uint64_t Bytes() const { return static_cast<std::uint64_t>(samples) * data.unitSize; }
+};
+
+VcdSamples Parse(std::string_view text)
+{
+    VcdSamples parsed;
+    LogicOpenResult& result = parsed.result;
+    LogicData& data = parsed.data;
     std::vector<std::string> names;
     Tokens tokens(text);
     double unitNs = 0;
@@ -232,45 +278,88 @@ LogicOpenResult Read(std::string_view text, const HoldLimit& limit)
             data.sampling = SamplingSetting{periodUs, std::nullopt};
         }
     }
-    const auto timeOf = [&](std::int64_t i) { return first + (ownGrid ? grid.Time(i) : i * step); };
-
-    // The number of samples: the first grid time at or after the end. It is bounded before
-    // anything is allocated.
-    std::int64_t samples = 0;
-    if (ownGrid) {
-        const double periodUnits = static_cast<double>(grid.Time(SAMPLE_COUNT)) / SAMPLE_COUNT;
-        samples = std::max<std::int64_t>(0, static_cast<std::int64_t>(static_cast<double>(end - first) / periodUnits));
-        while (samples > 0 && timeOf(samples - 1) >= end)
-            --samples;
-        while (timeOf(samples) < end)
-            ++samples;
-    } else {
-        samples = (end - first + step - 1) / step;
-    }
-    if (samples <= 0)
+    parsed.first = first;
+    parsed.step = step == 0 ? 1 : step;
+    parsed.ownGrid = ownGrid;
+    parsed.grid = grid;
+    // The number of samples: the first grid time at or after the end.
+    parsed.samples = parsed.FirstAtOrAfter(end);
+    if (parsed.samples <= 0)
         Refuse("no samples in the file");
-    if (static_cast<std::uint64_t>(samples) > limit.bytes / data.unitSize)
+    // A handful of timestamps may stand for any number of samples: the documented bound holds
+    // however they are read.
+    if (parsed.samples > static_cast<std::int64_t>(MAX_HELD_SAMPLE_BYTES / data.unitSize))
+        Refuse("the file holds " + std::to_string(parsed.samples) + " samples, more than the " +
+               std::to_string(MAX_HELD_SAMPLE_BYTES >> 20) + " MiB of samples that are held");
+    parsed.changes = std::move(changes);
+    return parsed;
+}
+
+// Every sample held; bounded before anything is allocated.
+LogicOpenResult Read(std::string_view text, const HoldLimit& limit)
+{
+    VcdSamples parsed = Parse(text);
+    LogicData& data = parsed.data;
+    const auto samples = static_cast<std::uint64_t>(parsed.samples);
+    if (samples > limit.bytes / data.unitSize)
         Refuse("the file holds " + std::to_string(samples) + " samples, more than the " +
                std::to_string(limit.bytes >> 20) + " MiB of samples that are held");
-    if (static_cast<std::uint64_t>(samples) > limit.samples) {
+    if (samples > limit.samples) {
         LogicOpenResult refused = Failure{"the file holds " + std::to_string(samples) + " samples, more than the " +
                                           std::to_string(limit.samples) + " that are held"};
-        refused.samplesOverLimit = static_cast<std::uint64_t>(samples);
+        refused.samplesOverLimit = samples;
         return refused;
     }
-    data.units.resize(static_cast<std::size_t>(samples) * data.unitSize);
-    std::size_t next = 0;
-    std::uint64_t level = 0;
+    if (parsed.Bytes() > limit.memory)
+        Refuse(MemoryRefusal(parsed.Bytes(), limit.memory));
+    data.units.resize(static_cast<std::size_t>(parsed.Bytes()));
     std::uint8_t* unit = data.units.data();
-    for (std::int64_t i = 0; i < samples; ++i, unit += data.unitSize) {
-        const std::int64_t t = timeOf(i);
-        while (next < changes.size() && changes[next].time <= t)
-            level = changes[next++].value;
-        for (std::size_t b = 0; b < data.unitSize; ++b)
-            unit[b] = static_cast<std::uint8_t>(level >> (8 * b));
+    parsed.ForEachRun([&](std::uint64_t level, std::uint64_t count) {
+        for (; count > 0; --count, unit += data.unitSize)
+            for (std::size_t b = 0; b < data.unitSize; ++b)
+                unit[b] = static_cast<std::uint8_t>(level >> (8 * b));
+        return true;
+    });
+    parsed.result.data = std::move(data);
+    return std::move(parsed.result);
+}
+
+// Runs this long go on as one repeated unit where the receiver takes them so.
+constexpr std::uint64_t LONG_RUN = 4096;
+// The samples laid out at once otherwise.
+constexpr std::size_t BLOCK_UNITS = 1 << 16;
+
+// The samples handed on as they are laid out, none held beyond a block.
+LogicOpenResult Stream(std::string_view text, const LogicStreamCallbacks& to)
+{
+    VcdSamples parsed = Parse(text);
+    const std::size_t size = parsed.data.unitSize;
+    if (to.shape(parsed.data, static_cast<std::uint64_t>(parsed.samples))) {
+        std::vector<std::uint8_t> block;
+        block.reserve(BLOCK_UNITS * size);
+        const auto flush = [&] {
+            const bool more = block.empty() || to.units(block);
+            block.clear();
+            return more;
+        };
+        std::uint8_t unit[MAX_UNIT_SIZE];
+        const bool whole = parsed.ForEachRun([&](std::uint64_t level, std::uint64_t count) {
+            for (std::size_t b = 0; b < size; ++b)
+                unit[b] = static_cast<std::uint8_t>(level >> (8 * b));
+            if (to.repeats && count >= LONG_RUN)
+                return flush() && to.repeats({unit, size}, count);
+            for (; count > 0; --count) {
+                block.insert(block.end(), unit, unit + size);
+                if (block.size() == BLOCK_UNITS * size && !flush())
+                    return false;
+            }
+            return true;
+        });
+        if (whole)
+            flush();
     }
-    result.data = std::move(data);
-    return result;
+    parsed.result.data = std::move(parsed.data);
+    return std::move(parsed.result);
 }
 
 }  // namespace
@@ -279,19 +368,44 @@ LogicOpenResult DecodeVcd(std::string_view bytes) { return DecodeVcd(bytes, MAX_
 
 LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes) { return DecodeVcd(bytes, HoldLimit{maxHeldBytes}); }
 
-LogicOpenResult DecodeVcd(std::string_view bytes, const HoldLimit& limit)
+namespace {
+
+// A reader's refusal, and memory that ran out all the same, as a failure with its reason.
+template <typename Read>
+LogicOpenResult Failing(Read read)
 {
     try {
-        return Read(bytes, limit);
+        return read();
     } catch (const std::runtime_error& e) {
         return Failure{e.what()};
+    } catch (const std::bad_alloc&) {
+        return Failure{OUT_OF_MEMORY};
     }
+}
+
+}  // namespace
+
+LogicOpenResult DecodeVcd(std::string_view bytes, const HoldLimit& limit)
+{
+    return Failing([&] { return Read(bytes, limit); });
 }
 
 LogicOpenResult OpenVcd(const std::string& path, const HoldLimit& limit)
 {
-    const ReadResult file = ReadFileCapped(path, MAX_VCD_BYTES);
-    if (!file.Ok())
-        return Failure{file.error};
-    return DecodeVcd(file.bytes, limit);
+    return Failing([&] {
+        const ReadResult file = ReadFileCapped(path, MAX_VCD_BYTES);
+        if (!file.Ok())
+            return LogicOpenResult(Failure{file.error});
+        return Read(file.bytes, limit);
+    });
+}
+
+LogicOpenResult StreamVcd(const std::string& path, const LogicStreamCallbacks& to)
+{
+    return Failing([&] {
+        const ReadResult file = ReadFileCapped(path, MAX_VCD_BYTES);
+        if (!file.Ok())
+            return LogicOpenResult(Failure{file.error});
+        return Stream(file.bytes, to);
+    });
 }

@@ -124,3 +124,104 @@ inline std::string SparseUnits(std::size_t samples, std::size_t unitSize, std::u
     }
     return units;
 }
+
+// --- zips that lie ---
+
+inline std::uint32_t Crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// An entry of a zip made byte by byte: `bytes` as the archive holds them, `declaredSize` what its
+// headers say they unpack to, `method` 0 (stored), 8 (deflate) or 12 (bzip2).
+struct CraftedEntry {
+    std::string name;
+    std::string bytes;
+    std::uint64_t declaredSize;
+    std::uint16_t method = 0;
+};
+
+// A zip such as libzip never writes: entries that declare any size over any bytes. Sizes past
+// 32 bits go into zip64 fields of both headers.
+inline std::string CraftedZip(const std::vector<CraftedEntry>& entries)
+{
+    const auto le = [](std::string& out, std::uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>(value >> (8 * i));
+    };
+    std::string out, central;
+    for (const CraftedEntry& e : entries) {
+        const bool wide = e.declaredSize >= 0xFFFFFFFFu;
+        std::string extra;
+        if (wide) {
+            le(extra, 1, 2);
+            le(extra, 16, 2);
+            le(extra, e.declaredSize, 8);
+            le(extra, e.bytes.size(), 8);
+        }
+        // Only stored entries are ever read through: their CRC is that of their bytes.
+        const std::uint32_t crc = e.method == 0 ? Crc32(e.bytes) : 0;
+        const auto common = [&](std::string& h) {
+            le(h, wide ? 45 : 20, 2);  // version needed
+            le(h, 0, 2);               // flags
+            le(h, e.method, 2);
+            le(h, 0, 2);     // time
+            le(h, 0x21, 2);  // 1980-01-01
+            le(h, crc, 4);
+            le(h, wide ? 0xFFFFFFFFu : e.bytes.size(), 4);
+            le(h, wide ? 0xFFFFFFFFu : e.declaredSize, 4);
+            le(h, e.name.size(), 2);
+            le(h, extra.size(), 2);
+        };
+        const std::size_t offset = out.size();
+        le(out, 0x04034b50, 4);
+        common(out);
+        out += e.name + extra + e.bytes;
+        le(central, 0x02014b50, 4);
+        le(central, 45, 2);  // made by
+        common(central);
+        le(central, 0, 2);  // comment
+        le(central, 0, 2);  // disk
+        le(central, 0, 2);  // internal attributes
+        le(central, 0, 4);  // external attributes
+        le(central, offset, 4);
+        central += e.name + extra;
+    }
+    const std::size_t centralAt = out.size();
+    out += central;
+    le(out, 0x06054b50, 4);
+    le(out, 0, 4);
+    le(out, entries.size(), 2);
+    le(out, entries.size(), 2);
+    le(out, central.size(), 4);
+    le(out, centralAt, 4);
+    le(out, 0, 2);
+    return out;
+}
+
+// A zip of MakeZip's with `name`'s declared (unpacked) size changed in both of its headers.
+inline std::string WithDeclaredSize(std::string zip, const std::string& name, std::uint32_t size)
+{
+    const auto u16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8);
+    };
+    const auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = static_cast<char>(size >> (8 * i));
+    };
+    for (std::size_t at = 0; (at = zip.find("PK", at)) != std::string::npos && at + 46 < zip.size(); ++at) {
+        if (zip.compare(at, 4, std::string("PK\3\4", 4)) == 0 && u16(at + 26) == name.size() &&
+            zip.compare(at + 30, name.size(), name) == 0)
+            put(at + 22);
+        if (zip.compare(at, 4, std::string("PK\1\2", 4)) == 0 && u16(at + 28) == name.size() &&
+            zip.compare(at + 46, name.size(), name) == 0)
+            put(at + 24);
+    }
+    return zip;
+}

@@ -280,6 +280,39 @@ TEST(CaptureFiles, HostileSessions)
          "damaged entry 'logic-1-1': CRC error", nullptr},
         {"bad CRC beyond the samples kept", WithFlippedSample(foreign, full + full, SAMPLE_COUNT + 5),
          "damaged entry 'logic-1-1': CRC error", nullptr},
+        // sigrok stops at the first missing chunk: what follows it would be lost without a word.
+        {"a gap in the chunks",
+         MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}, {"logic-1-3", full}}),
+         "chunk 'logic-1-2' is missing, 'logic-1-3' follows it: the file is damaged", nullptr},
+        {"a gap after many chunks",
+         MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}, {"logic-1-2", full},
+                  {"logic-1-3", full}, {"logic-1-10", full}}),
+         "chunk 'logic-1-4' is missing, 'logic-1-10' follows it", nullptr},
+        {"a name like a chunk that is none",
+         MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}, {"logic-1-02", full},
+                  {"logic-1-x", full}}),
+         nullptr, nullptr},
+        // Sizes that wrap past 2^64 to a small sum would pass every bound and then unpack without end.
+        {"chunk sizes past 2^64",
+         CraftedZip({{"version", "2", 1}, {"metadata", foreign, foreign.size()},
+                     {"logic-1-1", "x", UINT64_MAX - 1000, 12}, {"logic-1-2", "x", 5'000'001'000, 12}}),
+         "damaged file: the sizes of its chunks add up to more than 2^64 bytes", nullptr},
+        {"a size past 2^64 from deflate",
+         CraftedZip({{"version", "2", 1}, {"metadata", foreign, foreign.size()},
+                     {"logic-1-1", std::string(4000, 'x'), UINT64_MAX - 1000, 8}}),
+         "damaged entry 'logic-1-1': it declares 18446744073709550615 bytes, more than its 4000 compressed bytes "
+         "can hold", nullptr},
+        {"a size beyond what deflate gives", WithDeclaredSize(Session(foreign, bomb), "logic-1-1", 0xF0000000u),
+         "damaged entry 'logic-1-1': it declares 4026531840 bytes, more than its", nullptr},
+        {"a stored entry larger than its bytes",
+         WithDeclaredSize(MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}}, true), "logic-1-1",
+                          SAMPLE_COUNT + 1),
+         "damaged entry 'logic-1-1': it declares 32769 bytes but stores 32768", nullptr},
+        {"more bytes than declared", WithDeclaredSize(Session(foreign, full), "logic-1-1", 1000),
+         "damaged entry 'logic-1-1': more data than its size", nullptr},
+        {"fewer bytes than declared",
+         WithDeclaredSize(Session(foreign, SparseUnits(SAMPLE_COUNT, 1)), "logic-1-1", 2 * SAMPLE_COUNT),
+         "damaged entry 'logic-1-1': 32768 of the 65536 bytes it declares", nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -298,6 +331,28 @@ TEST(CaptureFiles, HostileSessions)
             EXPECT_TRUE(r.warnings.empty());
         }
     }
+}
+
+// What a streamed session hands on: every sample of its whole chunks, none of a damaged one. The
+// decoder and the converter print or write what they are handed at once.
+TEST(CaptureFiles, StreamedChunksAreCheckedBeforeTheirSamplesGoOn)
+{
+    const std::string first(SAMPLE_COUNT, '\x11'), second(3 * SAMPLE_COUNT, '\x33');
+    std::string bytes = MakeZip({{"version", "2"},
+                                 {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n")},
+                                 {"logic-1-1", first},
+                                 {"logic-1-2", second}},
+                                true);
+    bytes[bytes.find(second) + second.size() - 1] ^= 0x04;
+    TempFolder dir;
+    WriteAll(dir / "c.sr", bytes);
+    std::string handed;
+    LogicStreamCallbacks to;
+    to.shape = [](const LogicData&, std::uint64_t) { return true; };
+    to.units = [&](std::span<const std::uint8_t> units) { return handed.append(units.begin(), units.end()), true; };
+    const LogicOpenResult r = StreamLogicData(dir / "c.sr", to);
+    EXPECT_EQ(r.error, "damaged entry 'logic-1-2': CRC error");
+    EXPECT_TRUE(handed == first) << handed.size() << " bytes handed on";
 }
 
 TEST(CaptureFiles, CutSessionsKeepWhatTheySay)
@@ -377,6 +432,38 @@ TEST(CaptureFiles, DataKeepsTheFilesLengthWidthAndRate)
     EXPECT_FALSE(w.data->Level(1, 63));
 }
 
+// Sessions of 3- to 8-byte units, longer than one chunk: every chunk holds whole units (a reader
+// that takes a chunk at a time would otherwise split a sample), and every sample reads back.
+TEST(CaptureFiles, SessionChunksHoldWholeUnits)
+{
+    TempFolder dir;
+    for (const int channels : {17, 33, 41, 49, 57}) {
+        SCOPED_TRACE(channels);
+        LogicData data;
+        data.channelNames = DefaultChannelNameList(channels);
+        data.unitSize = UnitSizeFor(channels);
+        const std::string units = SparseUnits((4 << 20) / data.unitSize + 1000, data.unitSize, channels);
+        data.units.assign(units.begin(), units.end());
+        const std::string path = dir / "wide.sr";
+        ASSERT_TRUE(SaveLogicData(data, path, CaptureFormat::SigrokSession).Ok());
+        zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, nullptr);
+        ASSERT_NE(za, nullptr);
+        std::uint64_t total = 0;
+        int chunks = 0;
+        zip_stat_t st;
+        for (; zip_stat(za, ("logic-1-" + std::to_string(chunks + 1)).c_str(), 0, &st) == 0; ++chunks) {
+            EXPECT_EQ(st.size % data.unitSize, 0u) << "chunk " << chunks + 1 << " of " << st.size << " bytes";
+            total += st.size;
+        }
+        zip_close(za);
+        EXPECT_EQ(chunks, 2);
+        EXPECT_EQ(total, units.size());
+        const LogicOpenResult back = OpenLogicData(path);
+        ASSERT_TRUE(back.data) << back.error;
+        EXPECT_TRUE(*back.data == data);
+    }
+}
+
 // A file whose samples would not fit the bound is refused with one line before they are allocated.
 TEST(CaptureFiles, SamplesBeyondTheBoundAreRefused)
 {
@@ -391,6 +478,100 @@ TEST(CaptureFiles, SamplesBeyondTheBoundAreRefused)
     EXPECT_FALSE(sr.data);
     EXPECT_EQ(sr.error, "the samples take more than 2 MiB, more than is held");
     EXPECT_TRUE(DecodeSigrokSession(session, 3 << 20).data);
+}
+
+// What a streamed file hands on, with the samples of repeated units laid out.
+struct Streamed {
+    LogicOpenResult read;
+    std::vector<std::uint8_t> units;
+    std::uint64_t samples = 0;
+    int calls = 0;
+};
+
+Streamed StreamOf(const std::string& path, bool takesRepeats)
+{
+    Streamed s;
+    std::size_t unitSize = 1;
+    LogicStreamCallbacks to;
+    to.shape = [&](const LogicData& shape, std::uint64_t) { return unitSize = shape.unitSize, true; };
+    to.units = [&](std::span<const std::uint8_t> units) {
+        ++s.calls;
+        s.samples += units.size() / unitSize;
+        if (s.units.size() < (4u << 20))
+            s.units.insert(s.units.end(), units.begin(), units.end());
+        return true;
+    };
+    if (takesRepeats)
+        to.repeats = [&](std::span<const std::uint8_t> unit, std::uint64_t count) {
+            ++s.calls;
+            s.samples += count;
+            for (std::uint64_t k = 0; k < count && s.units.size() < (4u << 20); ++k)
+                s.units.insert(s.units.end(), unit.begin(), unit.end());
+            return true;
+        };
+    s.read = StreamLogicData(path, to);
+    return s;
+}
+
+// A VCD's samples come from its timestamps: streamed, a steady stretch is one repeated unit and
+// the samples laid out are those of the file read whole, on the file's own grid or another tool's.
+TEST(CaptureFiles, StreamedVcdGivesTheSamplesReadWhole)
+{
+    LogicData wide;
+    wide.unitSize = 2;
+    wide.channelNames = DefaultChannelNameList(16);
+    for (int i = 0; i < 70000; ++i)
+        for (const std::uint8_t b : {static_cast<std::uint8_t>(i / 9000), static_cast<std::uint8_t>(i % 7 == 0)})
+            wide.units.push_back(b);
+    wide.sampling = SamplingSetting{0.25, std::nullopt};
+    struct Row {
+        const char* name;
+        std::string text;
+    } rows[] = {
+        {"another tool's, step 3", std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#3\n0a\n1b\n#9\n1a\n#30\n"},
+        {"long steady stretches", std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#10000\n0a\n#10001\n1b\n#250000\n"},
+        {"no trailing time", std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#20000\n0a\n#40000\n1a\n"},
+        {"own grid of 4/6 us", EncodeVcd(EmulatorCapture({1, 3}, 0.66)).bytes},
+        {"own, 16 channels", EncodeVcd(wide).bytes},
+    };
+    TempFolder dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteAll(dir / "f.vcd", row.text);
+        const LogicOpenResult whole = OpenLogicData(dir / "f.vcd");
+        ASSERT_TRUE(whole.data) << whole.error;
+        for (const bool takesRepeats : {false, true}) {
+            const Streamed streamed = StreamOf(dir / "f.vcd", takesRepeats);
+            ASSERT_TRUE(streamed.read.Ok()) << streamed.read.error;
+            EXPECT_EQ(streamed.samples, whole.data->SampleCount());
+            EXPECT_TRUE(streamed.units == whole.data->units) << takesRepeats;
+        }
+    }
+    EXPECT_TRUE(OpenLogicData(dir / "f.vcd").data->units == wide.units);
+}
+
+// 87 bytes of VCD stand for 4294967000 samples: counted at once, and held only where memory has
+// room for them, else refused with one line before anything is allocated.
+TEST(CaptureFiles, FewTimestampsForManySamples)
+{
+    TempFolder dir;
+    const std::string path = dir / "long.vcd";
+    WriteAll(path, "$timescale 1 ns $end\n$var wire 1 ! a $end\n$enddefinitions $end\n#0 1! #1 0! #4294967000\n");
+    const Streamed counted = StreamOf(path, true);
+    ASSERT_TRUE(counted.read.Ok()) << counted.read.error;
+    EXPECT_EQ(counted.samples, 4294967000u);
+    EXPECT_LE(counted.calls, 3);
+
+    const LogicOpenResult held = OpenLogicData(path, {.memory = 64 << 20});
+    EXPECT_FALSE(held.data);
+    EXPECT_EQ(held.error, "the samples take 4096 MiB, more than the 64 MiB of memory free for them now");
+    const LogicOpenResult window = OpenLogicData(path, {.samples = 2147483647});
+    EXPECT_EQ(window.samplesOverLimit, 4294967000u);
+
+    // Past the bound on samples a VCD is refused however it is read.
+    WriteAll(path, std::string(VCD_HEAD_FOR_DATA) + "#0\n1a\n#1\n0a\n#5000000000\n");
+    EXPECT_EQ(StreamOf(path, true).read.error,
+              "the file holds 5000000000 samples, more than the 4096 MiB of samples that are held");
 }
 
 // Every timestamp of a VCD passed through `change`.

@@ -2,7 +2,12 @@
 // window shows one segment of it, and saving and the filter work on all of it.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 
 #include "CaptureFileCommands.h"
 #include "tests/TestRig.h"
@@ -99,6 +104,38 @@ TEST(LongRecording, MoreSamplesThanTheLimitAreRefusedBeforeReading)
         EXPECT_EQ(held.samplesOverLimit, 0u);
         EXPECT_EQ(held.data->SampleCount(), 5000u);
     }
+}
+
+// A session whose samples fit every documented bound but not the memory that is free: the window
+// refuses it with one line before reading it, instead of growing until memory runs out. Run in a
+// child under an address-space limit, so that what is free is known and small.
+TEST(LongRecording, WindowRefusesWhatMemoryCannotHold)
+{
+    TempFolder dir;
+    const std::string path = dir / "zeros.sr";
+    // 96 MiB of samples in about 100 KiB: a capture of a line that never moves looks the same.
+    WriteAll(path, FieldSession(2, "total probes=8\nunitsize=1\nsamplerate=1 MHz\n", std::string(96 << 20, '\0'),
+                                96 << 20));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t pages = 0;
+        statm >> pages;
+        const rlim_t used = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+        const rlimit limit{used + (128 << 20), used + (128 << 20)};
+        ::setrlimit(RLIMIT_AS, &limit);
+        RecordingRig rig;
+        const bool opened = rig.files.Open(path);
+        const bool said = rig.window.messages.size() == 1 &&
+                          rig.window.messages[0].first.starts_with(MSG_OPEN_FAILED + path + "：the samples take 96 MiB") &&
+                          rig.window.messages[0].first.ends_with("MiB of memory free for them now");
+        ::_exit(opened ? 1 : said ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: refused for another reason";
 }
 
 TEST(LongRecording, SegmentHoldsTheSamplesAsked)

@@ -311,6 +311,56 @@ TEST_F(PeerTools, FieldSessionsReadWholeAsSigrokReadsThem)
     }
 }
 
+// A VCD that ends on a value change, with no time after it, at steps of 1, 2 and 3 units: the
+// last change is a sample of its own, as sigrok-cli reads the same file with a time after it
+// (this sigrok-cli leaves the last change out when none follows). With the time, the same samples.
+TEST_F(PeerTools, VcdEndingOnAChangeKeepsItsLastSample)
+{
+    for (const int step : {1, 2, 3}) {
+        // "!" toggles at every change; '"' rises at the last one only: the final edge.
+        std::string vcd = "$timescale 1 us $end\n$var wire 1 ! a $end\n$var wire 1 \" b $end\n$enddefinitions $end\n";
+        for (int k = 0; k <= 10; ++k)
+            vcd += "#" + std::to_string(k * step) + "\n" + (k % 2 ? "0!" : "1!") + (k == 0 ? "\n0\"" : k == 10 ? "\n1\"" : "") + "\n";
+        const std::string withTime = vcd + "#" + std::to_string(11 * step) + "\n";
+        for (const bool trailing : {false, true}) {
+            SCOPED_TRACE("step " + std::to_string(step) + (trailing ? ", with a time after the last change" : ""));
+            const std::string path = dir / "f.vcd";
+            WriteAll(path, trailing ? withTime : vcd);
+            WriteAll(dir / "withTime.vcd", withTime);
+            const std::string sigrok = BinaryOutput(
+                Shell("sigrok-cli -i " + Quoted(dir / "withTime.vcd") + " -I vcd:downsample=" + std::to_string(step) +
+                      " -O binary")
+                    .out);
+            ASSERT_EQ(sigrok.size(), 11u);
+            EXPECT_EQ(sigrok.back(), '\x03');
+            const LogicOpenResult read = OpenLogicData(path);
+            ASSERT_TRUE(read.data) << read.error;
+            EXPECT_EQ(std::string(read.data->units.begin(), read.data->units.end()), sigrok);
+            EXPECT_EQ(read.data->sampling, (SamplingSetting{static_cast<double>(step), std::nullopt}));
+        }
+    }
+}
+
+// Sessions wider than 2 bytes a unit and longer than one chunk: every chunk holds whole units, so
+// that sigrok-cli reads them without a word and every sample back.
+TEST_F(PeerTools, SigrokReadsWideChunkedSessionsWithoutAWarning)
+{
+    for (const int channels : {17, 33, 41, 49, 57}) {
+        LogicData data;
+        data.channelNames = DefaultChannelNameList(channels);
+        data.unitSize = UnitSizeFor(channels);
+        data.sampling = SamplingSetting{1.0, std::nullopt};
+        const std::string units = SparseUnits((4 << 20) / data.unitSize + 1000, data.unitSize, channels);
+        data.units.assign(units.begin(), units.end());
+        const std::string sr = dir / ("wide" + std::to_string(channels) + ".sr");
+        ASSERT_TRUE(SaveLogicData(data, sr, CaptureFormat::SigrokSession).Ok());
+        const ToolRun read = Shell("sigrok-cli -i " + Quoted(sr) + " -O binary 2>" + Quoted(dir / "warnings.txt"));
+        EXPECT_EQ(read.status, 0);
+        EXPECT_TRUE(BinaryOutput(read.out) == units) << channels;
+        EXPECT_EQ(ReadAll(dir / "warnings.txt"), "") << channels;
+    }
+}
+
 // A 16-channel, 5-million-sample session opened in the window and saved from it: sigrok-cli reads
 // back every sample of every channel, with the names of the "信号标注" fields for channels 1-8 and
 // the file's own for the others.
