@@ -1,6 +1,7 @@
 // tavrel-decode: the programs' decoder process (decode/DecodeProtocol.h). The only program of
 // the project that loads libsigrokdecode and Python; started for one request, it ends after it,
 // and with the program that started it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -49,6 +50,16 @@ std::size_t ReadInput(char* into, std::size_t max)
     }
 }
 
+// The protocol on a descriptor of its own, closed in any process a decoder starts; standard output
+// goes where standard error goes, so that a decoder's print() never mixes with the records.
+int TakeProtocolOutput()
+{
+    const int protocol = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (protocol < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return -1;
+    return protocol;
+}
+
 // Without a clean-up of the interpreter: the process ends here, and the decoders' threads and
 // Python's objects with it.
 [[noreturn]] void Finish(HelperOutput& out, int status)
@@ -65,7 +76,12 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stderr);
         return 2;
     }
-    HelperOutput out;
+    const int protocol = TakeProtocolOutput();
+    if (protocol < 0) {
+        std::fprintf(stderr, "tavrel-decode: no descriptor for its output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    HelperOutput out(protocol);
     const std::string request = argv[1];
     if (request == protocol::CATALOG || request == protocol::DESCRIBE) {
         std::string error;
