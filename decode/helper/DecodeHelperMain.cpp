@@ -21,7 +21,8 @@ namespace {
 namespace protocol = decode_protocol;
 
 constexpr const char* USAGE =
-    "usage: tavrel-decode catalog|run PARENT_PID, tavrel-decode describe PARENT_PID ID...\n"
+    "usage: tavrel-decode catalog PARENT_PID [LEFT_OUT_ID...], tavrel-decode describe PARENT_PID ID...,\n"
+    "       tavrel-decode run PARENT_PID\n"
     "       (started by tavrel and tavrel-cli)\n";
 
 // Ends with the program that started it, even when that one is killed; never writes a core file
@@ -86,9 +87,15 @@ int main(int argc, char** argv)
     if (request == protocol::CATALOG || request == protocol::DESCRIBE) {
         std::string error;
         std::vector<protocol::MissingDecoder> missing;
-        const std::vector<DecoderInfo> decoders =
-            request == protocol::CATALOG ? srd_decoders::Installed(error)
-                                         : srd_decoders::Described({argv + 3, argv + argc}, missing, error);
+        // Said at once, so that the program knows which decoder hangs, if one does.
+        const auto loading = [&](const std::string& id) {
+            out.Line("loading", id);
+            out.Flush();
+        };
+        const std::vector<std::string> ids(argv + 3, argv + argc);
+        const std::vector<DecoderInfo> decoders = request == protocol::CATALOG
+                                                      ? srd_decoders::Installed(error, ids, loading)
+                                                      : srd_decoders::Described(ids, missing, error, loading);
         if (!error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());
             Finish(out, 1);

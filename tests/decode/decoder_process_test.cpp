@@ -244,6 +244,27 @@ TEST(DecoderProcess, CancelEndsTheProcessesADecoderStarted)
     }
 }
 
+// A decoder whose import never ends is left out after a few seconds and named, and the others are
+// listed; named on the command line, it ends the command with one line.
+TEST(DecoderProcess, ADecoderThatHangsAtImportIsLeftOutAndNamed)
+{
+    const std::string cli = "SIGROKDECODE_DIR=" HANGING_DECODERS " " + std::string(TAVREL_CLI) + " decode ";
+    const std::string hangs = "tavrel-cli decode: protocol decoder 'tavrel_hangs' did not load within 5 s\n";
+    const auto start = std::chrono::steady_clock::now();
+    const CommandOutput list = RunShell(cli + "--list 2>&1");
+    // Its bound, not the whole listing's.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find("\nuart\t"), std::string::npos) << list.out;
+    EXPECT_EQ(list.out.find("tavrel_hangs\t"), std::string::npos);
+    EXPECT_TRUE(list.out.ends_with(hangs) || list.out.starts_with(hangs)) << list.out;
+
+    const std::string raw = WriteRaw(Emulated(), "hangs.bin");
+    const CommandOutput run = RunShell(cli + raw + " --samplerate 1500000 -P tavrel_hangs:data=D1 2>&1");
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.out, hangs);
+}
+
 TEST(DecoderProcess, ThisProcessNeverLoadsTheDecoderLibraryOrPython)
 {
     EXPECT_TRUE(RunDecoders(Emulated(), {UART}).Ok());

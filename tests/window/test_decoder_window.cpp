@@ -43,12 +43,22 @@ const bool offscreen = [] {
     return true;
 }();
 
+// Waits for the window's list of decoders, which is read off its thread.
+bool WaitForList(DecoderWindow* window)
+{
+    QSignalSpy listed(window, &DecoderWindow::DecodersListed);
+    return window->Listed() || listed.wait(20000);
+}
+
 DecoderWindow* OpenFromMenu(TForm1& form)
 {
     for (QAction* action : Controls(form).ImageMenu->actions())
         if (action->text() == QString::fromUtf8("协议解码…"))
             action->trigger();
-    return form.findChild<DecoderWindow*>("DecoderWindow");
+    auto* window = form.findChild<DecoderWindow*>("DecoderWindow");
+    if (window)
+        WaitForList(window);
+    return window;
 }
 
 bool DecodeAndWait(DecoderWindow& window)
@@ -270,6 +280,7 @@ private slots:
         DecoderWindow* window = form.findChild<DecoderWindow*>("DecoderWindow");
         QVERIFY(window);
         QVERIFY(window->isVisible());
+        QVERIFY(WaitForList(window));
         Choose(window->DecoderBox, "uart");
         Choose(window->ChannelBoxes.at("rx"), 2);
         QVERIFY(DecodeAndWait(*window));
