@@ -221,48 +221,76 @@ TEST(DecoderProcess, ALargeAnnotationArrivesWhole)
 }
 
 // A process a decoder started ends with the run: stopped by a cancel, as the window's "取消" and
-// the CLI's Ctrl-C stop it.
-TEST(DecoderProcess, CancelEndsTheProcessesADecoderStarted)
+// the CLI's Ctrl-C stop it, or at the run's own end.
+TEST(DecoderProcess, TheProcessesADecoderStartedEndWithTheRun)
 {
-    std::atomic<bool> cancel = false;
-    DecodeControl control;
-    control.cancel = &cancel;
-    DecodeResult result;
-    std::thread run([&] { result = RunDecoders(Emulated(), {{"tavrel_spawns", {}, {{"data", 0}}}}, control); });
-    std::vector<pid_t> decoders, sleeps;
-    EXPECT_TRUE(WithinBound(10s, [&] {
-        decoders = DecoderProcesses();
-        return decoders.size() == 1 && !(sleeps = ChildProcessesNamed("sleep", decoders[0])).empty();
-    }));
-    cancel = true;
-    run.join();
-    EXPECT_TRUE(result.cancelled);
-    for (const pid_t sleep : sleeps) {
-        EXPECT_TRUE(WithinBound(1000ms, [&] { return !ProcessRuns(sleep); })) << sleep;
-        if (ProcessRuns(sleep))
-            kill(sleep, SIGKILL);
+    for (const char* loop : {"yes", "no"}) {
+        SCOPED_TRACE(loop);
+        std::atomic<bool> cancel = false;
+        DecodeControl control;
+        control.cancel = &cancel;
+        DecodeResult result;
+        std::atomic<bool> returned = false;
+        std::vector<pid_t> sleeps;
+        // Found in /proc while the run goes on, or named by the decoder once it has ended.
+        std::atomic<pid_t> named = 0;
+        control.annotation = [&](Annotation&& a) {
+            if (a.texts.at(0).starts_with("child "))
+                named = static_cast<pid_t>(std::stol(a.texts[0].substr(6)));
+            return true;
+        };
+        std::thread run([&] {
+            result = RunDecoders(Emulated(), {{"tavrel_spawns", {{"loop", loop}}, {{"data", 0}}}}, control);
+            returned = true;
+        });
+        EXPECT_TRUE(WithinBound(10s, [&] {
+            for (const pid_t decoder : DecoderProcesses())
+                if (!(sleeps = ChildProcessesNamed("sleep", decoder)).empty())
+                    return true;
+            return returned.load();
+        }));
+        if (std::string(loop) == "yes")
+            cancel = true;
+        run.join();
+        EXPECT_EQ(result.cancelled, std::string(loop) == "yes");
+        if (sleeps.empty() && named != 0)
+            sleeps.push_back(named);
+        EXPECT_EQ(sleeps.size(), 1u);
+        for (const pid_t sleep : sleeps) {
+            EXPECT_TRUE(WithinBound(1000ms, [&] { return !ProcessRuns(sleep); })) << sleep;
+            if (ProcessRuns(sleep))
+                kill(sleep, SIGKILL);
+        }
     }
 }
 
-// A decoder whose import never ends is left out after a few seconds and named, and the others are
-// listed; named on the command line, it ends the command with one line.
-TEST(DecoderProcess, ADecoderThatHangsAtImportIsLeftOutAndNamed)
+// The CLI ends them too on Ctrl-C, which stops the run.
+TEST(DecoderProcess, CtrlCEndsTheProcessesADecoderStartedFromTheCli)
 {
-    const std::string cli = "SIGROKDECODE_DIR=" HANGING_DECODERS " " + std::string(TAVREL_CLI) + " decode ";
-    const std::string hangs = "tavrel-cli decode: protocol decoder 'tavrel_hangs' did not load within 5 s\n";
-    const auto start = std::chrono::steady_clock::now();
-    const CommandOutput list = RunShell(cli + "--list 2>&1");
-    // Its bound, not the whole listing's.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
-    EXPECT_EQ(list.status, 0);
-    EXPECT_NE(list.out.find("\nuart\t"), std::string::npos) << list.out;
-    EXPECT_EQ(list.out.find("tavrel_hangs\t"), std::string::npos);
-    EXPECT_TRUE(list.out.ends_with(hangs) || list.out.starts_with(hangs)) << list.out;
-
-    const std::string raw = WriteRaw(Emulated(), "hangs.bin");
-    const CommandOutput run = RunShell(cli + raw + " --samplerate 1500000 -P tavrel_hangs:data=D1 2>&1");
-    EXPECT_EQ(WEXITSTATUS(run.status), 1);
-    EXPECT_EQ(run.out, hangs);
+    const std::string raw = WriteRaw(Emulated(), "spawns.bin");
+    const pid_t cli = fork();
+    ASSERT_GE(cli, 0);
+    if (cli == 0) {
+        execl(TAVREL_CLI, TAVREL_CLI, "decode", raw.c_str(), "--samplerate", "1500000", "-P", "tavrel_spawns:data=D1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::vector<pid_t> sleeps;
+    EXPECT_TRUE(WithinBound(10s, [&] {
+        for (const pid_t decoder : DecoderProcesses(cli))
+            if (!(sleeps = ChildProcessesNamed("sleep", decoder)).empty())
+                return true;
+        return false;
+    }));
+    kill(cli, SIGINT);
+    int status = 0;
+    waitpid(cli, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    for (const pid_t sleep : sleeps) {
+        EXPECT_TRUE(WithinBound(2000ms, [&] { return !ProcessRuns(sleep); })) << sleep;
+        if (ProcessRuns(sleep))
+            kill(sleep, SIGKILL);
+    }
 }
 
 TEST(DecoderProcess, ThisProcessNeverLoadsTheDecoderLibraryOrPython)

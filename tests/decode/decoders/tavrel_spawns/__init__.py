@@ -1,6 +1,6 @@
 '''
-A test decoder that starts a long-running child process of its own and then never
-returns, to check that stopping a run ends that child too.
+A test decoder that starts a long-running child process of its own and then never returns, or
+reads the samples to their end, to check that the end of a run ends that child too.
 '''
 
 from .pd import Decoder
