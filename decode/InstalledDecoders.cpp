@@ -31,7 +31,7 @@ struct Listing {
     std::vector<DecoderInfo> decoders;
     std::vector<protocol::MissingDecoder> missing;
     std::string error;                // the decoder process could not list them
-    std::vector<std::string> leftOut;  // one line for each decoder that hung while it loaded
+    std::vector<std::string> leftOut;  // one line for each decoder that hung or crashed while it loaded
     bool stopped = false;              // given up on the caller's word: nothing was learnt
 };
 
@@ -41,9 +41,9 @@ std::string HangLine(const std::string& id)
 }
 
 // One decoder process: every installed decoder but those in `skip` when ids is empty, else those.
-// *hung is the decoder it was loading when it went silent past the bound.
-Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::string>& skip, std::string* hung,
-                const std::atomic<bool>* stop)
+// *culprit is the decoder it was loading when it went silent past the bound or crashed, and why.
+Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::string>& skip,
+                protocol::MissingDecoder* culprit, const std::atomic<bool>* stop)
 {
     Listing listing;
     std::vector<std::string> args{ids.empty() ? protocol::CATALOG : protocol::DESCRIBE, std::to_string(getpid())};
@@ -78,7 +78,7 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
             listing.error = "the decoder process wrote a record longer than " +
                             std::to_string(ChildProcess::MAX_LINE_BYTES >> 20) + " MB";
         else if (!loading.empty())
-            *hung = loading;
+            *culprit = {loading, HangLine(loading)};
         else
             listing.error = "the decoder process gave no list of decoders within " +
                             std::to_string(START_BOUND.count()) + " s";
@@ -86,6 +86,12 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
     }
     const ChildProcess::Exit exit = child->Wait();
     std::optional<std::vector<DecoderInfo>> parsed = protocol::ParseCatalog(text, listing.error, &listing.missing);
+    if (exit.signal != 0 && !parsed && !loading.empty()) {
+        // A decoder whose import crashes the process is left out as one that hangs is.
+        *culprit = {loading, "protocol decoder '" + loading + "' crashed its process while it loaded: " +
+                                 SignalName(exit.signal)};
+        return {};
+    }
     if (exit.signal != 0)
         listing.error = "the decoder process crashed while it listed the decoders: it was ended by " +
                         SignalName(exit.signal) + (loading.empty() ? "" : " while it loaded '" + loading + "'");
@@ -103,35 +109,36 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
     return listing;
 }
 
-// Every installed decoder when ids is empty, else those; a decoder that hangs while it loads is
-// left out and named, and the others are asked for again.
+// Every installed decoder when ids is empty, else those; a decoder that hangs or crashes while it
+// loads is left out and named, and the others are asked for again.
 Listing Ask(std::vector<std::string> ids, const std::atomic<bool>* stop = nullptr)
 {
     std::vector<std::string> skip;
-    std::vector<protocol::MissingDecoder> hangs;
+    std::vector<protocol::MissingDecoder> culprits;
+    const auto named = [&](Listing listing) {
+        for (const auto& [id, why] : culprits)
+            listing.leftOut.push_back(why);
+        std::ranges::sort(listing.leftOut);
+        // Asked for by name, they are missing, with the reason.
+        listing.missing.insert(listing.missing.end(), culprits.begin(), culprits.end());
+        return listing;
+    };
     for (;;) {
-        std::string hung;
-        Listing listing = AskOnce(ids, skip, &hung, stop);
-        if (hung.empty() || skip.size() >= MOST_LEFT_OUT) {
-            if (!hung.empty())
-                listing.error = HangLine(hung) + ", nor did others before it";
-            for (const std::string& id : skip)
-                listing.leftOut.push_back(HangLine(id));
-            listing.missing.insert(listing.missing.end(), hangs.begin(), hangs.end());
-            return listing;
+        protocol::MissingDecoder culprit;
+        Listing listing = AskOnce(ids, skip, &culprit, stop);
+        if (culprit.first.empty())
+            return named(std::move(listing));
+        if (skip.size() >= MOST_LEFT_OUT) {
+            listing.error = culprit.second + ", nor did others before it";
+            return named(std::move(listing));
         }
-        skip.push_back(hung);
+        skip.push_back(culprit.first);
+        culprits.push_back(culprit);
         // Described on their own, those asked for are asked again without it.
         if (!ids.empty()) {
-            std::erase(ids, hung);
-            hangs.emplace_back(hung, HangLine(hung));
-            if (ids.empty()) {
-                Listing none;
-                none.missing = hangs;
-                for (const std::string& id : skip)
-                    none.leftOut.push_back(HangLine(id));
-                return none;
-            }
+            std::erase(ids, culprit.first);
+            if (ids.empty())
+                return named({});
         }
     }
 }

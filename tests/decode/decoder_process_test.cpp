@@ -293,6 +293,34 @@ TEST(DecoderProcess, CtrlCEndsTheProcessesADecoderStartedFromTheCli)
     }
 }
 
+// A decoder whose import never ends is left out after a few seconds and named, as is one whose
+// import crashes the process, and the others are listed; named on the command line, each ends the
+// command with one line.
+TEST(DecoderProcess, ADecoderThatHangsOrCrashesAtImportIsLeftOutAndNamed)
+{
+    const std::string cli = "SIGROKDECODE_DIR=" HANGING_DECODERS " " + std::string(TAVREL_CLI) + " decode ";
+    const std::string crashes = "tavrel-cli decode: protocol decoder 'tavrel_aborts_at_import' crashed its process while "
+                                "it loaded: SIGABRT (Aborted)\n";
+    const std::string hangs = "tavrel-cli decode: protocol decoder 'tavrel_hangs' did not load within 5 s\n";
+    const auto start = std::chrono::steady_clock::now();
+    const CommandOutput list = RunShell(cli + "--list 2>&1 >/dev/null");
+    // Its bound, not the whole listing's.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, crashes + hangs);
+    const CommandOutput listed = RunShell(cli + "--list 2>/dev/null");
+    EXPECT_NE(listed.out.find("\nuart\t"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("tavrel_"), std::string::npos) << listed.out;
+
+    const std::string raw = WriteRaw(Emulated(), "hangs.bin");
+    for (const auto& [id, line] : {std::pair{"tavrel_hangs", hangs}, std::pair{"tavrel_aborts_at_import", crashes}}) {
+        SCOPED_TRACE(id);
+        const CommandOutput run = RunShell(cli + raw + " --samplerate 1500000 -P " + id + ":data=D1 2>&1");
+        EXPECT_EQ(WEXITSTATUS(run.status), 1);
+        EXPECT_EQ(run.out, line);
+    }
+}
+
 TEST(DecoderProcess, ThisProcessNeverLoadsTheDecoderLibraryOrPython)
 {
     EXPECT_TRUE(RunDecoders(Emulated(), {UART}).Ok());

@@ -1,7 +1,7 @@
-// The decoder window with a decoder installed whose import never ends (tests/decode/
-// hanging_decoders): "协议解码…" shows the window at once, which answers while the list is read;
-// the hanging decoder is left out and named after a few seconds, and the others are listed and
-// decode. A window closed while the list is read ends its decoder process at once.
+// The decoder window with a decoder installed whose import never ends, and one whose import
+// crashes the process (tests/decode/hanging_decoders): "协议解码…" shows the window at once, which
+// answers while the list is read; both are left out and named after a few seconds, and the others
+// are listed and decode. A window closed while the list is read ends its decoder process at once.
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -82,8 +82,11 @@ private slots:
         QVERIFY(listed.wait(20000));
         QVERIFY(window->Listed());
         QCOMPARE(window->Status->text(),
-                 QString::fromUtf8("部分解码器未载入，已略过：protocol decoder 'tavrel_hangs' did not load within 5 s"));
+                 QString::fromUtf8("部分解码器未载入，已略过：protocol decoder 'tavrel_aborts_at_import' crashed its "
+                                   "process while it loaded: SIGABRT (Aborted)；protocol decoder 'tavrel_hangs' did "
+                                   "not load within 5 s"));
         QCOMPARE(window->DecoderBox->findData("tavrel_hangs"), -1);
+        QCOMPARE(window->DecoderBox->findData("tavrel_aborts_at_import"), -1);
         const int uart = window->DecoderBox->findData("uart");
         QVERIFY(uart >= 0);
         window->DecoderBox->setCurrentIndex(uart);
