@@ -38,7 +38,7 @@ constexpr const char* HELP =
     "  --samplerate HZ     the rate of a raw .bin, or of a file without one, in Hz (1 to 6000000;\n"
     "                      1500000, 1.5M, 1500k)\n"
     "  --list              the installed decoders: id and name, one per line; a decoder that\n"
-    "                      does not load within 5 s is left out and named on stderr\n"
+    "                      hangs (5 s) or crashes while it loads is left out and named on stderr\n"
     "  -h, --help          this text\n"
     "Exit codes: 0 done; 1 bad usage, a file that cannot be read, or a decoder that failed;\n"
     "130 interrupted by Ctrl-C.\n";
@@ -236,7 +236,7 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     if (args->list) {
         for (const DecoderInfo& d : InstalledDecoders())
             out << d.id << '\t' << d.longName << '\n';
-        // A decoder that hangs while it loads is left out; the list of the others stands.
+        // A decoder that hangs or crashes while it loads is left out; the list of the others stands.
         for (const std::string& line : DecodersLeftOut())
             err << "tavrel-cli decode: " << line << "\n";
         const std::string loadError = InstalledDecoders().empty() ? DecoderCatalogError() : std::string();
