@@ -2,12 +2,21 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 #include <xcb/xproto.h>
 
-ForeignCloseWatch::ForeignCloseWatch(QWidget& window) : window_(window)
+#include "DecoderWindow.h"
+
+ForeignCloseWatch::ForeignCloseWatch(std::function<QWidget*()> window, std::function<void(QWidget&)> onDestroyed)
+    : window_(std::move(window)), onDestroyed_(std::move(onDestroyed))
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+ForeignCloseWatch::ForeignCloseWatch(QWidget& window)
+    : ForeignCloseWatch([&window] { return &window; }, [](QWidget& w) { w.close(); })
+{
 }
 
 ForeignCloseWatch::~ForeignCloseWatch() { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -20,9 +29,25 @@ bool ForeignCloseWatch::nativeEventFilter(const QByteArray& eventType, void* mes
     if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY)
         return false;
     const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-    if (window_.internalWinId() == 0 || destroyed->window != window_.internalWinId())
+    QWidget* window = window_();
+    if (!window || window->internalWinId() == 0 || destroyed->window != window->internalWinId())
         return false;
-    // Closed from the event loop, not from inside Qt's event dispatch.
-    QMetaObject::invokeMethod(&window_, &QWidget::close, Qt::QueuedConnection);
+    // Acted on from the event loop, not from inside Qt's event dispatch.
+    QMetaObject::invokeMethod(
+        window,
+        [window = QPointer<QWidget>(window), act = onDestroyed_] {
+            if (window)
+                act(*window);
+        },
+        Qt::QueuedConnection);
     return false;
+}
+
+ForeignCloseWatch WatchDecoderWindow(QWidget& mainWindow)
+{
+    return ForeignCloseWatch(
+        [&mainWindow] { return mainWindow.findChild<DecoderWindow*>("DecoderWindow", Qt::FindDirectChildrenOnly); },
+        // Its X window is gone and Qt cannot show it again: the widget goes, its run with it, and
+        // "协议解码…" makes a new one.
+        [](QWidget& window) { window.deleteLater(); });
 }

@@ -112,6 +112,7 @@ int main(int argc, char** argv)
         AttachOverview(model, form, *form.PictureMenu());
         AddDecoderWindowAction(model, form, *form.PictureMenu());
         ForeignCloseWatch closedByOthers(form);
+        ForeignCloseWatch decoderWindowClosedByOthers = WatchDecoderWindow(form);
         IconAfterFirstFrame icon(form);
         form.show();
         if (!answer.fileToOpen.empty()) {

@@ -39,7 +39,8 @@ constexpr const char* HELP =
     "  --protocol-decoder-samplenum  each line starts with its first and last sample number\n"
     "  --samplerate HZ     the rate of a raw .bin, or of a file without one, in Hz (1 to 6250000,\n"
     "                      the analyzer's fastest; 1500000, 1.5M, 1500k)\n"
-    "  --list              the installed decoders: id and name, one per line\n"
+    "  --list              the installed decoders: id and name, one per line; a decoder that\n"
+    "                      hangs (5 s) or crashes while it loads is left out and named on stderr\n"
     "  -h, --help          this text\n"
     "Exit codes: 0 done; 1 bad usage, a file that cannot be read, a decoder that failed, or\n"
     "standard output that cannot be written;\n"
@@ -243,6 +244,9 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
         for (const DecoderInfo& d : InstalledDecoders())
             if (!(out << d.id << '\t' << d.longName << '\n'))
                 return EXIT_CANNOT_WRITE;
+        // A decoder that hangs or crashes while it loads is left out; the list of the others stands.
+        for (const std::string& line : DecodersLeftOut())
+            err << "tavrel-cli decode: " << PrintableText(line) << "\n";
         const std::string loadError = InstalledDecoders().empty() ? DecoderCatalogError() : std::string();
         return loadError.empty() ? 0 : fail(loadError);
     }

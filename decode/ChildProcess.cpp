@@ -94,7 +94,10 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: what a decoder starts is ended with it, and Ctrl-C at a terminal
+    // reaches only this program, which stops the run.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
@@ -145,7 +148,7 @@ void ChildProcess::ReadErrors()
 bool ChildProcess::ReadOutput()
 {
     char buffer[65536];
-    for (;;) {
+    for (std::size_t taken = 0; taken < 4 * sizeof buffer && !lines_.Overlong();) {
         const ssize_t n = read(out_, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -153,27 +156,17 @@ bool ChildProcess::ReadOutput()
             return false;
         if (n < 0)
             return true;
-        pending_.append(buffer, static_cast<std::size_t>(n));
-        if (pending_.size() >= 4 * sizeof buffer)
-            return true;
+        lines_.Append({buffer, static_cast<std::size_t>(n)});
+        taken += static_cast<std::size_t>(n);
     }
-}
-
-bool ChildProcess::HandLines(const std::function<bool(std::string_view)>& onLine)
-{
-    std::size_t at = 0;
-    bool stopped = false;
-    for (std::size_t newline; !stopped && (newline = pending_.find('\n', at)) != std::string::npos; at = newline + 1)
-        stopped = !onLine(std::string_view(pending_).substr(at, newline - at));
-    pending_.erase(0, at);
-    return !stopped;
+    return true;
 }
 
 ChildProcess::Output ChildProcess::ReadLines(int timeoutMs, const std::function<bool(std::string_view)>& onLine)
 {
     bool outClosed = false;
     // Lines left over when onLine stopped early come first, without waiting.
-    if (pending_.find('\n') == std::string::npos) {
+    if (!lines_.HasLine() && !lines_.Overlong()) {
         pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
         const int ready = poll(fds, err_ >= 0 ? 2 : 1, timeoutMs);
         if (ready < 0 && errno != EINTR)
@@ -183,8 +176,10 @@ ChildProcess::Output ChildProcess::ReadLines(int timeoutMs, const std::function<
         if (ready > 0 && fds[0].revents)
             outClosed = !ReadOutput();
     }
-    const bool stopped = !HandLines(onLine);
-    if (outClosed && !stopped && pending_.find('\n') == std::string::npos) {
+    const bool stopped = !lines_.HandLines(onLine);
+    if (lines_.Overlong())
+        return Output::Overlong;
+    if (outClosed && !stopped && !lines_.HasLine()) {
         // What is left after the last newline is no whole line: the child was cut off.
         if (err_ >= 0)
             ReadErrors();
@@ -200,8 +195,10 @@ ChildProcess::Sent ChildProcess::Send(std::string_view bytes, int pollMs,
     while (!bytes.empty()) {
         if (in_ < 0)
             return Sent::Closed;
-        if (!HandLines(onLine) || !keepGoing())
+        if (!lines_.HandLines(onLine) || !keepGoing())
             return Sent::Stopped;
+        if (lines_.Overlong())
+            return Sent::Closed;
         pollfd fds[3] = {{in_, POLLOUT, 0}, {out_, POLLIN, 0}, {err_, POLLIN, 0}};
         const int ready = poll(fds, err_ >= 0 ? 3 : 2, pollMs);
         if (ready < 0 && errno != EINTR)
@@ -224,7 +221,9 @@ ChildProcess::Sent ChildProcess::Send(std::string_view bytes, int pollMs,
             bytes.remove_prefix(static_cast<std::size_t>(n));
         }
     }
-    return HandLines(onLine) ? Sent::All : Sent::Stopped;
+    if (!lines_.HandLines(onLine))
+        return Sent::Stopped;
+    return lines_.Overlong() ? Sent::Closed : Sent::All;
 }
 
 void ChildProcess::CloseInput()
@@ -235,14 +234,21 @@ void ChildProcess::CloseInput()
 
 void ChildProcess::Kill()
 {
+    // Until it is reaped its id stays its group's, whoever is left in it.
     if (!reaped_)
-        kill(pid_, SIGKILL);
+        kill(-pid_, SIGKILL);
 }
 
 ChildProcess::Exit ChildProcess::Wait()
 {
     if (reaped_)
         return exit_;
+    // Seen ended but not yet reaped, so that its group is still its own: what it started and left
+    // behind goes with it.
+    siginfo_t ended{};
+    while (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+    }
+    kill(-pid_, SIGKILL);
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }

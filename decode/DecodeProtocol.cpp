@@ -302,6 +302,8 @@ std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std:
         if (tag == "end")
             return decoders;
         const bool ok = [&] {
+            if (tag == "loading" && f.size() == 2)
+                return true;
             if (tag == "missing" && f.size() == 3) {
                 if (missing)
                     missing->emplace_back(f[1], f[2]);

@@ -3,7 +3,7 @@
 // process is the only one that loads libsigrokdecode (and with it Python); it is started for one
 // request and ends after it.
 //
-//   tavrel-decode catalog PARENT_PID         the installed decoders, then "end"
+//   tavrel-decode catalog PARENT_PID [ID...] the installed decoders but these, then "end"
 //   tavrel-decode describe PARENT_PID ID...  the same for these decoders only (quicker: the
 //                                            others are not loaded), then "end"
 //   tavrel-decode run PARENT_PID             decodes the request on its standard input
@@ -37,7 +37,9 @@
 //   end                            the last line of a run that went to its end, failed or not
 // Exit status 0 after a run without error, 1 after "error"; anything else is a crash.
 //
-// The catalog (standard output), one block per installed (or asked for) decoder:
+// The catalog (standard output): first, as each decoder is loaded,
+//   loading ID                      so that the program can tell which one hangs and ask again without it
+// then one block per installed (or asked for) decoder:
 //   decoder ID NAME LONGNAME DESC
 //   inputs ID...         outputs ID...
 //   channel ID NAME DESC required|optional

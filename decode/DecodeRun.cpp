@@ -21,7 +21,19 @@ std::string Who(const std::vector<DecoderSetup>& stack)
     return "protocol decoder '" + stack[0].id + "'" + (stack.size() > 1 ? " or one stacked on it" : "");
 }
 
-// The annotations, progress and messages of a run, line by line.
+// A line of the decoder process's output as a message can show it: its start, in ASCII, any other
+// byte as '?'.
+std::string Shown(std::string_view line)
+{
+    constexpr std::size_t SHOWN = 60;
+    std::string shown;
+    for (const char c : line.substr(0, SHOWN))
+        shown.push_back(static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f ? '?' : c);
+    return "'" + shown + (line.size() > SHOWN ? "...'" : "'");
+}
+
+// The annotations, progress and messages of a run, line by line. A line that is no record of a
+// run means the output was corrupted (a decoder wrote into it): nothing after it can be trusted.
 class RunReader {
 public:
     RunReader(DecodeResult& result, const DecodeControl& control) : result_(result), control_(control) {}
@@ -33,8 +45,8 @@ public:
         const std::string& tag = f[0];
         if (tag == "ann" && f.size() >= 6) {
             const auto n = protocol::ParseUnsigned(f[1]);
-            if (!n || *n >= instances_.size())
-                return true;
+            if (!n || *n >= instances_.size() || instances_[*n].first.empty())
+                return Broken(line);
             Annotation a;
             a.start = protocol::ParseUnsigned(f[2]).value_or(0);
             a.end = protocol::ParseUnsigned(f[3]).value_or(0);
@@ -54,20 +66,25 @@ public:
                 control_.progress(protocol::ParseUnsigned(f[1]).value_or(0), protocol::ParseUnsigned(f[2]).value_or(0));
         } else if (tag == "instance" && f.size() == 4) {
             const auto n = protocol::ParseUnsigned(f[1]);
-            if (n && *n < 64) {
-                instances_.resize(std::max<std::size_t>(instances_.size(), *n + 1));
-                instances_[*n] = {f[2], f[3]};
-            }
+            if (!n || *n >= 64)
+                return Broken(line);
+            instances_.resize(std::max<std::size_t>(instances_.size(), *n + 1));
+            instances_[*n] = {f[2], f[3]};
         } else if (tag == "error" && f.size() == 2) {
             if (result_.error.empty())
                 result_.error = f[1];
         } else if (tag == "detail" && f.size() == 2) {
             result_.details += f[1] + "\n";
-        } else if (tag == "end") {
+        } else if (tag == "end" && f.size() == 1 && !ended_) {
             ended_ = true;
+        } else {
+            return Broken(line);
         }
         return !Cancelled();
     }
+
+    // Why the output of the decoder process could not be read, "" while it could.
+    const std::string& BrokenBy() const { return broken_; }
 
     bool Cancelled() const { return control_.cancel && control_.cancel->load(); }
     bool Ended() const { return ended_; }
@@ -75,11 +92,18 @@ public:
     bool Stopped() const { return stopped_; }
 
 private:
+    bool Broken(std::string_view line)
+    {
+        broken_ = "the decoder process wrote a line that is no record of a run: " + Shown(line);
+        return !(stopped_ = true);
+    }
+
     DecodeResult& result_;
     const DecodeControl& control_;
     std::vector<std::pair<std::string, std::string>> instances_;  // instance id, decoder id
     bool ended_ = false;
     bool stopped_ = false;
+    std::string broken_;
 };
 
 }  // namespace
@@ -135,10 +159,22 @@ public:
         Send(protocol::SAMPLES_END);
         child_->CloseInput();
         const auto line = [&](std::string_view l) { return reader_.Line(l); };
-        bool atEnd = false;
-        while (!reader_.Stopped() && !reader_.Cancelled() && !atEnd)
-            atEnd = child_->ReadLines(CANCEL_POLL_MS, line) == ChildProcess::Output::End;
-        if (!atEnd) {
+        ChildProcess::Output output = ChildProcess::Output::More;
+        while (!reader_.Stopped() && !reader_.Cancelled() && output == ChildProcess::Output::More)
+            output = child_->ReadLines(CANCEL_POLL_MS, line);
+        if (output == ChildProcess::Output::Overlong || !reader_.BrokenBy().empty()) {
+            // Its output cannot be read on: the run ends here with what came before.
+            child_->Kill();
+            child_->Wait();
+            result_.failure = DecodeFailure::Crashed;
+            result_.error = output == ChildProcess::Output::Overlong
+                                ? "the decoder process wrote a record longer than " +
+                                      std::to_string(ChildProcess::MAX_LINE_BYTES >> 20) + " MB"
+                                : reader_.BrokenBy();
+            result_.details = child_->ErrorOutput();
+            return std::move(result_);
+        }
+        if (output != ChildProcess::Output::End) {
             child_->Kill();
             child_->Wait();
             result_.cancelled = true;
@@ -153,9 +189,10 @@ public:
         } else if (!result_.error.empty()) {
             result_.failure = DecodeFailure::Decoder;
         } else if (exit.code != 0 || !reader_.Ended()) {
+            // Whatever its exit status, a run without its last record did not go to its end.
             result_.failure = DecodeFailure::Crashed;
-            result_.error = "the decoder process ended with exit status " + std::to_string(exit.code) +
-                            " before the end of the run";
+            result_.error = "the decoder process ended without finishing the run (exit status " +
+                            std::to_string(exit.code) + ")";
             if (const std::string why = child_->FirstErrorLine(); !why.empty())
                 result_.error += ": " + why;
             result_.details = child_->ErrorOutput();

@@ -1,7 +1,10 @@
 #pragma once
 // The protocol decoders installed with libsigrokdecode, described without any of its types:
 // their channels, options and annotation classes and rows. The list comes from the decoder
-// process (decode/DecodeProtocol.h), once per process, on the first use.
+// process (decode/DecodeProtocol.h), once per process, on the first use. A decoder that hangs
+// while it is imported is left out after a few seconds and named (DecodersLeftOut), the others
+// listed; a window reads the list from a thread of its own (ListInstalledDecoders).
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +65,12 @@ const DecoderInfo* FindDecoder(const std::string& id, std::string* error = nullp
 // Describes these decoders with one decoder process, so that FindDecoder finds them without one
 // each (a command line that names several).
 void DescribeDecoders(const std::vector<std::string>& ids);
+// Lists the installed decoders as InstalledDecoders() does, for a thread that a window waits on:
+// false once `stop` is set before the list is read (nothing is kept; a later call lists again).
+bool ListInstalledDecoders(const std::atomic<bool>& stop);
+// One line for each installed decoder left out of the list because it did not load in time:
+// "protocol decoder 'x' did not load within 5 s".
+std::vector<std::string> DecodersLeftOut();
 // Empty when the decoders were listed; otherwise why not, in one line (the decoder process's path
 // and why it could not be started, or how it ended).
 std::string DecoderCatalogError();

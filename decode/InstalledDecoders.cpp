@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -19,47 +20,81 @@ namespace {
 
 namespace protocol = decode_protocol;
 
-// A list that takes longer than this is given up: a decoder that hangs while it is imported
-// must not hold a window that opens its decoder list.
-constexpr auto LISTING_TIMEOUT = std::chrono::seconds(60);
+// A decoder whose import takes longer than this is taken to hang: it is left out, and the decoders
+// are asked for again without it. The library's own start (Python's) has a bound of its own.
+constexpr auto LOAD_BOUND = std::chrono::seconds(5);
+constexpr auto START_BOUND = std::chrono::seconds(30);
+// A decoder folder of hanging decoders is not retried for ever.
+constexpr std::size_t MOST_LEFT_OUT = 8;
 
 struct Listing {
     std::vector<DecoderInfo> decoders;
     std::vector<protocol::MissingDecoder> missing;
-    std::string error;  // the decoder process could not list them
+    std::string error;                // the decoder process could not list them
+    std::vector<std::string> leftOut;  // one line for each decoder that hung or crashed while it loaded
+    bool stopped = false;              // given up on the caller's word: nothing was learnt
 };
 
-// Every installed decoder when ids is empty, else those.
-Listing Ask(const std::vector<std::string>& ids)
+std::string HangLine(const std::string& id)
+{
+    return "protocol decoder '" + id + "' did not load within " + std::to_string(LOAD_BOUND.count()) + " s";
+}
+
+// One decoder process: every installed decoder but those in `skip` when ids is empty, else those.
+// *culprit is the decoder it was loading when it went silent past the bound or crashed, and why.
+Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::string>& skip,
+                protocol::MissingDecoder* culprit, const std::atomic<bool>* stop)
 {
     Listing listing;
     std::vector<std::string> args{ids.empty() ? protocol::CATALOG : protocol::DESCRIBE, std::to_string(getpid())};
-    args.insert(args.end(), ids.begin(), ids.end());
+    args.insert(args.end(), ids.empty() ? skip.begin() : ids.begin(), ids.empty() ? skip.end() : ids.end());
     std::unique_ptr<ChildProcess> child = ChildProcess::Start(DecodeHelper(), args, listing.error);
     if (!child)
         return listing;
     child->CloseInput();
     std::string text;
+    std::string loading;
+    auto deadline = std::chrono::steady_clock::now() + START_BOUND;
     const auto keep = [&](std::string_view line) {
-        text.append(line);
-        text.push_back('\n');
+        if (line.starts_with("loading\t")) {
+            loading = protocol::SplitLine(line).back();
+            deadline = std::chrono::steady_clock::now() + LOAD_BOUND;
+        } else {
+            text.append(line);
+            text.push_back('\n');
+        }
         return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + LISTING_TIMEOUT;
-    bool atEnd = false;
-    while (!atEnd && std::chrono::steady_clock::now() < deadline)
-        atEnd = child->ReadLines(100, keep) == ChildProcess::Output::End;
-    if (!atEnd) {
+    ChildProcess::Output output = ChildProcess::Output::More;
+    while (output == ChildProcess::Output::More && std::chrono::steady_clock::now() < deadline &&
+           !(stop && stop->load()))
+        output = child->ReadLines(100, keep);
+    if (output != ChildProcess::Output::End) {
         child->Kill();
-        listing.error = "the decoder process gave no list of decoders within " +
-                        std::to_string(LISTING_TIMEOUT.count()) + " s";
+        child->Wait();
+        if (stop && stop->load())
+            listing.stopped = true;
+        else if (output == ChildProcess::Output::Overlong)
+            listing.error = "the decoder process wrote a record longer than " +
+                            std::to_string(ChildProcess::MAX_LINE_BYTES >> 20) + " MB";
+        else if (!loading.empty())
+            *culprit = {loading, HangLine(loading)};
+        else
+            listing.error = "the decoder process gave no list of decoders within " +
+                            std::to_string(START_BOUND.count()) + " s";
         return listing;
     }
     const ChildProcess::Exit exit = child->Wait();
     std::optional<std::vector<DecoderInfo>> parsed = protocol::ParseCatalog(text, listing.error, &listing.missing);
+    if (exit.signal != 0 && !parsed && !loading.empty()) {
+        // A decoder whose import crashes the process is left out as one that hangs is.
+        *culprit = {loading, "protocol decoder '" + loading + "' crashed its process while it loaded: " +
+                                 SignalName(exit.signal)};
+        return {};
+    }
     if (exit.signal != 0)
         listing.error = "the decoder process crashed while it listed the decoders: it was ended by " +
-                        SignalName(exit.signal);
+                        SignalName(exit.signal) + (loading.empty() ? "" : " while it loaded '" + loading + "'");
     else if (parsed && exit.code != 0)
         listing.error = "the decoder process ended with exit status " + std::to_string(exit.code);
     if (!listing.error.empty()) {
@@ -74,6 +109,40 @@ Listing Ask(const std::vector<std::string>& ids)
     return listing;
 }
 
+// Every installed decoder when ids is empty, else those; a decoder that hangs or crashes while it
+// loads is left out and named, and the others are asked for again.
+Listing Ask(std::vector<std::string> ids, const std::atomic<bool>* stop = nullptr)
+{
+    std::vector<std::string> skip;
+    std::vector<protocol::MissingDecoder> culprits;
+    const auto named = [&](Listing listing) {
+        for (const auto& [id, why] : culprits)
+            listing.leftOut.push_back(why);
+        std::ranges::sort(listing.leftOut);
+        // Asked for by name, they are missing, with the reason.
+        listing.missing.insert(listing.missing.end(), culprits.begin(), culprits.end());
+        return listing;
+    };
+    for (;;) {
+        protocol::MissingDecoder culprit;
+        Listing listing = AskOnce(ids, skip, &culprit, stop);
+        if (culprit.first.empty())
+            return named(std::move(listing));
+        if (skip.size() >= MOST_LEFT_OUT) {
+            listing.error = culprit.second + ", nor did others before it";
+            return named(std::move(listing));
+        }
+        skip.push_back(culprit.first);
+        culprits.push_back(culprit);
+        // Described on their own, those asked for are asked again without it.
+        if (!ids.empty()) {
+            std::erase(ids, culprit.first);
+            if (ids.empty())
+                return named({});
+        }
+    }
+}
+
 std::string NotInstalled(const std::string& id) { return "protocol decoder '" + id + "' is not installed or does not load"; }
 
 class Catalog {
@@ -81,7 +150,14 @@ public:
     const Listing& All()
     {
         std::lock_guard lock(mutex_);
-        return AllLocked();
+        return *AllLocked(nullptr);
+    }
+
+    // nullptr when *stop was set before the list was read.
+    const Listing* All(const std::atomic<bool>& stop)
+    {
+        std::lock_guard lock(mutex_);
+        return AllLocked(&stop);
     }
 
     const DecoderInfo* Find(const std::string& id, std::string* error)
@@ -116,11 +192,15 @@ public:
     }
 
 private:
-    const Listing& AllLocked()
+    const Listing* AllLocked(const std::atomic<bool>* stop)
     {
-        if (!all_)
-            all_ = Ask({});
-        return *all_;
+        if (!all_) {
+            Listing listing = Ask({}, stop);
+            if (listing.stopped)
+                return nullptr;
+            all_ = std::move(listing);
+        }
+        return &*all_;
     }
 
     // Describes those of ids that are not yet known, with one decoder process.
@@ -168,3 +248,7 @@ const DecoderInfo* FindDecoder(const std::string& id, std::string* error) { retu
 void DescribeDecoders(const std::vector<std::string>& ids) { TheCatalog().Describe(ids); }
 
 std::string DecoderCatalogError() { return TheCatalog().All().error; }
+
+bool ListInstalledDecoders(const std::atomic<bool>& stop) { return TheCatalog().All(stop) != nullptr; }
+
+std::vector<std::string> DecodersLeftOut() { return TheCatalog().All().leftOut; }

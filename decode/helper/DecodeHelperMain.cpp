@@ -1,6 +1,7 @@
 // tavrel-decode: the programs' decoder process (decode/DecodeProtocol.h). The only program of
 // the project that loads libsigrokdecode and Python; started for one request, it ends after it,
 // and with the program that started it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -20,7 +21,8 @@ namespace {
 namespace protocol = decode_protocol;
 
 constexpr const char* USAGE =
-    "usage: tavrel-decode catalog|run PARENT_PID, tavrel-decode describe PARENT_PID ID...\n"
+    "usage: tavrel-decode catalog PARENT_PID [LEFT_OUT_ID...], tavrel-decode describe PARENT_PID ID...,\n"
+    "       tavrel-decode run PARENT_PID\n"
     "       (started by tavrel and tavrel-cli)\n";
 
 // Ends with the program that started it, even when that one is killed; never writes a core file
@@ -49,6 +51,16 @@ std::size_t ReadInput(char* into, std::size_t max)
     }
 }
 
+// The protocol on a descriptor of its own, closed in any process a decoder starts; standard output
+// goes where standard error goes, so that a decoder's print() never mixes with the records.
+int TakeProtocolOutput()
+{
+    const int protocol = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (protocol < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return -1;
+    return protocol;
+}
+
 // Without a clean-up of the interpreter: the process ends here, and the decoders' threads and
 // Python's objects with it.
 [[noreturn]] void Finish(HelperOutput& out, int status)
@@ -65,14 +77,25 @@ int main(int argc, char** argv)
         std::fputs(USAGE, stderr);
         return 2;
     }
-    HelperOutput out;
+    const int protocol = TakeProtocolOutput();
+    if (protocol < 0) {
+        std::fprintf(stderr, "tavrel-decode: no descriptor for its output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    HelperOutput out(protocol);
     const std::string request = argv[1];
     if (request == protocol::CATALOG || request == protocol::DESCRIBE) {
         std::string error;
         std::vector<protocol::MissingDecoder> missing;
-        const std::vector<DecoderInfo> decoders =
-            request == protocol::CATALOG ? srd_decoders::Installed(error)
-                                         : srd_decoders::Described({argv + 3, argv + argc}, missing, error);
+        // Said at once, so that the program knows which decoder hangs, if one does.
+        const auto loading = [&](const std::string& id) {
+            out.Line("loading", id);
+            out.Flush();
+        };
+        const std::vector<std::string> ids(argv + 3, argv + argc);
+        const std::vector<DecoderInfo> decoders = request == protocol::CATALOG
+                                                      ? srd_decoders::Installed(error, ids, loading)
+                                                      : srd_decoders::Described(ids, missing, error, loading);
         if (!error.empty()) {
             std::fprintf(stderr, "%s\n", error.c_str());
             Finish(out, 1);

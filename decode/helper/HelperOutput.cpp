@@ -8,7 +8,7 @@ void HelperOutput::FlushLocked()
 {
     std::string_view left = buffer_;
     while (!left.empty()) {
-        const ssize_t n = write(STDOUT_FILENO, left.data(), left.size());
+        const ssize_t n = write(fd_, left.data(), left.size());
         if (n < 0 && errno == EINTR)
             continue;
         // The program that reads it is gone: nobody wants the rest.

@@ -1,7 +1,8 @@
 #pragma once
-// The decoder process's standard output: records of decode/DecodeProtocol.h, buffered and
-// written whole. Decoders put their annotations from threads of their own, so every record is
-// added under one lock.
+// The decoder process's records of decode/DecodeProtocol.h, buffered and written whole to the
+// descriptor of the protocol (the pipe the process was given as its standard output, which then
+// takes what decoders print). Decoders put their annotations from threads of their own, so every
+// record is added under one lock.
 #include <mutex>
 #include <string>
 
@@ -9,6 +10,8 @@
 
 class HelperOutput {
 public:
+    explicit HelperOutput(int fd) : fd_(fd) {}
+
     // Adds one record: write(buffer) appends it, whole lines only.
     template <typename Write>
     void Record(Write&& write)
@@ -34,6 +37,7 @@ private:
     static constexpr std::size_t FLUSH_AT = 65536;
     void FlushLocked();
 
+    const int fd_;
     std::mutex mutex_;
     std::string buffer_;
 };

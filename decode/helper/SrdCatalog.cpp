@@ -2,6 +2,7 @@
 #include <libsigrokdecode/libsigrokdecode.h>
 
 #include <algorithm>
+#include <set>
 
 #include "SrdDecoders.h"
 #include "SrdLibrary.h"
@@ -66,13 +67,31 @@ DecoderInfo Describe(const srd_decoder& dec)
     return info;
 }
 
-std::vector<DecoderInfo> Installed(std::string& error)
+std::vector<DecoderInfo> Installed(std::string& error, const std::vector<std::string>& leftOut,
+                                   const std::function<void(const std::string&)>& loading)
 {
     std::vector<DecoderInfo> all;
     if (!srd_library::Start(&error))
         return all;
-    // A decoder that fails to load is left out of the list, the others still load.
-    srd_decoder_load_all();
+    // One decoder at a time, as the library's own load_all goes through its search path, each
+    // said before it is loaded: the program that waits knows which one hangs, and asks again
+    // without it. One that fails to load is left out of the list, the others still load.
+    const std::set<std::string> skipped(leftOut.begin(), leftOut.end());
+    GSList* paths = srd_searchpaths_get();
+    for (const GSList* p = paths; p; p = p->next) {
+        GDir* dir = g_dir_open(static_cast<const char*>(p->data), 0, nullptr);
+        if (!dir)
+            continue;
+        while (const gchar* entry = g_dir_read_name(dir)) {
+            const std::string id = entry;
+            if (skipped.contains(id) || id.starts_with('.') || id.starts_with('_'))
+                continue;
+            loading(id);
+            srd_library::Load(id, nullptr);
+        }
+        g_dir_close(dir);
+    }
+    g_slist_free_full(paths, g_free);
     srd_library::TakeLog();
     for (const GSList* l = srd_decoder_list(); l; l = l->next)
         all.push_back(Describe(*static_cast<const srd_decoder*>(l->data)));
@@ -81,13 +100,14 @@ std::vector<DecoderInfo> Installed(std::string& error)
 }
 
 std::vector<DecoderInfo> Described(const std::vector<std::string>& ids, std::vector<decode_protocol::MissingDecoder>& missing,
-                                   std::string& error)
+                                   std::string& error, const std::function<void(const std::string&)>& loading)
 {
     std::vector<DecoderInfo> found;
     if (!srd_library::Start(&error))
         return found;
     for (const std::string& id : ids) {
         std::string why;
+        loading(id);
         if (const srd_decoder* dec = srd_library::Load(id, &why))
             found.push_back(Describe(*dec));
         else

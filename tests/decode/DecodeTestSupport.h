@@ -80,9 +80,9 @@ inline std::string SigrokRawInput(const std::string& path, std::uint64_t rateHz)
     return "-I binary:numchannels=8:samplerate=" + std::to_string(rateHz) + " -i '" + path + "'";
 }
 
-// The decoder processes (tavrel-decode) that the process `parent` started and that are still
-// running, as /proc shows them; one that has ended but is not yet reaped does not count.
-inline std::vector<pid_t> DecoderProcesses(pid_t parent = getpid())
+// The running processes named `name` that the process `parent` started, as /proc shows them; one
+// that has ended but is not yet reaped does not count.
+inline std::vector<pid_t> ChildProcessesNamed(const std::string& name, pid_t parent)
 {
     std::vector<pid_t> found;
     std::error_code ignored;
@@ -98,11 +98,14 @@ inline std::vector<pid_t> DecoderProcesses(pid_t parent = getpid())
         char state = 0;
         long ppid = 0;
         std::istringstream(line.substr(close + 1)) >> state >> ppid;
-        if (line.substr(open + 1, close - open - 1) == "tavrel-decode" && ppid == parent && state != 'Z')
+        if (line.substr(open + 1, close - open - 1) == name && ppid == parent && state != 'Z')
             found.push_back(static_cast<pid_t>(std::stol(line.substr(0, open))));
     }
     return found;
 }
+
+// The decoder processes (tavrel-decode) that the process `parent` started and that still run.
+inline std::vector<pid_t> DecoderProcesses(pid_t parent = getpid()) { return ChildProcessesNamed("tavrel-decode", parent); }
 
 // Whether a running (not ended) process with this id exists.
 inline bool ProcessRuns(pid_t pid)

@@ -17,6 +17,7 @@
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
 #include "DecodeRun.h"
+#include "LineBuffer.h"
 #include "DecoderCatalog.h"
 #include "tests/decode/DecodeTestSupport.h"
 
@@ -98,6 +99,226 @@ TEST(DecoderProcess, AnnotationsStreamWhileTheDecoderRunsAndTheCallerCanStopIt)
     ASSERT_EQ(first.size(), 5000u);
     EXPECT_EQ(first[4999], (Annotation{4999, 5000, "tavrel_floods-1", "tavrel_floods", 0, 0, {"flood 004999 xxxxxxxx", "f"}}));
     EXPECT_TRUE(WithinBound(1000ms, [] { return DecoderProcesses().empty(); }));
+}
+
+// The edges of channel D1 (bit 0) in the emulated capture, as a decoder that waits for each sees them.
+std::size_t EdgesOfD1()
+{
+    std::size_t edges = 0;
+    for (std::size_t i = 1; i < Emulated().samples.size(); ++i)
+        edges += ((Emulated().samples[i] ^ Emulated().samples[i - 1]) & 1) != 0;
+    return edges;
+}
+
+// Decoders that misbehave (tests/decode/decoders): each run ends with one line saying what went
+// wrong, or, for one that only prints, with every annotation.
+TEST(DecoderProcess, AHostileDecoderEndsItsRunWithOneLineOrIsHarmless)
+{
+    struct Row {
+        const char* id;
+        DecodeFailure failure;
+        std::string error;  // how the message starts
+        std::size_t annotations;
+    };
+    const Row rows[] = {
+        // Exit status 0 without the run's last record is no success.
+        {"tavrel_exits", DecodeFailure::Crashed, "the decoder process ended without finishing the run (exit status 0)", 0},
+        // What a decoder prints goes aside; the records arrive whole.
+        {"tavrel_prints", DecodeFailure::None, "", EdgesOfD1()},
+        // Bytes written into the records end the run: nothing after them can be read.
+        {"tavrel_garbage", DecodeFailure::Crashed,
+         "the decoder process wrote a line that is no record of a run: '??no record?here'", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const DecodeResult result = RunDecoders(Emulated(), {{row.id, {}, {{"data", 0}}}});
+        EXPECT_EQ(result.failure, row.failure);
+        EXPECT_TRUE(result.error.starts_with(row.error)) << result.error;
+        EXPECT_EQ(row.error.empty(), result.error.empty()) << result.error;
+        EXPECT_EQ(result.error.find('\n'), std::string::npos);
+        EXPECT_EQ(result.annotations.size(), row.annotations);
+        EXPECT_FALSE(result.cancelled);
+        EXPECT_TRUE(WithinBound(1000ms, [] { return DecoderProcesses().empty(); }));
+    }
+}
+
+// The CLI says the same in one line and exit status 1, whatever the decoder did.
+TEST(DecoderProcess, CliEndsAFailedRunWithOneLineAndStatusOne)
+{
+    const std::string raw = WriteRaw(Emulated(), "hostile.bin");
+    struct Row { const char* decoder; const char* line; };
+    const Row rows[] = {
+        {"tavrel_exits", "the decoder process ended without finishing the run (exit status 0)"},
+        {"tavrel_garbage", "the decoder process wrote a line that is no record of a run: "},
+        {"tavrel_aborts", "protocol decoder 'tavrel_aborts' crashed: its process was ended by SIGABRT"},
+        {"tavrel_raises", "protocol decoder 'tavrel_raises' stopped with an error: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.decoder);
+        const CommandOutput run = RunShell(std::string(TAVREL_CLI) + " decode " + raw + " --samplerate 1500000 -P " +
+                                           row.decoder + ":data=D1 2>&1 >/dev/null");
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.status;
+        EXPECT_TRUE(run.out.starts_with("tavrel-cli decode: " + std::string(row.line))) << run.out;
+        EXPECT_EQ(std::ranges::count(run.out, '\n'), 1) << run.out;
+    }
+    const CommandOutput prints = RunShell(std::string(TAVREL_CLI) + " decode " + raw +
+                                          " --samplerate 1500000 -P tavrel_prints:data=D1 2>/dev/null");
+    EXPECT_EQ(prints.status, 0);
+    EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(prints.out, '\n')), EdgesOfD1());
+}
+
+// A line of megabytes arriving in pipe-sized pieces is searched once, not once per piece; one
+// past the bound is refused and not kept.
+TEST(LineBuffer, ALongLineInSmallPiecesIsSearchedOnceAndOnePastTheBoundIsRefused)
+{
+    const std::string longLine(std::size_t{4} << 20, 'x');
+    const std::string input = "first\n" + longLine + "\nlast\npartial";
+    LineBuffer lines(std::size_t{8} << 20);
+    std::vector<std::string> got;
+    const auto keep = [&](std::string_view line) { return got.emplace_back(line), true; };
+    for (std::size_t at = 0; at < input.size(); at += 4096) {
+        lines.Append(std::string_view(input).substr(at, 4096));
+        EXPECT_TRUE(lines.HandLines(keep));
+    }
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "first");
+    EXPECT_EQ(got[1].size(), longLine.size());
+    EXPECT_EQ(got[2], "last");
+    EXPECT_FALSE(lines.Overlong());
+    EXPECT_LE(lines.Searched(), input.size() + 16) << "bytes searched for " << input.size() << " read";
+
+    // A caller that stops after one line finds the next one waiting.
+    LineBuffer stopped(64);
+    stopped.Append("a\nb\n");
+    EXPECT_FALSE(stopped.HandLines([](std::string_view) { return false; }));
+    EXPECT_TRUE(stopped.HasLine());
+
+    // Exactly the bound is a line; one byte more is not, and nothing after it is taken, whether
+    // it comes in pieces or at once after a line.
+    struct Row { std::size_t length; std::size_t piece; std::size_t handed; };
+    for (const Row row : {Row{1000, 100, 3}, Row{1001, 100, 1}, Row{1000, 4096, 3}, Row{1001, 4096, 1}}) {
+        SCOPED_TRACE(testing::Message() << row.length << " in pieces of " << row.piece);
+        LineBuffer bounded(1000);
+        const std::string input = "a\n" + std::string(row.length, 'y') + "\nnext\n";
+        std::size_t handed = 0;
+        for (std::size_t at = 0; at < input.size(); at += row.piece) {
+            bounded.Append(std::string_view(input).substr(at, row.piece));
+            bounded.HandLines([&](std::string_view) { return ++handed, true; });
+        }
+        EXPECT_EQ(bounded.Overlong(), row.handed == 1);
+        EXPECT_EQ(handed, row.handed);
+    }
+}
+
+// A decoder's single annotation of megabytes arrives whole.
+TEST(DecoderProcess, ALargeAnnotationArrivesWhole)
+{
+    const DecodeResult result = RunDecoders(Emulated(), {{"tavrel_huge", {{"megabytes", "8"}}, {{"data", 0}}}});
+    EXPECT_TRUE(result.Ok()) << result.error;
+    ASSERT_EQ(result.annotations.size(), 1u);
+    ASSERT_EQ(result.annotations[0].texts.size(), 1u);
+    EXPECT_EQ(result.annotations[0].texts[0], std::string(std::size_t{8} << 20, 'h'));
+}
+
+// A process a decoder started ends with the run: stopped by a cancel, as the window's "取消" and
+// the CLI's Ctrl-C stop it, or at the run's own end.
+TEST(DecoderProcess, TheProcessesADecoderStartedEndWithTheRun)
+{
+    for (const char* loop : {"yes", "no"}) {
+        SCOPED_TRACE(loop);
+        std::atomic<bool> cancel = false;
+        DecodeControl control;
+        control.cancel = &cancel;
+        DecodeResult result;
+        std::atomic<bool> returned = false;
+        std::vector<pid_t> sleeps;
+        // Found in /proc while the run goes on, or named by the decoder once it has ended.
+        std::atomic<pid_t> named = 0;
+        control.annotation = [&](Annotation&& a) {
+            if (a.texts.at(0).starts_with("child "))
+                named = static_cast<pid_t>(std::stol(a.texts[0].substr(6)));
+            return true;
+        };
+        std::thread run([&] {
+            result = RunDecoders(Emulated(), {{"tavrel_spawns", {{"loop", loop}}, {{"data", 0}}}}, control);
+            returned = true;
+        });
+        EXPECT_TRUE(WithinBound(10s, [&] {
+            for (const pid_t decoder : DecoderProcesses())
+                if (!(sleeps = ChildProcessesNamed("sleep", decoder)).empty())
+                    return true;
+            return returned.load();
+        }));
+        if (std::string(loop) == "yes")
+            cancel = true;
+        run.join();
+        EXPECT_EQ(result.cancelled, std::string(loop) == "yes");
+        if (sleeps.empty() && named != 0)
+            sleeps.push_back(named);
+        EXPECT_EQ(sleeps.size(), 1u);
+        for (const pid_t sleep : sleeps) {
+            EXPECT_TRUE(WithinBound(1000ms, [&] { return !ProcessRuns(sleep); })) << sleep;
+            if (ProcessRuns(sleep))
+                kill(sleep, SIGKILL);
+        }
+    }
+}
+
+// The CLI ends them too on Ctrl-C, which stops the run.
+TEST(DecoderProcess, CtrlCEndsTheProcessesADecoderStartedFromTheCli)
+{
+    const std::string raw = WriteRaw(Emulated(), "spawns.bin");
+    const pid_t cli = fork();
+    ASSERT_GE(cli, 0);
+    if (cli == 0) {
+        execl(TAVREL_CLI, TAVREL_CLI, "decode", raw.c_str(), "--samplerate", "1500000", "-P", "tavrel_spawns:data=D1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::vector<pid_t> sleeps;
+    EXPECT_TRUE(WithinBound(10s, [&] {
+        for (const pid_t decoder : DecoderProcesses(cli))
+            if (!(sleeps = ChildProcessesNamed("sleep", decoder)).empty())
+                return true;
+        return false;
+    }));
+    kill(cli, SIGINT);
+    int status = 0;
+    waitpid(cli, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+    for (const pid_t sleep : sleeps) {
+        EXPECT_TRUE(WithinBound(2000ms, [&] { return !ProcessRuns(sleep); })) << sleep;
+        if (ProcessRuns(sleep))
+            kill(sleep, SIGKILL);
+    }
+}
+
+// A decoder whose import never ends is left out after a few seconds and named, as is one whose
+// import crashes the process, and the others are listed; named on the command line, each ends the
+// command with one line.
+TEST(DecoderProcess, ADecoderThatHangsOrCrashesAtImportIsLeftOutAndNamed)
+{
+    const std::string cli = "SIGROKDECODE_DIR=" HANGING_DECODERS " " + std::string(TAVREL_CLI) + " decode ";
+    const std::string crashes = "tavrel-cli decode: protocol decoder 'tavrel_aborts_at_import' crashed its process while "
+                                "it loaded: SIGABRT (Aborted)\n";
+    const std::string hangs = "tavrel-cli decode: protocol decoder 'tavrel_hangs' did not load within 5 s\n";
+    const auto start = std::chrono::steady_clock::now();
+    const CommandOutput list = RunShell(cli + "--list 2>&1 >/dev/null");
+    // Its bound, not the whole listing's.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, crashes + hangs);
+    const CommandOutput listed = RunShell(cli + "--list 2>/dev/null");
+    EXPECT_NE(listed.out.find("\nuart\t"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find("tavrel_"), std::string::npos) << listed.out;
+
+    const std::string raw = WriteRaw(Emulated(), "hangs.bin");
+    for (const auto& [id, line] : {std::pair{"tavrel_hangs", hangs}, std::pair{"tavrel_aborts_at_import", crashes}}) {
+        SCOPED_TRACE(id);
+        const CommandOutput run = RunShell(cli + raw + " --samplerate 1500000 -P " + id + ":data=D1 2>&1");
+        EXPECT_EQ(WEXITSTATUS(run.status), 1);
+        EXPECT_EQ(run.out, line);
+    }
 }
 
 TEST(DecoderProcess, ThisProcessNeverLoadsTheDecoderLibraryOrPython)

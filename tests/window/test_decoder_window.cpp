@@ -43,12 +43,22 @@ const bool offscreen = [] {
     return true;
 }();
 
+// Waits for the window's list of decoders, which is read off its thread.
+bool WaitForList(DecoderWindow* window)
+{
+    QSignalSpy listed(window, &DecoderWindow::DecodersListed);
+    return window->Listed() || listed.wait(20000);
+}
+
 DecoderWindow* OpenFromMenu(TForm1& form)
 {
     for (QAction* action : Controls(form).ImageMenu->actions())
         if (action->text() == QString::fromUtf8("协议解码…"))
             action->trigger();
-    return form.findChild<DecoderWindow*>("DecoderWindow");
+    auto* window = form.findChild<DecoderWindow*>("DecoderWindow");
+    if (window)
+        WaitForList(window);
+    return window;
 }
 
 bool DecodeAndWait(DecoderWindow& window)
@@ -270,6 +280,7 @@ private slots:
         DecoderWindow* window = form.findChild<DecoderWindow*>("DecoderWindow");
         QVERIFY(window);
         QVERIFY(window->isVisible());
+        QVERIFY(WaitForList(window));
         Choose(window->DecoderBox, "uart");
         Choose(window->ChannelBoxes.at("rx"), 2);
         QVERIFY(DecodeAndWait(*window));
@@ -540,7 +551,7 @@ private slots:
         QVERIFY(DecoderProcesses().empty());
     }
 
-    // A decoder that aborts its process: one line, and the next run works.
+    // A decoder that aborts its process, or ends it early: one line, and the next run works.
     void aCrashIsOneLineAndTheWindowGoesOn()
     {
         InProcessUsb usb;
@@ -553,6 +564,19 @@ private slots:
         Choose(window->ChannelBoxes.at("data"), 2);
         QVERIFY(DecodeAndWait(*window));
         QCOMPARE(window->Status->text(), QString::fromUtf8("解码出错：解码进程崩溃，被 SIGABRT (Aborted) 终止"));
+
+        // One that ends its process with status 0 before the end of the run, and one that writes
+        // into the records: each a line, never a run that looks finished.
+        const std::pair<const char*, const char*> early[] = {
+            {"tavrel_exits", "解码出错：解码进程意外结束：the decoder process ended without finishing the run (exit status 0)"},
+            {"tavrel_garbage", "解码出错：解码进程意外结束：the decoder process wrote a line that is no record of a run: "},
+        };
+        for (const auto& [id, line] : early) {
+            Choose(window->DecoderBox, id);
+            Choose(window->ChannelBoxes.at("data"), 2);
+            QVERIFY(DecodeAndWait(*window));
+            QVERIFY2(window->Status->text().startsWith(QString::fromUtf8(line)), qPrintable(window->Status->text()));
+        }
 
         Choose(window->DecoderBox, "uart");
         Choose(window->ChannelBoxes.at("rx"), 2);

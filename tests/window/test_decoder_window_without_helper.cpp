@@ -37,6 +37,8 @@ private slots:
                 action->trigger();
         auto* window = form.findChild<DecoderWindow*>("DecoderWindow");
         QVERIFY(window);
+        QSignalSpy listed(window, &DecoderWindow::DecodersListed);
+        QVERIFY(window->Listed() || listed.wait(20000));
 
         const QString line = QString::fromStdString(DecoderCatalogError());
         QVERIFY2(line.contains(MISSING_HELPER), qPrintable(line));

@@ -149,9 +149,6 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
 
     DecoderBox = new QComboBox(this);
     StackedBox = new QComboBox(this);
-    for (const DecoderInfo& d : InstalledDecoders())
-        if (d.ReadsSamples())
-            DecoderBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
     auto* top = new QFormLayout;
     top->addRow(QString::fromUtf8("解码器"), DecoderBox);
     top->addRow(QString::fromUtf8("叠加解码器"), StackedBox);
@@ -245,14 +242,50 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
             Run();
     });
 
+    // The list comes from a decoder process that may take seconds (a decoder that hangs while it
+    // is imported): read off this thread, the window shows and answers meanwhile.
+    RunButton->setEnabled(false);
+    Status->setText(QString::fromUtf8("正在读取解码器列表…"));
+    lister_ = QThread::create([this] { ListInstalledDecoders(stopListing_); });
+    connect(lister_, &QThread::finished, this, &DecoderWindow::ShowDecoders);
+    lister_->start();
+    SizeToShowRows();
+}
+
+void DecoderWindow::ShowDecoders()
+{
+    lister_->wait();
+    lister_->deleteLater();
+    lister_ = nullptr;
+    RunButton->setEnabled(true);
+    {
+        const QSignalBlocker quiet(DecoderBox);
+        for (const DecoderInfo& d : InstalledDecoders())
+            if (d.ReadsSamples())
+                DecoderBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
+    }
     const QString last = Settings().value("decoder", "uart").toString();
     const int at = DecoderBox->findData(last);
     DecoderBox->setCurrentIndex(-1);
     DecoderBox->setCurrentIndex(at >= 0 ? at : 0);
     // Without the decoder process there is nothing to choose: say why, as a failed decode does.
-    if (const std::string unavailable = DecoderCatalogError(); !unavailable.empty())
+    if (const std::string unavailable = DecoderCatalogError(); !unavailable.empty()) {
         Status->setText(QString::fromUtf8("解码出错：解码进程不可用：") + Str(unavailable));
-    SizeToShowRows();
+    } else if (const std::vector<std::string> leftOut = DecodersLeftOut(); !leftOut.empty()) {
+        QStringList lines;
+        for (const std::string& line : leftOut)
+            lines.append(Str(line));
+        Status->setText(QString::fromUtf8("部分解码器未载入，已略过：") + lines.join(QString::fromUtf8("；")));
+    }
+    // Once the decoder's channel and option rows, shown from the event loop, take their room.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            SizeToShowRows();
+            listed_ = true;
+            emit DecodersListed();
+        },
+        Qt::QueuedConnection);
 }
 
 void DecoderWindow::SizeToShowRows()
@@ -270,6 +303,12 @@ void DecoderWindow::SizeToShowRows()
 
 DecoderWindow::~DecoderWindow()
 {
+    // The list's decoder process is killed within its poll interval, and nothing of it kept.
+    if (lister_) {
+        stopListing_ = true;
+        lister_->wait();
+        delete lister_;
+    }
     // The run's decoder process is killed within its poll interval, whatever the decoder does.
     if (worker_) {
         cancel_ = true;
@@ -374,6 +413,9 @@ void DecoderWindow::RefreshChannelNames()
 
 void DecoderWindow::AssignChannelsByName()
 {
+    // Nothing is chosen while the list is read (which the catalog would wait for).
+    if (DecoderBox->currentIndex() < 0)
+        return;
     const DecoderInfo* info = FindDecoder(DecoderBox->currentData().toString().toStdString());
     if (!info)
         return;

@@ -8,7 +8,8 @@
 // decoder process. The last set-up is kept in QSettings and runs again on each new capture while
 // the window is open; channels named like a decoder's inputs are assigned to them whenever the
 // capture changes. A finished run is shared with the other windows through the screen model, in
-// the place of the last.
+// the place of the last. The list of decoders is read off the window's thread when the window first
+// opens: a decoder that hangs while it is imported freezes nothing, and is left out and named.
 #include <QWidget>
 #include <atomic>
 #include <map>
@@ -66,6 +67,8 @@ public:
     void Run();
     void Cancel();
     bool Running() const { return worker_ != nullptr; }
+    // The decoders are listed in DecoderBox (or why not is shown).
+    bool Listed() const { return listed_; }
     // Writes the rows shown as CSV; false with a message when the file could not be written.
     bool ExportCsv(const QString& path, QString* error);
     AnnotationTableModel& Annotations() { return *model_; }
@@ -74,6 +77,8 @@ public:
     std::size_t AnnotationLimit = AnnotationStore::MAX_ANNOTATIONS;
 
 signals:
+    // The list of decoders was read and shown.
+    void DecodersListed();
     // A decode ended: finished, failed or cancelled (Status says which).
     void DecodeEnded();
 
@@ -81,6 +86,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Fills DecoderBox from the list read, choosing the last decoder used.
+    void ShowDecoders();
     void ShowDecoder(const QString& id);
     void RefreshChannelNames();
     // Assigns the capture channels whose names match the decoder's channels, in the lists.
@@ -101,6 +108,9 @@ private:
     AnnotationTableModel* model_;
     AnnotationFilterModel* filter_;
     QThread* worker_ = nullptr;
+    QThread* lister_ = nullptr;  // reads the list of decoders
+    std::atomic<bool> stopListing_ = false;
+    bool listed_ = false;
     std::atomic<bool> cancel_ = false;
     struct Outcome {
         DecodeResult result;
