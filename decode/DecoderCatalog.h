@@ -2,6 +2,7 @@
 // The protocol decoders installed with libsigrokdecode, described without any of its types:
 // their channels, options and annotation classes and rows. The list comes from the decoder
 // process (decode/DecodeProtocol.h), once per process, on the first use.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ struct DecoderInfo {
     int RowOfClass(int annotationClass) const;
     bool ReadsSamples() const;
 };
+
+// Finds a decoder's description by id: nullptr with a message when there is none. The programs
+// ask the catalog below (FindDecoder); the decoder process asks the library it has loaded.
+using DecoderLookup = std::function<const DecoderInfo*(const std::string& id, std::string* error)>;
 
 // Every installed decoder, sorted by id. Empty when the decoder process could not be started or
 // could not list them. Listed once per process; the decoder process loads every decoder for it.
