@@ -171,10 +171,10 @@ void BM_DecodeCliPair(benchmark::State& state)
     }
     TimePairs(state, false, [&] { return RunProcess(ours); }, sigrok);
 }
-// Fixed counts: every iteration is two whole processes, the last length about a second each.
+// Fixed counts: every iteration is two whole processes, at the last length about a second each.
 BENCHMARK(BM_DecodeCliPair)->Arg(SAMPLE_COUNT)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeCliPair)->Arg(2'000'000)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeCliPair)->Arg(50'000'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeCliPair)->Arg(50'000'000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The decoder window's run of a full capture (its decoder process, the library's start and the
 // hand-over of the capture included, into the window's compact store) against sigrok-cli.
