@@ -262,6 +262,8 @@ TEST(DecodePeer, CommandDecodesWholeLongAndWideSessionsAsSigrokCli)
 // fetches lie apart, one across the edge of the session's first entry (4 MiB, 2097152 units).
 TEST(DecodePeer, CommandAndCoreDecodeWideMcs48SessionsAsSigrokCli)
 {
+    if (RunShell("command -v sigrok-cli >/dev/null").status != 0)
+        GTEST_SKIP() << "no sigrok-cli to compare with";
     constexpr int ALE = 0, PSEN = 1, A8 = 2, NOISE = 7, D0 = 8;
     constexpr std::uint64_t SAMPLES = 2'200'000;
     LogicData data = IdleData(16, SAMPLES, 0.5);

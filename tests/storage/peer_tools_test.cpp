@@ -319,6 +319,8 @@ TEST_F(PeerTools, FieldSessionsReadWholeAsSigrokReadsThem)
 // for sigrok-cli, which names them by their index, decodes here the same, line for line.
 TEST_F(PeerTools, DisabledChannelsOfASessionDecodeByTheirSigrokNames)
 {
+    if (Shell("command -v sigrok-cli >/dev/null").status != 0)
+        GTEST_SKIP() << "no sigrok-cli to compare with";
     std::string lines = "total probes=8\nunitsize=1\nsamplerate=1 MHz\n";
     for (int n = 1; n <= 6; ++n)
         lines += "probe" + std::to_string(n) + "=line" + std::to_string(n) + "\n";
