@@ -12,12 +12,9 @@
 #include "SafeText.h"
 #include "SamplingArgument.h"
 #include "SamplingMath.h"
-#include "AnnotationFilter.h"
 #include "DecoderCatalog.h"
 #include "DecodeRun.h"
-#include "SplitFields.h"
 #include "ExitCodes.h"
-#include "DecoderStack.h"
 #include "CaptureFiles.h"
 #include "ChannelMap.h"
 
@@ -182,44 +179,28 @@ std::optional<Capture> OpenRaw(const std::string& path, std::optional<double> ra
 constexpr std::uint64_t CLI_CHUNK_SAMPLES = std::uint64_t{1} << 20;
 
 // What the command prints of each annotation, as sigrok-cli prints it. None is kept: a decoder
-// that floods the output does not fill the memory.
-DecodeControl PrintingControl(const DecodeArgs& args, const ParsedFilter& filter, std::ostream& out,
-                              const std::atomic<bool>* interrupted)
+// that floods the output does not fill the memory. The decoder process sends only those -A shows.
+DecodeControl PrintingControl(const DecodeArgs& args, std::ostream& out, const std::atomic<bool>* interrupted)
 {
     DecodeControl control;
     control.cancel = interrupted;
     // Large chunks, as sigrok-cli feeds a session file's: each one costs the decoders a call.
     control.chunkSamples = CLI_CHUNK_SAMPLES;
-    control.annotation = [&args, &filter, &out](Annotation&& a) {
-        if (filter.filter.Shows(a)) {
-            if (args.sampleNumbers)
-                out << a.start << '-' << a.end << ' ';
-            out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
-        }
+    control.annotation = [&args, &out](Annotation&& a) {
+        if (args.sampleNumbers)
+            out << a.start << '-' << a.end << ' ';
+        out << a.instance << ": " << (a.texts.empty() ? "" : a.texts.front()) << '\n';
         // Standard output that refuses the lines (a full disk, a closed pipe) ends the run.
         return static_cast<bool>(out);
     };
     return control;
 }
 
-// The decoders named on the command line, described by one decoder process, and set up for a
-// capture with these channel names.
-struct DecodeSetup {
-    ParsedStack stack;
-    ParsedFilter filter;
-    std::string error;
-};
-DecodeSetup SetUp(const DecodeArgs& args, ChannelNameList names)
+// The decoders named on the command line, for a capture with these channel names: the decoder
+// process reads -P and -A itself, so that one process describes, checks and runs them.
+StackText StackOf(const DecodeArgs& args, ChannelNameList names)
 {
-    std::vector<std::string> ids;
-    for (const std::string& entry : SplitFields(args.decoders, ','))
-        ids.push_back(entry.substr(0, entry.find(':')));
-    for (const std::string& entry : SplitFields(args.annotations, ','))
-        ids.push_back(entry.substr(0, entry.find('=')));
-    DescribeDecoders(ids);
-    DecodeSetup setup{ParseDecoderStack(args.decoders, names), ParseAnnotationFilter(args.annotations), {}};
-    setup.error = !setup.stack.error.empty() ? setup.stack.error : setup.filter.error;
-    return setup;
+    return {args.decoders, args.annotations, {names.begin(), names.end()}};
 }
 
 }  // namespace
@@ -264,19 +245,12 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
         const std::optional<Capture> capture = OpenRaw(args->file, args->sampleRateHz, error);
         if (!capture)
             return fail(error);
-        const DecodeSetup setup = SetUp(*args, capture->channelNames);
-        if (!setup.error.empty())
-            return fail(setup.error);
-        result = RunDecoders(*capture, setup.stack.stack, PrintingControl(*args, setup.filter, out, interrupted));
+        result = RunDecoders(*capture, StackOf(*args, capture->channelNames), PrintingControl(*args, out, interrupted));
     } else {
-        DecodeSetup setup;
         DecodeControl control;
         std::optional<DecodeStream> stream;
         LogicStreamCallbacks to;
         to.shape = [&](const LogicData& shape, std::uint64_t declaredSamples) {
-            setup = SetUp(*args, shape.channelNames);
-            if (!setup.error.empty())
-                return false;
             // A file without a rate is decoded at the rate given, or with none, as sigrok-cli
             // decodes it: never at a period made up for display.
             SampleLayout layout = LayoutOf(shape);
@@ -284,16 +258,14 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
             if (rateMissing && args->sampleRateHz)
                 layout.rateHz = static_cast<std::uint64_t>(std::llround(*args->sampleRateHz));
             layout.totalSamples = declaredSamples;
-            control = PrintingControl(*args, setup.filter, out, interrupted);
-            stream.emplace(layout, setup.stack.stack, control);
+            control = PrintingControl(*args, out, interrupted);
+            stream.emplace(layout, StackOf(*args, shape.channelNames), control);
             return true;
         };
         to.units = [&](std::span<const std::uint8_t> units) { return stream->Feed(units); };
         const LogicOpenResult read = StreamLogicData(args->file, to);
         for (const FileWarning& warning : read.warnings)
             err << "tavrel-cli decode: " << PrintableText(args->file + ": " + warning.Text()) << "\n";
-        if (!setup.error.empty())
-            return fail(setup.error);
         if (!stream)
             return fail(args->file + ": " + read.error);
         result = stream->Finish();
@@ -309,7 +281,7 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     // What was decoded before a damaged part of the file stands; the file's fault is said after it.
     if (!fileError.empty())
         return fail(args->file + ": " + fileError);
-    if (!result.error.empty() && rateMissing && !args->sampleRateHz)
+    if (!result.error.empty() && !result.refused && rateMissing && !args->sampleRateHz)
         return fail(result.error + "; " + args->file + " has no sample rate: give it with --samplerate");
     return result.error.empty() ? 0 : fail(result.error);
 }

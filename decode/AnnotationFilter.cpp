@@ -3,22 +3,22 @@
 #include "DecoderCatalog.h"
 #include "SplitFields.h"
 
-bool AnnotationFilter::Shows(const Annotation& a) const
+bool AnnotationFilter::Shows(const std::string& decoder, int annotationClass) const
 {
     if (all)
         return true;
-    const auto it = shown.find(a.decoder);
-    return it != shown.end() && (it->second.empty() || it->second.contains(a.annotationClass));
+    const auto it = shown.find(decoder);
+    return it != shown.end() && (it->second.empty() || it->second.contains(annotationClass));
 }
 
-ParsedFilter ParseAnnotationFilter(const std::string& selection)
+ParsedFilter ParseAnnotationFilter(const std::string& selection, const DecoderLookup& find)
 {
     ParsedFilter parsed;
     parsed.filter.all = selection.empty();
     for (const std::string& entry : SplitNonEmptyFields(selection, ',')) {
         const std::size_t eq = entry.find('=');
         const std::string id = entry.substr(0, eq);
-        const DecoderInfo* info = FindDecoder(id, &parsed.error);
+        const DecoderInfo* info = find(id, &parsed.error);
         if (!info)
             return parsed;
         std::set<int>& classes = parsed.filter.shown[id];

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "DecodeRun.h"
+#include "DecoderCatalog.h"
 
 struct AnnotationFilter {
     bool all = true;
     // When not all: decoder id -> the classes shown; an empty set shows all of them.
     std::map<std::string, std::set<int>> shown;
 
-    bool Shows(const Annotation& a) const;
+    bool Shows(const Annotation& a) const { return Shows(a.decoder, a.annotationClass); }
+    bool Shows(const std::string& decoder, int annotationClass) const;
 };
 
 struct ParsedFilter {
@@ -22,5 +24,7 @@ struct ParsedFilter {
     std::string error;
 };
 
-// An empty selection shows everything.
-ParsedFilter ParseAnnotationFilter(const std::string& selection);
+// An empty selection shows everything. Each decoder named is looked up (it must be installed).
+ParsedFilter ParseAnnotationFilter(const std::string& selection, const DecoderLookup& find);
+// The same with the programs' catalog (FindDecoder).
+inline ParsedFilter ParseAnnotationFilter(const std::string& selection) { return ParseAnnotationFilter(selection, FindDecoder); }

@@ -144,6 +144,14 @@ std::string EncodeRunRequest(const RunRequest& request)
         for (const auto& [id, index] : setup.channels)
             LineWriter(out, "channel").Field(id).Number(index).End();
     }
+    if (request.stack.empty()) {
+        LineWriter names(out, "names");
+        for (const std::string& name : request.channelNames)
+            names.Field(name);
+        names.End();
+        LineWriter(out, "stack").Field(request.stackText).End();
+        LineWriter(out, "shown").Field(request.shownText).End();
+    }
     LineWriter(out, "samples").End();
     return out;
 }
@@ -221,6 +229,12 @@ std::optional<RunRequest> RunRequestReader::Header(std::string& error)
             request.stack.back().options[f[1]] = f[2];
         } else if (tag == "channel" && f.size() == 3 && !request.stack.empty() && ParseInt(f[2])) {
             request.stack.back().channels[f[1]] = *ParseInt(f[2]);
+        } else if (tag == "names" && f.size() <= 65) {
+            request.channelNames.assign(f.begin() + 1, f.end());
+        } else if (tag == "stack" && f.size() == 2) {
+            request.stackText = f[1];
+        } else if (tag == "shown" && f.size() == 2) {
+            request.shownText = f[1];
         } else if (tag == "samples" && f.size() == 1) {
             return request;
         } else {

@@ -22,6 +22,11 @@
 //   decoder ID                     bottom first; each further one reads the one below
 //   option ID VALUE                of the decoder above, as typed
 //   channel ID INDEX               of the bottom decoder: capture channel 0..CHANNELS-1
+// or, instead of the decoder lines, the stack as the command line gives it, understood by the
+// decoder process itself, so that no catalog process has to describe the decoders first:
+//   names NAME...                  the capture's channel names, channel 0 first
+//   stack TEXT                     as -P takes it: "uart:rx=RX:baudrate=9600,midi"
+//   shown TEXT                     as -A takes it; only the annotations it shows are written
 //   samples                        the last line of the header; then any number of frames:
 //   units COUNT                    followed by COUNT samples of BYTES bytes each, bit n of a
 //                                  sample (bit n % 8 of its byte n / 8) being channel n
@@ -33,6 +38,7 @@
 //                                  annotation class and row (-1: none), every text, longest first
 //   progress DONE TOTAL            samples fed so far
 //   error LINE                     why the run failed, once
+//   refused LINE                   the same when the set-up was refused before any sample
 //   detail LINE                    what the decoder library logged with it (a Python traceback)
 //   end                            the last line of a run that went to its end, failed or not
 // Exit status 0 after a run without error, 1 after "error"; anything else is a crash.
@@ -92,6 +98,10 @@ struct RunRequest {
     int channelCount = 8;
     std::uint64_t totalSamples = 0;
     std::vector<DecoderSetup> stack;
+    // The stack as text (when stack is empty), with the names it maps by.
+    std::vector<std::string> channelNames;
+    std::string stackText;
+    std::string shownText;
 
     friend bool operator==(const RunRequest&, const RunRequest&) = default;
 };

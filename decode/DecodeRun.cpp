@@ -8,6 +8,7 @@
 #include "ChildProcess.h"
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
+#include "SplitFields.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr int CANCEL_POLL_MS = 50;
 
 std::string Who(const std::vector<DecoderSetup>& stack)
 {
+    if (stack.empty())
+        return "the protocol decoder";
     return "protocol decoder '" + stack[0].id + "'" + (stack.size() > 1 ? " or one stacked on it" : "");
 }
 
@@ -70,9 +73,10 @@ public:
                 return Broken(line);
             instances_.resize(std::max<std::size_t>(instances_.size(), *n + 1));
             instances_[*n] = {f[2], f[3]};
-        } else if (tag == "error" && f.size() == 2) {
+        } else if ((tag == "error" || tag == "refused") && f.size() == 2) {
             if (result_.error.empty())
                 result_.error = f[1];
+            result_.refused = result_.refused || tag == "refused";
         } else if (tag == "detail" && f.size() == 2) {
             result_.details += f[1] + "\n";
         } else if (tag == "end" && f.size() == 1 && !ended_) {
@@ -119,6 +123,19 @@ SampleLayout LayoutOf(const LogicData& data)
             data.SampleCount()};
 }
 
+namespace {
+
+// The decoders a stack's text names, bottom first, for messages about the run.
+std::vector<DecoderSetup> NamedIn(const StackText& text)
+{
+    std::vector<DecoderSetup> named;
+    for (const std::string& entry : SplitFields(text.decoders, ','))
+        named.push_back({entry.substr(0, entry.find(':')), {}, {}});
+    return named;
+}
+
+}  // namespace
+
 class DecodeStream::Run {
 public:
     Run(const SampleLayout& layout, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
@@ -129,14 +146,17 @@ public:
             result_.failure = DecodeFailure::Decoder;
             return;
         }
-        child_ = ChildProcess::Start(DecodeHelper(), {protocol::RUN, std::to_string(getpid())}, result_.error);
-        if (!child_) {
-            result_.failure = DecodeFailure::CannotStart;
-            return;
-        }
-        open_ = true;
-        Send(protocol::EncodeRunRequest({layout.rateHz, std::max<std::uint64_t>(control.chunkSamples, 1), layout.unitSize,
-                                         layout.channelCount, layout.totalSamples, stack}));
+        Start(Request(layout, stack));
+    }
+
+    Run(const SampleLayout& layout, const StackText& text, const DecodeControl& control)
+        : stack_(NamedIn(text)), unitSize_(std::max<std::size_t>(layout.unitSize, 1)), control_(control), reader_(result_, control_)
+    {
+        protocol::RunRequest request = Request(layout, {});
+        request.channelNames = text.channelNames;
+        request.stackText = text.decoders;
+        request.shownText = text.shown;
+        Start(request);
     }
 
     bool Feed(std::span<const std::uint8_t> units)
@@ -201,6 +221,23 @@ public:
     }
 
 private:
+    protocol::RunRequest Request(const SampleLayout& layout, const std::vector<DecoderSetup>& stack) const
+    {
+        return {layout.rateHz, std::max<std::uint64_t>(control_.chunkSamples, 1), layout.unitSize, layout.channelCount,
+                layout.totalSamples, stack, {}, {}, {}};
+    }
+
+    void Start(const protocol::RunRequest& request)
+    {
+        child_ = ChildProcess::Start(DecodeHelper(), {protocol::RUN, std::to_string(getpid())}, result_.error);
+        if (!child_) {
+            result_.failure = DecodeFailure::CannotStart;
+            return;
+        }
+        open_ = true;
+        Send(protocol::EncodeRunRequest(request));
+    }
+
     // False once the decoder process takes no more: it ended, or the run was stopped.
     bool Send(std::string_view bytes)
     {
@@ -226,6 +263,11 @@ DecodeStream::DecodeStream(const SampleLayout& layout, const std::vector<Decoder
 {
 }
 
+DecodeStream::DecodeStream(const SampleLayout& layout, const StackText& stack, const DecodeControl& control)
+    : run_(std::make_unique<Run>(layout, stack, control))
+{
+}
+
 DecodeStream::~DecodeStream() = default;
 
 bool DecodeStream::Feed(std::span<const std::uint8_t> units) { return run_->Feed(units); }
@@ -233,6 +275,13 @@ bool DecodeStream::Feed(std::span<const std::uint8_t> units) { return run_->Feed
 DecodeResult DecodeStream::Finish() { return run_->Finish(); }
 
 DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+{
+    DecodeStream stream({DecodeSampleRate(capture), 1, CHANNEL_COUNT, capture.samples.size()}, stack, control);
+    stream.Feed(capture.samples);
+    return stream.Finish();
+}
+
+DecodeResult RunDecoders(const Capture& capture, const StackText& stack, const DecodeControl& control)
 {
     DecodeStream stream({DecodeSampleRate(capture), 1, CHANNEL_COUNT, capture.samples.size()}, stack, control);
     stream.Feed(capture.samples);

@@ -66,6 +66,8 @@ struct DecodeResult : Outcome {
     // Everything the decoder library logged with the error (a Python traceback), line by line.
     std::string details;
     bool cancelled = false;
+    // The set-up (decoders, options, channels, annotations shown) was refused before any sample.
+    bool refused = false;
     DecodeFailure failure = DecodeFailure::None;
     int signal = 0;  // what ended a crashed decoder process, 0 when none did
 
@@ -84,12 +86,23 @@ struct SampleLayout {
 std::uint64_t DecodeSampleRate(const Capture& capture);
 SampleLayout LayoutOf(const LogicData& data);
 
+// A stack as the command line gives it (-P and -A of sigrok-cli), read by the decoder process
+// itself against the capture's channel names as ParseDecoderStack and ParseAnnotationFilter read
+// it: no other process has to describe the decoders first, and only the annotations shown cross
+// back. A set-up that is not understood ends the run with the parsers' message (refused).
+struct StackText {
+    std::string decoders;  // -P
+    std::string shown;     // -A; empty: every annotation
+    std::vector<std::string> channelNames;
+};
+
 // A run fed with samples as they are read, so that a capture of any length is decoded in memory
 // that does not grow with it: Feed() the units in order, then Finish(). Annotations, progress and
 // cancelling go through the control as for RunDecoders.
 class DecodeStream {
 public:
     DecodeStream(const SampleLayout& layout, const std::vector<DecoderSetup>& stack, const DecodeControl& control = {});
+    DecodeStream(const SampleLayout& layout, const StackText& stack, const DecodeControl& control = {});
     ~DecodeStream();
     DecodeStream(const DecodeStream&) = delete;
     DecodeStream& operator=(const DecodeStream&) = delete;
@@ -108,6 +121,7 @@ private:
 // stack[0] reads the samples; each further decoder reads the one below it.
 DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack,
                          const DecodeControl& control = {});
+DecodeResult RunDecoders(const Capture& capture, const StackText& stack, const DecodeControl& control = {});
 // Every sample and channel of the data; a channel index is one of data.channelNames.
 DecodeResult RunDecoders(const LogicData& data, const std::vector<DecoderSetup>& stack,
                          const DecodeControl& control = {});

@@ -5,6 +5,7 @@
 // while it is imported is left out after a few seconds and named (DecodersLeftOut), the others
 // listed; a window reads the list from a thread of its own (ListInstalledDecoders).
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,10 @@ struct DecoderInfo {
     int RowOfClass(int annotationClass) const;
     bool ReadsSamples() const;
 };
+
+// Finds a decoder's description by id: nullptr with a message when there is none. The programs
+// ask the catalog below (FindDecoder); the decoder process asks the library it has loaded.
+using DecoderLookup = std::function<const DecoderInfo*(const std::string& id, std::string* error)>;
 
 // Every installed decoder, sorted by id. Empty when the decoder process could not be started or
 // could not list them. Listed once per process; the decoder process loads every decoder for it.

@@ -20,7 +20,7 @@ bool HasOption(const DecoderInfo& info, const std::string& id)
 
 }  // namespace
 
-ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names)
+ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names, const DecoderLookup& find)
 {
     ParsedStack parsed;
     bool anyChannel = false;
@@ -30,7 +30,7 @@ ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names)
             parsed.error = "a protocol decoder is missing in '" + text + "'";
             return parsed;
         }
-        const DecoderInfo* info = FindDecoder(fields[0], &parsed.error);
+        const DecoderInfo* info = find(fields[0], &parsed.error);
         if (!info)
             return parsed;
         DecoderSetup setup{fields[0], {}, {}};
@@ -65,6 +65,6 @@ ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names)
         return parsed;
     }
     if (!anyChannel)
-        parsed.stack[0].channels = DefaultChannelMap(*FindDecoder(parsed.stack[0].id), names);
+        parsed.stack[0].channels = DefaultChannelMap(*find(parsed.stack[0].id, nullptr), names);
     return parsed;
 }

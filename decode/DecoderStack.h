@@ -9,6 +9,7 @@
 #include "Capture.h"
 #include "ChannelMap.h"
 #include "DecodeRun.h"
+#include "DecoderCatalog.h"
 
 struct ParsedStack {
     std::vector<DecoderSetup> stack;
@@ -17,4 +18,9 @@ struct ParsedStack {
 
 // Looks each decoder up (it must be installed) to tell its options from its channels. When the
 // text maps no channel at all, the bottom decoder's channels are mapped by name (DefaultChannelMap).
-ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names);
+ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names, const DecoderLookup& find);
+// The same with the programs' catalog (FindDecoder).
+inline ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names)
+{
+    return ParseDecoderStack(text, names, FindDecoder);
+}

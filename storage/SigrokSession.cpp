@@ -342,14 +342,18 @@ SessionShape ReadShape(zip_t* za)
     if (otherDevices > 0)
         result.warnings.push_back({.kind = FileWarning::Kind::LeftOutDevices, .count = otherDevices});
 
-    // A channel without a "probeN" key (disabled in sigrok) keeps its samples and its default name.
+    // A channel without a "probeN" key (disabled in sigrok) keeps its samples, and the name sigrok
+    // gives it: its index from 0 ("7" for the eighth), so that a decoder set-up written for
+    // sigrok-cli finds it. Our own files name every channel.
     data.channelNames = DefaultChannelNameList(channels);
     for (int n = 0; n < channels; ++n) {
         const std::string key = "probe" + std::to_string(n + 1);
         // glib refuses to give a value that is not UTF-8: its raw form says why it is not used.
         gchar* raw = g_key_file_get_value(kf.get(), DEVICE_GROUP, key.c_str(), nullptr);
-        if (!raw)
+        if (!raw) {
+            data.channelNames[n] = std::to_string(n);
             continue;
+        }
         const auto name = GetString(kf.get(), DEVICE_GROUP, key.c_str());
         const auto problem =
             ChannelNameProblem(name ? std::string_view(*name) : std::string_view(raw), CaptureFormat::SigrokSession);

@@ -1,5 +1,6 @@
 #include "SrdLibrary.h"
 
+#include <dlfcn.h>
 #include <libsigrokdecode/libsigrokdecode.h>
 
 #include <cstdarg>
@@ -25,6 +26,16 @@ int KeepLogLine(void*, int level, const char* format, va_list args)
     return SRD_OK;
 }
 
+// Python's start-up imports its "site" module, which runs every .pth file of the machine's
+// site-packages (and sitecustomize) before the first decoder is loaded. Decoders import only the
+// standard library and the decoder library's own module, so the decoder process goes without it,
+// as "python3 -S" does. Looked up at run time: the flag is Python's and may go in later versions.
+void SkipPythonSite()
+{
+    if (auto* noSite = static_cast<int*>(dlsym(RTLD_DEFAULT, "Py_NoSiteFlag")))
+        *noSite = 1;
+}
+
 }  // namespace
 
 bool Start(std::string* error)
@@ -35,6 +46,7 @@ bool Start(std::string* error)
         tried = true;
         srd_log_callback_set(KeepLogLine, nullptr);
         srd_log_loglevel_set(SRD_LOG_WARN);
+        SkipPythonSite();
         // nullptr: the installed decoders, and SIGROKDECODE_DIR when it is set.
         started = srd_init(nullptr);
     }

@@ -5,7 +5,9 @@
 #include <map>
 #include <memory>
 
+#include "AnnotationFilter.h"
 #include "ChannelMap.h"
+#include "DecoderStack.h"
 #include "SrdDecoders.h"
 #include "SrdLibrary.h"
 #include "VariantText.h"
@@ -135,12 +137,49 @@ HashTable ChannelTable(const srd_decoder& dec, const DecoderSetup& setup, int ch
     return table;
 }
 
-// Where the annotations go: each decoder of the stack by its place, and its rows by class.
+// Where the annotations go: each decoder of the stack by its place, and its rows by class; those
+// the filter does not show go nowhere.
 struct Collector {
     HelperOutput& out;
+    AnnotationFilter filter;
     std::map<const srd_decoder_inst*, std::size_t> place;
     std::map<const srd_decoder*, std::vector<int>> rowOfClass;
 };
+
+// The descriptions of the decoders a stack's text names, loaded as they are asked for; what it
+// returns stays valid as long as it does.
+class LoadedDecoders {
+public:
+    const DecoderInfo* Find(const std::string& id, std::string* error)
+    {
+        if (const auto it = described_.find(id); it != described_.end())
+            return it->second.get();
+        const srd_decoder* dec = srd_library::Load(id, error);
+        if (!dec)
+            return nullptr;
+        return described_.emplace(id, std::make_unique<DecoderInfo>(Describe(*dec))).first->second.get();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<DecoderInfo>> described_;
+};
+
+// The stack and the annotations shown, from the request's text when it has no stack: read as the
+// programs read -P and -A, with the decoders loaded here. An empty string, or the parsers' message.
+std::string ReadStackText(const decode_protocol::RunRequest& request, std::vector<DecoderSetup>& stack, AnnotationFilter& filter)
+{
+    LoadedDecoders loaded;
+    const DecoderLookup find = [&](const std::string& id, std::string* error) { return loaded.Find(id, error); };
+    ParsedStack parsed = ParseDecoderStack(request.stackText, request.channelNames, find);
+    if (!parsed.error.empty())
+        return parsed.error;
+    ParsedFilter shown = ParseAnnotationFilter(request.shownText, find);
+    if (!shown.error.empty())
+        return shown.error;
+    stack = std::move(parsed.stack);
+    filter = std::move(shown.filter);
+    return {};
+}
 
 std::vector<int> RowsByClass(const srd_decoder& dec)
 {
@@ -164,10 +203,10 @@ void OnAnnotation(srd_proto_data* pdata, void* data)
     const auto* pda = static_cast<const srd_proto_data_annotation*>(pdata->data);
     const srd_decoder_inst* di = pdata->pdo->di;
     const auto place = collector->place.find(di);
-    if (place == collector->place.end())
+    const int cls = pda->ann_class;
+    if (place == collector->place.end() || !collector->filter.Shows(di->decoder->id, cls))
         return;
     const std::vector<int>& rows = collector->rowOfClass.at(di->decoder);
-    const int cls = pda->ann_class;
     const int row = cls >= 0 && cls < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(cls)] : -1;
     collector->out.Record([&](std::string& out) {
         decode_protocol::LineWriter line(out, "ann");
@@ -186,49 +225,56 @@ struct SessionDeleter {
 
 int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out)
 {
-    const std::vector<DecoderSetup>& stack = request.stack;
-    const auto fail = [&](const std::string& error) {
-        out.Line("error", error);
+    const auto end = [&](const char* tag, const std::string& error) {
+        out.Line(tag, error);
         out.Line("end");
         return 1;
     };
-    if (stack.empty())
-        return fail("no protocol decoder was chosen");
+    const auto fail = [&](const std::string& error) { return end("error", error); };
+    // The set-up is refused before any sample is decoded.
+    const auto refuse = [&](const std::string& error) { return end("refused", error); };
+    if (request.stack.empty() && request.stackText.empty())
+        return refuse("no protocol decoder was chosen");
     std::string error;
     if (!srd_library::Start(&error))
         return fail(error);
     srd_library::TakeLog();
+    Collector collector{out, {}, {}, {}};
+    std::vector<DecoderSetup> stack = request.stack;
+    if (stack.empty()) {
+        if (const std::string why = ReadStackText(request, stack, collector.filter); !why.empty())
+            return refuse(why);
+    }
 
     srd_session* raw = nullptr;
     if (srd_session_new(&raw) != SRD_OK)
         return fail(WithLog("the protocol decoder session could not be made"));
     std::unique_ptr<srd_session, SessionDeleter> session(raw);
-    Collector collector{out, {}, {}};
 
     srd_decoder_inst* below = nullptr;
     for (std::size_t i = 0; i < stack.size(); ++i) {
         const DecoderSetup& setup = stack[i];
         srd_decoder* dec = srd_library::Load(setup.id, &error);
         if (!dec)
-            return fail(error);
+            return refuse(error);
         collector.rowOfClass[dec] = RowsByClass(*dec);
         HashTable options = OptionTable(*dec, setup, error);
         if (!options)
-            return fail(error);
+            return refuse(error);
         srd_decoder_inst* di = srd_inst_new(session.get(), setup.id.c_str(), options.get());
         if (!di)
-            return fail(WithLog("protocol decoder " + Quoted(setup.id) + " could not be set up"));
+            return refuse(WithLog("protocol decoder " + Quoted(setup.id) + " could not be set up"));
         if (i == 0) {
             HashTable channels = ChannelTable(*dec, setup, request.channelCount, error);
             if (!channels)
-                return fail(error);
+                return refuse(error);
             if (srd_inst_channel_set_all(di, channels.get()) != SRD_OK)
-                return fail(WithLog("the channels of protocol decoder " + Quoted(setup.id) + " could not be set"));
+                return refuse(WithLog("the channels of protocol decoder " + Quoted(setup.id) + " could not be set"));
         } else {
             if (!setup.channels.empty())
-                return fail("protocol decoder " + Quoted(setup.id) + " reads the decoder below it, not channels of the capture");
+                return refuse("protocol decoder " + Quoted(setup.id) + " reads the decoder below it, not channels of the capture");
             if (srd_inst_stack(session.get(), below, di) != SRD_OK)
-                return fail(WithLog("protocol decoder " + Quoted(setup.id) + " cannot be stacked on " +
+                return refuse(WithLog("protocol decoder " + Quoted(setup.id) + " cannot be stacked on " +
                                     Quoted(stack[i - 1].id)));
         }
         collector.place[di] = i;

@@ -256,4 +256,69 @@ TEST(DecodePeer, CommandDecodesWholeLongAndWideSessionsAsSigrokCli)
     }
 }
 
+// MCS-48 program fetches on 16 channels, a unit of two bytes: ALE, /PSEN and the address lines
+// A8..A12 in the first byte, the data bus D0..D7 in the second. A fetch drives the address with
+// ALE high, latches it at ALE's falling edge, and reads the byte at /PSEN's rising edge. Bursts of
+// fetches lie apart, one across the edge of the session's first entry (4 MiB, 2097152 units).
+TEST(DecodePeer, CommandAndCoreDecodeWideMcs48SessionsAsSigrokCli)
+{
+    if (RunShell("command -v sigrok-cli >/dev/null").status != 0)
+        GTEST_SKIP() << "no sigrok-cli to compare with";
+    constexpr int ALE = 0, PSEN = 1, A8 = 2, NOISE = 7, D0 = 8;
+    constexpr std::uint64_t SAMPLES = 2'200'000;
+    LogicData data = IdleData(16, SAMPLES, 0.5);
+    data.channelNames = {"ALE", "PSEN", "A8", "A9", "A10", "A11", "A12", "NC",
+                         "D0",  "D1",   "D2", "D3", "D4",  "D5",  "D6",  "D7"};
+    const auto put = [&](std::uint64_t from, std::uint64_t to, unsigned value) {
+        for (std::uint64_t i = from; i < to; ++i) {
+            // The unmapped channel toggles on its own: it must change nothing.
+            const unsigned noisy = (value & ~(1u << NOISE)) | (((i / 3) & 1) << NOISE);
+            data.units[2 * i] = static_cast<std::uint8_t>(noisy);
+            data.units[2 * i + 1] = static_cast<std::uint8_t>(noisy >> 8);
+        }
+    };
+    put(0, SAMPLES, 1u << PSEN);
+    unsigned fetch = 0;
+    for (const std::uint64_t burst : {1'000ull, 700'000ull, 2'097'152ull - 1'300, 2'150'000ull})
+        for (int n = 0; n < 200; ++n, ++fetch) {
+            const std::uint64_t t = burst + 13ull * static_cast<unsigned>(n);
+            const unsigned address = (0x123 + 7 * fetch) & 0x1FFF, byte = (fetch * 37 + 5) & 0xFF;
+            const unsigned high = ((address >> 8) & 0x1F) << A8;
+            const unsigned latch = 1u << ALE | 1u << PSEN | high | (address & 0xFF) << D0;
+            put(t, t + 4, latch);
+            put(t + 4, t + 6, latch & ~(1u << ALE));
+            put(t + 6, t + 10, high | byte << D0);
+            put(t + 10, t + 13, 1u << PSEN | high | byte << D0);
+        }
+    const std::string file = (TempFolder() / "mcs48.sr").string();
+    ASSERT_TRUE(SaveLogicData(data, file, CaptureFormat::SigrokSession).Ok());
+
+    std::string stack = "mcs48:ale=ALE:psen=PSEN";
+    for (int bit = 0; bit < 8; ++bit)
+        stack += ":d" + std::to_string(bit) + "=D" + std::to_string(bit);
+    for (int line = 8; line <= 12; ++line)
+        stack += ":a" + std::to_string(line) + "=A" + std::to_string(line);
+    const PeerCase c{"mcs48", stack, stack, ""};
+    const std::string expected = SigrokCli("-i '" + file + "'", c);
+    const std::vector<Line> lines = ParseLines(expected);
+    ASSERT_EQ(lines.size(), 800u);
+    EXPECT_EQ(std::get<3>(lines.front()), "0123:05");
+    EXPECT_EQ(std::get<0>(lines[500]), 2'097'152u - 1'300 + 13 * 100 + 4) << "a fetch past the first entry";
+
+    std::ostringstream out, err;
+    EXPECT_EQ(RunDecodeCommand(CommandWords(file, c), out, err), 0) << err.str();
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(err.str(), "");
+
+    // As the windows run it: the data held, fed in the decoder process's small chunks.
+    const ParsedStack parsed = ParseDecoderStack(stack, data.channelNames);
+    ASSERT_EQ(parsed.error, "");
+    const DecodeResult result = RunDecoders(data, parsed.stack);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    std::vector<Line> core;
+    for (const Annotation& a : result.annotations)
+        core.emplace_back(a.start, a.end, a.instance, a.texts.at(0));
+    EXPECT_EQ(core, lines);
+}
+
 }  // namespace

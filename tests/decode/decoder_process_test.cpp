@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -17,6 +19,7 @@
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
 #include "DecodeRun.h"
+#include "CaptureFiles.h"
 #include "LineBuffer.h"
 #include "DecoderCatalog.h"
 #include "tests/decode/DecodeTestSupport.h"
@@ -437,6 +440,58 @@ TEST(DecoderProcess, CliDescribesTheDecodersItIsGivenAndDecodesAsInProcess)
     EXPECT_EQ(std::ranges::count(missing.out, '\n'), 1) << missing.out;
 }
 
+// A decode on the command line is one decoder process: it reads -P and -A itself, so no catalog
+// process describes the decoders before the run, and a set-up it refuses says why as the parsers
+// say it (never that a rate is missing). The first row would catch a catalog pass: each test
+// runs in a process of its own, whose catalog is empty.
+TEST(DecoderProcess, TheCommandDecodesWithOneDecoderProcessOnly)
+{
+    const std::string raw = WriteRaw(Emulated(), "one-process.bin");
+    LogicData noRate = LogicDataOf(Emulated());
+    noRate.sampling.reset();
+    noRate.channelNames[2] = "RX";
+    const std::string session = (TempFolder() / "one-process.sr").string();
+    ASSERT_TRUE(SaveLogicData(noRate, session, CaptureFormat::SigrokSession).Ok());
+    // Each start of the decoder process leaves its request's name in the log.
+    const std::filesystem::path log = TempFolder() / "starts.log";
+    const std::filesystem::path wrapper = TempFolder() / "counting-helper";
+    std::ofstream(wrapper) << "#!/bin/sh\necho \"$1\" >>'" << log.string() << "'\nexec '"
+                           << BuiltHelperPlaces().buildHelper.string() << "' \"$@\"\n";
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+
+    struct Row {
+        const char* name;
+        std::vector<std::string> words;
+        int status;
+        std::string firstOut;  // the first line printed
+        std::string err;
+    };
+    const std::vector<Row> rows = {
+        {"raw, -P and -A", {raw, "--samplerate", "1500000", "-P", "uart:rx=D3:baudrate=115200", "-A", "uart=rx-data"},
+         0, "uart-1: 54", ""},
+        {"session mapped by name, rate given", {session, "--samplerate", "1500000", "-P", "uart"}, 0, "uart-1: Start bit", ""},
+        {"unknown channel of a file without a rate", {session, "-P", "uart:rx=NOPE"}, 1, "",
+         "tavrel-cli decode: the capture has no channel named 'NOPE' (for channel 'rx' of protocol decoder 'uart')\n"},
+        {"unknown annotation", {raw, "--samplerate", "1500000", "-P", "uart:rx=D3", "-A", "uart=nope"}, 1, "",
+         "tavrel-cli decode: protocol decoder 'uart' has no annotation class or row 'nope'\n"},
+        {"unknown decoder", {raw, "--samplerate", "1500000", "-P", "no_such_decoder"}, 1, "",
+         "tavrel-cli decode: protocol decoder 'no_such_decoder' is not installed or does not load"},
+    };
+    UseDecodeHelperForTests(wrapper);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(log);
+        std::ostringstream out, err;
+        EXPECT_EQ(RunDecodeCommand(row.words, out, err), row.status) << err.str();
+        EXPECT_EQ(out.str().substr(0, out.str().find('\n')), row.firstOut);
+        EXPECT_TRUE(err.str().starts_with(row.err)) << err.str();
+        EXPECT_EQ(std::ranges::count(err.str(), '\n'), row.status == 0 ? 0 : 1) << err.str();
+        std::ifstream in(log);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "run\n");
+    }
+    UseDecodeHelperForTests({});
+}
+
 TEST(DecoderProcess, WhenItCannotBeStartedEveryRunSaysWhyInOneLine)
 {
     const std::string raw = WriteRaw(Emulated(), "no-helper.bin");
@@ -506,7 +561,7 @@ TEST(DecodeProtocol, AwkwardTextsAndSamplesCrossUnchanged)
     EXPECT_EQ(decode_protocol::SplitLine(std::string_view(line).substr(0, line.size() - 1)),
               (std::vector<std::string>{"ann", awkward, "", "-1", "18446744073709551615"}));
 
-    decode_protocol::RunRequest request{1500000, 4096, 2, 12, 5, {{"uart", {{"format", awkward}}, {{"rx", 11}}}, {"midi", {}, {}}}};
+    decode_protocol::RunRequest request{1500000, 4096, 2, 12, 5, {{"uart", {{"format", awkward}}, {{"rx", 11}}}, {"midi", {}, {}}}, {}, {}, {}};
     const std::string samples("\n\n\t\\\0xyz\n\n", 10);
     const std::string bytes = decode_protocol::EncodeRunRequest(request) + decode_protocol::EncodeFrameStart(3) +
                               samples.substr(0, 6) + decode_protocol::EncodeFrameStart(0) +
@@ -552,6 +607,15 @@ TEST(DecodeProtocol, AwkwardTextsAndSamplesCrossUnchanged)
         }
         EXPECT_EQ(next, Frame::Bad);
         EXPECT_FALSE(error.empty());
+    }
+    // A stack given as the command line's text, with names holding the protocol's separators.
+    {
+        decode_protocol::RunRequest text{0, 1, 1, 3, 0, {}, {"RX", awkward, ""}, "uart:rx=RX:format=" + awkward, "uart=rx-data"};
+        const std::string encoded = decode_protocol::EncodeRunRequest(text);
+        auto reader = readerOf(encoded);
+        const auto parsed = reader.Header(error);
+        ASSERT_TRUE(parsed) << error;
+        EXPECT_EQ(*parsed, text);
     }
     // A unit that cannot hold its channels, and a frame larger than the decoder process holds.
     for (const std::string& bad : {std::string("unit\t1\t9\nsamples\n"), std::string("unit\t9\t9\nsamples\n")}) {

@@ -178,7 +178,7 @@ TEST(CaptureFiles, OpensOtherToolsSessions)
     EXPECT_TRUE(r.warnings.empty());
     EXPECT_EQ(r.capture->sampling, (SamplingSetting{4.0, std::nullopt}));
     EXPECT_EQ(r.capture->channelNames[0], "SCL");
-    EXPECT_EQ(r.capture->channelNames[1], "D2");
+    EXPECT_EQ(r.capture->channelNames[1], "1");  // no probe2: sigrok names it by its index
     EXPECT_EQ(r.capture->channelNames[2], "SDA");
     EXPECT_TRUE(std::equal(logic.begin(), logic.end(), reinterpret_cast<const char*>(r.capture->samples.data())));
     EXPECT_FALSE(r.capture->readBackAt);
@@ -415,7 +415,8 @@ TEST(CaptureFiles, DataKeepsTheFilesLengthWidthAndRate)
     ASSERT_TRUE(steadyBack.data) << steadyBack.error;
     EXPECT_EQ(*steadyBack.data, steady);
     ASSERT_TRUE(SaveLogicData(data, dir / "c.csv", CaptureFormat::Csv).Ok());
-    EXPECT_EQ(ReadAll(dir / "c.csv"), "sample,D1,D2,D3,D4,D5,D6,D7,D8\n0,1,0,0,0,0,0,0,0\n1,0,1,0,0,0,0,0,0\n");
+    // The session names none of its channels: they carry sigrok's names, their indices.
+    EXPECT_EQ(ReadAll(dir / "c.csv"), "sample,0,1,2,3,4,5,6,7\n0,1,0,0,0,0,0,0,0\n1,0,1,0,0,0,0,0,0\n");
 
     // 65 1-bit signals: the first 64 are kept, every one of them in the window's data.
     std::string wide = "$timescale 1 us $end\n";

@@ -246,15 +246,19 @@ TEST_F(PeerTools, FieldSessionsReadWholeAsSigrokReadsThem)
             const bool named = !row.everyOtherNamed || n % 2 == 0;
             if (named)
                 lines += "probe" + std::to_string(n + 1) + "=ch" + std::to_string(n + 1) + "\n";
+            // A disabled channel has the name sigrok gives it: its index.
             if (n < row.channels)
-                names.push_back(named ? "ch" + std::to_string(n + 1) : "D" + std::to_string(n + 1));
+                names.push_back(named ? "ch" + std::to_string(n + 1) : std::to_string(n));
         }
         const std::string units = SparseUnits(row.samples, row.unitSize);
         const std::string in = dir / "in.sr";
         WriteAll(in, FieldSession(row.version, lines, units, row.chunkBytes));
 
-        // The referee reads the file as it was made.
+        // The referee reads the file as it was made, with these names.
         ASSERT_EQ(BinaryOutput(Shell("sigrok-cli -i " + Quoted(in) + " -O binary").out), units);
+        std::vector<std::string> sigrokNames = ShownNames(Shell("sigrok-cli -i " + Quoted(in) + " --show").out);
+        sigrokNames.resize(std::min<std::size_t>(sigrokNames.size(), names.size()));
+        EXPECT_EQ(sigrokNames, names);
 
         const LogicOpenResult opened = OpenLogicData(in);
         ASSERT_TRUE(opened.data) << opened.error;
@@ -359,6 +363,37 @@ TEST_F(PeerTools, SigrokReadsWideChunkedSessionsWithoutAWarning)
         EXPECT_TRUE(BinaryOutput(read.out) == units) << channels;
         EXPECT_EQ(ReadAll(dir / "warnings.txt"), "") << channels;
     }
+}
+
+// A session whose last channels are disabled in sigrok (no "probeN" key): a decoder set-up written
+// for sigrok-cli, which names them by their index, decodes here the same, line for line.
+TEST_F(PeerTools, DisabledChannelsOfASessionDecodeByTheirSigrokNames)
+{
+    if (Shell("command -v sigrok-cli >/dev/null").status != 0)
+        GTEST_SKIP() << "no sigrok-cli to compare with";
+    std::string lines = "total probes=8\nunitsize=1\nsamplerate=1 MHz\n";
+    for (int n = 1; n <= 6; ++n)
+        lines += "probe" + std::to_string(n) + "=line" + std::to_string(n) + "\n";
+    // The emulator's UART (RX, the third channel) moved to the eighth, its fifth to the seventh.
+    std::string units(capture.samples.size(), '\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::uint8_t s = capture.samples[i];
+        units[i] = static_cast<char>((s & 0x3F) | (((s >> 4) & 1) << 6) | (((s >> 2) & 1) << 7));
+    }
+    const std::string in = dir / "disabled.sr";
+    WriteAll(in, FieldSession(2, lines, units, 8192));
+    ASSERT_EQ(ShownNames(Shell("sigrok-cli -i " + Quoted(in) + " --show").out),
+              (std::vector<std::string>{"line1", "line2", "line3", "line4", "line5", "line6", "6", "7"}));
+
+    const std::string stack = " -P uart:rx=7:baudrate=115200 --protocol-decoder-samplenum";
+    const ToolRun sigrok = Shell("sigrok-cli -i " + Quoted(in) + stack + " 2>/dev/null");
+    ASSERT_EQ(sigrok.status, 0);
+    ASSERT_NE(DecodedText(Shell("sigrok-cli -i " + Quoted(in) + " -P uart:rx=7:baudrate=115200 -A uart=rx-data").out)
+                  .find(UART_TEXT),
+              std::string::npos);
+    const ToolRun ours = Shell(Quoted(TAVREL_CLI) + " decode " + Quoted(in) + stack + " 2>&1");
+    EXPECT_EQ(ours.status, 0) << ours.out;
+    EXPECT_EQ(ours.out, sigrok.out);
 }
 
 // A 16-channel, 5-million-sample session opened in the window and saved from it: sigrok-cli reads
