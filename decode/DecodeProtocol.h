@@ -36,6 +36,8 @@
 //   instance N INSTANCE DECODER    decoder N of the stack (0 = bottom) is "uart-1", of "uart"
 //   ann N START END CLASS ROW TEXT...   an annotation of decoder N: samples START..END (64 bit),
 //                                  annotation class and row (-1: none), every text, longest first
+//   loading ID / loaded ID         around the import of a decoder the run loads, written at once,
+//                                  so that the program can bound an import that hangs
 //   progress DONE TOTAL            samples fed so far
 //   error LINE                     why the run failed, once
 //   refused LINE                   the same when the set-up was refused before any sample

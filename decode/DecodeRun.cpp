@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "ChildProcess.h"
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
+#include "DecoderLoading.h"
 #include "SplitFields.h"
 
 namespace {
@@ -77,6 +79,11 @@ public:
             if (result_.error.empty())
                 result_.error = f[1];
             result_.refused = result_.refused || tag == "refused";
+        } else if (tag == "loading" && f.size() == 2) {
+            loading_ = f[1];
+            loadingSince_ = std::chrono::steady_clock::now();
+        } else if (tag == "loaded" && f.size() == 2) {
+            loading_.clear();
         } else if (tag == "detail" && f.size() == 2) {
             result_.details += f[1] + "\n";
         } else if (tag == "end" && f.size() == 1 && !ended_) {
@@ -91,6 +98,13 @@ public:
     const std::string& BrokenBy() const { return broken_; }
 
     bool Cancelled() const { return control_.cancel && control_.cancel->load(); }
+    // The decoder being imported, while one is; empty otherwise.
+    const std::string& Loading() const { return loading_; }
+    // Its import has taken longer than the bound: it hangs.
+    bool LoadHangs() const
+    {
+        return !loading_.empty() && std::chrono::steady_clock::now() - loadingSince_ > DECODER_LOAD_BOUND;
+    }
     bool Ended() const { return ended_; }
     // The caller wanted no more annotations.
     bool Stopped() const { return stopped_; }
@@ -108,6 +122,8 @@ private:
     bool ended_ = false;
     bool stopped_ = false;
     std::string broken_;
+    std::string loading_;
+    std::chrono::steady_clock::time_point loadingSince_;
 };
 
 }  // namespace
@@ -180,8 +196,16 @@ public:
         child_->CloseInput();
         const auto line = [&](std::string_view l) { return reader_.Line(l); };
         ChildProcess::Output output = ChildProcess::Output::More;
-        while (!reader_.Stopped() && !reader_.Cancelled() && output == ChildProcess::Output::More)
+        while (!reader_.Stopped() && !reader_.Cancelled() && !reader_.LoadHangs() &&
+               output == ChildProcess::Output::More)
             output = child_->ReadLines(CANCEL_POLL_MS, line);
+        if (reader_.LoadHangs()) {
+            child_->Kill();
+            child_->Wait();
+            result_.failure = DecodeFailure::Decoder;
+            result_.error = DecoderHangLine(reader_.Loading());
+            return std::move(result_);
+        }
         if (output == ChildProcess::Output::Overlong || !reader_.BrokenBy().empty()) {
             // Its output cannot be read on: the run ends here with what came before.
             child_->Kill();
@@ -201,7 +225,10 @@ public:
             return std::move(result_);
         }
         const ChildProcess::Exit exit = child_->Wait();
-        if (exit.signal != 0) {
+        if (exit.signal != 0 && !reader_.Loading().empty()) {
+            result_.failure = DecodeFailure::Decoder;
+            result_.error = DecoderCrashLine(reader_.Loading(), exit.signal);
+        } else if (exit.signal != 0) {
             result_.failure = DecodeFailure::Crashed;
             result_.signal = exit.signal;
             result_.error = Who(stack_) + " crashed: its process was ended by " + SignalName(exit.signal);
@@ -244,7 +271,7 @@ private:
         if (!open_)
             return false;
         const auto line = [&](std::string_view l) { return reader_.Line(l); };
-        const auto keepGoing = [&] { return !reader_.Cancelled(); };
+        const auto keepGoing = [&] { return !reader_.Cancelled() && !reader_.LoadHangs(); };
         open_ = child_->Send(bytes, CANCEL_POLL_MS, line, keepGoing) == ChildProcess::Sent::All;
         return open_;
     }

@@ -15,14 +15,14 @@
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
 #include "DecoderCatalog.h"
+#include "DecoderLoading.h"
 
 namespace {
 
 namespace protocol = decode_protocol;
 
-// A decoder whose import takes longer than this is taken to hang: it is left out, and the decoders
-// are asked for again without it. The library's own start (Python's) has a bound of its own.
-constexpr auto LOAD_BOUND = std::chrono::seconds(5);
+// A decoder whose import takes longer than DECODER_LOAD_BOUND is taken to hang: it is left out, and
+// the decoders are asked for again without it. The library's own start (Python's) has a bound of its own.
 constexpr auto START_BOUND = std::chrono::seconds(30);
 // A decoder folder of hanging decoders is not retried for ever.
 constexpr std::size_t MOST_LEFT_OUT = 8;
@@ -34,11 +34,6 @@ struct Listing {
     std::vector<std::string> leftOut;  // one line for each decoder that hung or crashed while it loaded
     bool stopped = false;              // given up on the caller's word: nothing was learnt
 };
-
-std::string HangLine(const std::string& id)
-{
-    return "protocol decoder '" + id + "' did not load within " + std::to_string(LOAD_BOUND.count()) + " s";
-}
 
 // One decoder process: every installed decoder but those in `skip` when ids is empty, else those.
 // *culprit is the decoder it was loading when it went silent past the bound or crashed, and why.
@@ -58,7 +53,7 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
     const auto keep = [&](std::string_view line) {
         if (line.starts_with("loading\t")) {
             loading = protocol::SplitLine(line).back();
-            deadline = std::chrono::steady_clock::now() + LOAD_BOUND;
+            deadline = std::chrono::steady_clock::now() + DECODER_LOAD_BOUND;
         } else {
             text.append(line);
             text.push_back('\n');
@@ -78,7 +73,7 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
             listing.error = "the decoder process wrote a record longer than " +
                             std::to_string(ChildProcess::MAX_LINE_BYTES >> 20) + " MB";
         else if (!loading.empty())
-            *culprit = {loading, HangLine(loading)};
+            *culprit = {loading, DecoderHangLine(loading)};
         else
             listing.error = "the decoder process gave no list of decoders within " +
                             std::to_string(START_BOUND.count()) + " s";
@@ -88,8 +83,7 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
     std::optional<std::vector<DecoderInfo>> parsed = protocol::ParseCatalog(text, listing.error, &listing.missing);
     if (exit.signal != 0 && !parsed && !loading.empty()) {
         // A decoder whose import crashes the process is left out as one that hangs is.
-        *culprit = {loading, "protocol decoder '" + loading + "' crashed its process while it loaded: " +
-                                 SignalName(exit.signal)};
+        *culprit = {loading, DecoderCrashLine(loading, exit.signal)};
         return {};
     }
     if (exit.signal != 0)

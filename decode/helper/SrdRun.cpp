@@ -146,29 +146,47 @@ struct Collector {
     std::map<const srd_decoder*, std::vector<int>> rowOfClass;
 };
 
+// A decoder not loaded yet is imported between the records "loading ID" and "loaded ID", each
+// written at once, so that the program waiting on this process can bound an import that hangs.
+srd_decoder* LoadTold(const std::string& id, std::string* error, HelperOutput& out)
+{
+    if (srd_decoder* known = srd_decoder_get_by_id(id.c_str()))
+        return known;
+    out.Line("loading", id);
+    out.Flush();
+    srd_decoder* dec = srd_library::Load(id, error);
+    out.Line("loaded", id);
+    out.Flush();
+    return dec;
+}
+
 // The descriptions of the decoders a stack's text names, loaded as they are asked for; what it
 // returns stays valid as long as it does.
 class LoadedDecoders {
 public:
+    explicit LoadedDecoders(HelperOutput& out) : out_(out) {}
+
     const DecoderInfo* Find(const std::string& id, std::string* error)
     {
         if (const auto it = described_.find(id); it != described_.end())
             return it->second.get();
-        const srd_decoder* dec = srd_library::Load(id, error);
+        const srd_decoder* dec = LoadTold(id, error, out_);
         if (!dec)
             return nullptr;
         return described_.emplace(id, std::make_unique<DecoderInfo>(Describe(*dec))).first->second.get();
     }
 
 private:
+    HelperOutput& out_;
     std::map<std::string, std::unique_ptr<DecoderInfo>> described_;
 };
 
 // The stack and the annotations shown, from the request's text when it has no stack: read as the
 // programs read -P and -A, with the decoders loaded here. An empty string, or the parsers' message.
-std::string ReadStackText(const decode_protocol::RunRequest& request, std::vector<DecoderSetup>& stack, AnnotationFilter& filter)
+std::string ReadStackText(const decode_protocol::RunRequest& request, std::vector<DecoderSetup>& stack,
+                          AnnotationFilter& filter, HelperOutput& out)
 {
-    LoadedDecoders loaded;
+    LoadedDecoders loaded(out);
     const DecoderLookup find = [&](const std::string& id, std::string* error) { return loaded.Find(id, error); };
     ParsedStack parsed = ParseDecoderStack(request.stackText, request.channelNames, find);
     if (!parsed.error.empty())
@@ -242,7 +260,7 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     Collector collector{out, {}, {}, {}};
     std::vector<DecoderSetup> stack = request.stack;
     if (stack.empty()) {
-        if (const std::string why = ReadStackText(request, stack, collector.filter); !why.empty())
+        if (const std::string why = ReadStackText(request, stack, collector.filter, out); !why.empty())
             return refuse(why);
     }
 
@@ -254,7 +272,7 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     srd_decoder_inst* below = nullptr;
     for (std::size_t i = 0; i < stack.size(); ++i) {
         const DecoderSetup& setup = stack[i];
-        srd_decoder* dec = srd_library::Load(setup.id, &error);
+        srd_decoder* dec = LoadTold(setup.id, &error, out);
         if (!dec)
             return refuse(error);
         collector.rowOfClass[dec] = RowsByClass(*dec);
