@@ -191,12 +191,14 @@ std::optional<std::string> RunRequestReader::Line()
 
 bool RunRequestReader::Bytes(std::size_t count, std::string& into)
 {
-    into.clear();
+    // The caller's string is reused from frame to frame: one of the same size is overwritten as it
+    // is, not cleared and zero-filled first.
+    if (into.size() != count)
+        into.resize(count);
     const std::size_t buffered = std::min(count, buffer_.size() - at_);
-    into.append(buffer_, at_, buffered);
+    buffer_.copy(into.data(), buffered, at_);
     at_ += buffered;
     // The rest straight from the input, without passing through the buffer.
-    into.resize(count);
     for (std::size_t done = buffered; done < count;) {
         const std::size_t n = read_(into.data() + done, count - done);
         if (n == 0)
