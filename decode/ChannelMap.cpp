@@ -73,6 +73,22 @@ std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, Channel
     return map;
 }
 
+std::map<std::string, int> CommandLineChannelMap(const DecoderInfo& decoder, ChannelNameList names)
+{
+    std::map<std::string, int> map = DefaultChannelMap(decoder, names);
+    std::vector<bool> used(names.size());
+    for (const auto& [id, n] : map)
+        used[static_cast<std::size_t>(n)] = true;
+    for (std::size_t c = 0; c < decoder.channels.size() && c < names.size(); ++c) {
+        const std::string& id = decoder.channels[c].id;
+        if (map.contains(id) || used[c])
+            continue;
+        map[id] = static_cast<int>(c);
+        used[c] = true;
+    }
+    return map;
+}
+
 UnassignedChannels FindUnassignedChannels(const DecoderInfo& decoder, const std::map<std::string, int>& channels)
 {
     const auto assigned = [&](const DecoderChannel& c) {

@@ -23,6 +23,11 @@ std::optional<int> ChannelIndexByName(ChannelNameList names, const std::string& 
 // a capture channel stay unmapped.
 std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, ChannelNameList names);
 
+// The map a command line's decoder gets when its -P maps no channel: by name as above, then, as
+// sigrok-cli assigns channels by their order, each decoder channel still unmapped takes the capture
+// channel at its own place in the decoder's list, when there is one that feeds no other.
+std::map<std::string, int> CommandLineChannelMap(const DecoderInfo& decoder, ChannelNameList names);
+
 // The channels a set-up of the bottom decoder leaves unassigned that keep it from running: its
 // required ones, or, when all of its channels are optional and none is assigned, all of them (one
 // of them would do). A channel mapped to no capture channel (index < 0) is unassigned.

@@ -65,6 +65,6 @@ ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names, co
         return parsed;
     }
     if (!anyChannel)
-        parsed.stack[0].channels = DefaultChannelMap(*find(parsed.stack[0].id, nullptr), names);
+        parsed.stack[0].channels = CommandLineChannelMap(*find(parsed.stack[0].id, nullptr), names);
     return parsed;
 }

@@ -127,6 +127,34 @@ TEST(ChannelMap, OneCaptureChannelFeedsOneDecoderChannel)
     }
 }
 
+// A command line that maps no channel: names first, then the rest by their order, as sigrok-cli
+// assigns channels, where the capture channel at a decoder channel's place is still free.
+TEST(ChannelMap, CommandLineMapsByNameThenByOrder)
+{
+    using Map = std::map<std::string, int>;
+    DecoderInfo bus;
+    bus.id = "bus";
+    bus.channels = {{"ale", "ALE", "", true}, {"psen", "PSEN", "", true}, {"a12", "A12", "", false}};
+    struct Row { const char* name; std::vector<std::pair<int, std::string>> names; Map expected; };
+    const Row rows[] = {
+        {"named in order, the optional one by its place", {{0, "ALE"}, {1, "PSEN"}, {2, "X"}},
+         {{"ale", 0}, {"psen", 1}, {"a12", 2}}},
+        {"named out of order", {{0, "PSEN"}, {1, "ALE"}}, {{"psen", 0}, {"ale", 1}, {"a12", 2}}},
+        // ale by its name on the third channel; psen by its place; a12's place is taken.
+        {"a place taken by a name", {{2, "ALE"}}, {{"ale", 2}, {"psen", 1}}},
+        {"no names at all", {}, {{"ale", 0}, {"psen", 1}, {"a12", 2}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChannelNames names = DefaultChannelNames();
+        for (const auto& [index, name] : row.names)
+            names[static_cast<std::size_t>(index)] = name;
+        EXPECT_EQ(CommandLineChannelMap(bus, names), row.expected);
+    }
+    // Fewer capture channels than the decoder has: the rest stay unmapped.
+    EXPECT_EQ(CommandLineChannelMap(bus, std::vector<std::string>{"x", "y"}), (Map{{"ale", 0}, {"psen", 1}}));
+}
+
 // A channel left "unassigned" is never decoded: a decoder that would read one is refused before
 // anything runs, with one line that names every channel it misses.
 TEST(ChannelMap, UnassignedChannelsRefuseTheRunAndAreNamed)
