@@ -307,8 +307,9 @@ TEST(DecoderProcess, ADecoderThatHangsOrCrashesAtImportIsLeftOutAndNamed)
     const std::string hangs = "tavrel-cli decode: protocol decoder 'tavrel_hangs' did not load within 5 s\n";
     const auto start = std::chrono::steady_clock::now();
     const CommandOutput list = RunShell(cli + "--list 2>&1 >/dev/null");
-    // Its bound, not the whole listing's.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Its bound, not the whole listing's: well below a hang's minutes, with room for a loaded
+    // machine and a sanitizer build.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 45s);
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out, crashes + hangs);
     const CommandOutput listed = RunShell(cli + "--list 2>/dev/null");

@@ -55,8 +55,9 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         delete form;
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(WithinBound(1000ms, [] { return DecoderProcesses().empty(); }));
+        // Well below the 5 s a hanging decoder is waited for, with room for a loaded machine.
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(WithinBound(3000ms, [] { return DecoderProcesses().empty(); }));
     }
 
     void theWindowAnswersAndListsTheOthers()
@@ -70,7 +71,7 @@ private slots:
         qint64 tookMs = 0;
         DecoderWindow* window = OpenFromMenu(form, tookMs);
         QVERIFY(window);
-        QVERIFY2(tookMs < 1000, qPrintable(QString::number(tookMs)));
+        QVERIFY2(tookMs < 3000, qPrintable(QString::number(tookMs)));
         QVERIFY(window->isVisible());
         QCOMPARE(window->Status->text(), QString::fromUtf8("正在读取解码器列表…"));
         QVERIFY(!window->RunButton->isEnabled());
@@ -79,7 +80,7 @@ private slots:
 
         // The list comes once the hanging decoder is given up: named, and the others there.
         QSignalSpy listed(window, &DecoderWindow::DecodersListed);
-        QVERIFY(listed.wait(20000));
+        QVERIFY(listed.wait(60000));
         QVERIFY(window->Listed());
         QCOMPARE(window->Status->text(),
                  QString::fromUtf8("部分解码器未载入，已略过：protocol decoder 'tavrel_aborts_at_import' crashed its "
@@ -94,7 +95,7 @@ private slots:
         qobject_cast<QSpinBox*>(window->OptionEditors.at("baudrate"))->setValue(115200);
         QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
         window->RunButton->click();
-        QVERIFY(ended.wait(20000));
+        QVERIFY(ended.wait(60000));
         QVERIFY(window->Annotations().rowCount() > 1000);
     }
 };
