@@ -7,15 +7,8 @@ set -uo pipefail
 emulator=$1
 cli=$2
 memory=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-cli-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 cd "$work"
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # run NAME LIMIT_S EXPECTED_EXIT STDERR_PATTERN [emulator options] -- cli args
 run() {
@@ -172,5 +165,4 @@ grep -qx "tavrel-cli: the analyzer is in use by another program" second.err || f
 [ "$(grep -c '^C0 01 ' requests.log)" -eq 1 ] && [ "$(grep -c '^C0 06 ' requests.log)" -eq 1 ] \
   || fail "in_use: the wire holds more than the first program's capture"
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -4,15 +4,8 @@
 #   output_failures.sh CLI
 set -uo pipefail
 cli=$1
-work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-cli-output.XXXXXX")
-trap 'chmod -R u+w "$work" 2> /dev/null; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 cd "$work"
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # A small capture file, written by hand as another tool would.
 printf '$timescale 1 us $end\n$scope module top $end\n$var wire 1 ! D1 $end\n$upscope $end\n$enddefinitions $end\n#0\n0!\n#10\n1!\n#20\n' > ok.vcd
@@ -111,4 +104,4 @@ else
   echo "--- sticky folder: skipped (needs root, setpriv and a build that user nobody may run)"
 fi
 
-exit $((failures > 0))
+finish

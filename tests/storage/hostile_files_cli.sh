@@ -6,13 +6,7 @@
 set -uo pipefail
 cli=$1
 corpus=$2
-work=$(mktemp -d "${TMPDIR:-/tmp}/tavrel-hostile.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 
 # limited KIB NAME EXPECTED_EXIT PATTERN -- cli args: one run under `ulimit -v KIB`.
 limited() {
@@ -59,5 +53,4 @@ cp "$corpus/fuzz_sr/zeros_16_mib" "$work/zeros.sr"
 limited 30000 "a zip bomb held" 1 "the samples take 16 MiB, more than the" -- convert "$work/zeros.sr" -o "$work/out.sr"
 limited 30000 "a zip bomb counted" 0 "^samples: 16777216$" -- info "$work/zeros.sr"
 
-echo "$failures failures"
-[ "$failures" -eq 0 ]
+finish
