@@ -32,6 +32,7 @@
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
+#include "support/DecoderWindowMenu.h"
 #include "EmulatedAnalyzer.h"
 #include "InProcessUsb.h"
 #include "tests/decode/DecodeTestSupport.h"
@@ -43,23 +44,6 @@ const bool offscreen = [] {
     return true;
 }();
 
-// Waits for the window's list of decoders, which is read off its thread.
-bool WaitForList(DecoderWindow* window)
-{
-    QSignalSpy listed(window, &DecoderWindow::DecodersListed);
-    return window->Listed() || listed.wait(20000);
-}
-
-DecoderWindow* OpenFromMenu(TForm1& form)
-{
-    for (QAction* action : Controls(form).ImageMenu->actions())
-        if (action->text() == QString::fromUtf8("协议解码…"))
-            action->trigger();
-    auto* window = form.findChild<DecoderWindow*>("DecoderWindow");
-    if (window)
-        WaitForList(window);
-    return window;
-}
 
 bool DecodeAndWait(DecoderWindow& window)
 {
@@ -123,8 +107,7 @@ private slots:
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
         form.show();
-        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+        ShowEmulatedCapture(form);
         Controls(form).Edit[2]->setText("RX");
 
         DecoderWindow* window = OpenFromMenu(form);
@@ -297,8 +280,7 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
-        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+        ShowEmulatedCapture(form);
         DecoderWindow* window = OpenFromMenu(form);
 
         // i2c with its SDA "（不接）" is refused and nothing runs; so is uart with neither RX nor TX.

@@ -15,23 +15,12 @@
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
+#include "support/DecoderWindowMenu.h"
 #include "EmulatedAnalyzer.h"
 #include "InProcessUsb.h"
 #include "tests/decode/DecodeTestSupport.h"
 
 namespace {
-DecoderWindow* OpenFromMenu(TForm1& form)
-{
-    for (QAction* action : Controls(form).ImageMenu->actions())
-        if (action->text() == QString::fromUtf8("协议解码…"))
-            action->trigger();
-    auto* window = form.findChild<DecoderWindow*>("DecoderWindow");
-    if (window && !window->Listed()) {
-        QSignalSpy listed(window, &DecoderWindow::DecodersListed);
-        listed.wait(20000);
-    }
-    return window;
-}
 
 void Choose(QComboBox* box, const QVariant& data) { box->setCurrentIndex(box->findData(data)); }
 }  // namespace
@@ -47,8 +36,7 @@ private slots:
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
         ForeignCloseWatch watch = WatchDecoderWindow(form);
-        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+        ShowEmulatedCapture(form);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 

@@ -15,6 +15,7 @@
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
+#include "support/DecoderWindowMenu.h"
 #include "EmulatedAnalyzer.h"
 #include "InProcessUsb.h"
 #include "tests/decode/DecodeTestSupport.h"
@@ -27,11 +28,9 @@ DecoderWindow* OpenFromMenu(TForm1& form, qint64& tookMs)
 {
     QElapsedTimer clock;
     clock.start();
-    for (QAction* action : Controls(form).ImageMenu->actions())
-        if (action->text() == QString::fromUtf8("协议解码…"))
-            action->trigger();
+    DecoderWindow* window = PressDecoderMenu(form);
     tookMs = clock.elapsed();
-    return form.findChild<DecoderWindow*>("DecoderWindow");
+    return window;
 }
 }  // namespace
 
@@ -66,8 +65,7 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
-        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+        ShowEmulatedCapture(form);
         qint64 tookMs = 0;
         DecoderWindow* window = OpenFromMenu(form, tookMs);
         QVERIFY(window);

@@ -11,6 +11,7 @@
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
+#include "support/DecoderWindowMenu.h"
 #include "DecodeHelperPlace.h"
 #include "DecoderCatalog.h"
 #include "EmulatedAnalyzer.h"
@@ -30,15 +31,10 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
-        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-        form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
-        for (QAction* action : Controls(form).ImageMenu->actions())
-            if (action->text() == QString::fromUtf8("协议解码…"))
-                action->trigger();
-        auto* window = form.findChild<DecoderWindow*>("DecoderWindow");
+        ShowEmulatedCapture(form);
+        DecoderWindow* window = PressDecoderMenu(form);
         QVERIFY(window);
-        QSignalSpy listed(window, &DecoderWindow::DecodersListed);
-        QVERIFY(window->Listed() || listed.wait(20000));
+        QVERIFY(WaitForList(window));
 
         const QString line = QString::fromStdString(DecoderCatalogError());
         QVERIFY2(line.contains(MISSING_HELPER), qPrintable(line));
