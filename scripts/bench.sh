@@ -15,8 +15,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 results=$build/bench-results
-# The longest any one benchmark program may run (the slowest takes about 2 minutes when idle).
+# The longest any one benchmark program may run (the slowest takes about 2 minutes when idle), and
+# the longest all of them may run together, after the build: the run ends within that on any machine.
 program_seconds=${BENCH_PROGRAM_SECONDS:-300}
+run_seconds=${BENCH_SECONDS:-840}
 started=$SECONDS
 
 scripts/setup.sh
@@ -33,6 +35,8 @@ for p in "${programs[@]}"; do
   grep -qx -e "$p" -e "bench/$p" -e "emulator/$p" <<<"$known" && targets+=("$p")
 done
 ninja -C "$build" -j2 "${targets[@]}" >"$results/build.log" || { cat "$results/build.log" >&2; exit 1; }
+built=$SECONDS
+deadline=$((SECONDS + run_seconds))
 
 # run NAME PROGRAM [ARGS...]: Google Benchmark's CSV goes to results/NAME.csv. A PROGRAM that
 # was not built leaves results/NAME.missing. The program may follow a wrapper (xvfb, the emulator).
@@ -49,14 +53,20 @@ run() {
         fi ;;
     esac
   done
+  # Each program has a bound of its own and the whole run one, so that a run on a loaded machine
+  # ends all the same: a program stopped there leaves its rows empty ("nan"), the others still run.
+  local rc=0 bound=$program_seconds left=$((deadline - SECONDS))
+  [ "$left" -lt "$bound" ] && bound=$left
+  if [ "$bound" -le 0 ]; then
+    echo "== $name: not run, the run's ${run_seconds} s (BENCH_SECONDS) are over ==" >&2
+    echo "$name" >>"$results/stopped.txt"
+    return 0
+  fi
   echo "== $name ==" >&2
-  local rc=0
-  # Each program has a bound of its own, so that a run on a loaded machine ends all the same:
-  # a program stopped there leaves its rows empty ("nan") and the others still run.
-  timeout --kill-after=10 "$program_seconds" "$@" --benchmark_out="$results/$name.csv" --benchmark_out_format=csv \
+  timeout --kill-after=10 "$bound" "$@" --benchmark_out="$results/$name.csv" --benchmark_out_format=csv \
     >"$results/$name.txt" 2>&1 || rc=$?
   if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
-    echo "== $name: stopped after ${program_seconds} s (BENCH_PROGRAM_SECONDS) ==" >&2
+    echo "== $name: stopped after ${bound} s (BENCH_PROGRAM_SECONDS, BENCH_SECONDS) ==" >&2
     echo "$name" >>"$results/stopped.txt"
     rm -f "$results/$name.csv"
   elif [ "$rc" -ne 0 ]; then
@@ -95,7 +105,7 @@ run decode_long "$build/bench/bench_decode" --benchmark_filter=Long
 run long_capture "$build/bench/bench_long_capture"
 run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"
 echo "== start-up and memory ==" >&2
-timeout --kill-after=10 "$program_seconds" bench/startup_memory.sh "$build" >"$results/startup_memory.txt" ||
+timeout --kill-after=10 "$(( deadline - SECONDS > 60 ? deadline - SECONDS : 60 ))" bench/startup_memory.sh "$build" >"$results/startup_memory.txt" ||
   echo "== start-up and memory: stopped or failed (exit $?) ==" >&2
 echo "after=$(cut -d' ' -f1-3 /proc/loadavg)" >>"$results/loadavg.txt"
 echo "load average after the run: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
@@ -107,5 +117,5 @@ bench/summarize.sh "$results"
 echo
 echo "load average: $(sed -n 's/^before=//p' "$results/loadavg.txt") before, $(sed -n 's/^after=//p' "$results/loadavg.txt") after"
 [ -f "$results/stopped.txt" ] && echo "stopped at their bound: $(tr '\n' ' ' <"$results/stopped.txt")"
-echo "benchmarks ran for $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s, build included"
+echo "benchmarks ran for $(((SECONDS - built) / 60)) min $(((SECONDS - built) % 60)) s after a build of $((built - started)) s"
 echo "raw output: $results/ (summary.json: every row with its figure, comparison, result and target)"
