@@ -63,8 +63,13 @@ row escapes_in_display 1 - "^tavrel: cannot open the display \\\\x1b\\[31m:64999
 # limit fails in a box instead of killing the window.
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$(mktemp -d)" "$tavrel" > /dev/null 2>&1 &
 pid=$!
-for _ in $(seq 100); do grep -q '^SigCgt:.*[1-9a-f]' "/proc/$pid/status" 2> /dev/null && break; sleep 0.1; done
-caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status")
+# Until SIGTERM is caught: a sanitizer build catches signals of its own from the start.
+caught=0
+for _ in $(seq 100); do
+  caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2> /dev/null)
+  (( 0x${caught:-0} & (1 << 14) )) && break
+  sleep 0.1
+done
 ignored=$(awk '/^SigIgn:/ {print $2}' "/proc/$pid/status")
 kill -TERM "$pid"
 wait "$pid"

@@ -8,12 +8,19 @@ cli=$1
 corpus=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
 
+# A sanitizer build reserves terabytes of address space for its shadow memory, so it cannot start
+# under an address-space limit: there the runs keep only their CPU limit, and the checks that need
+# the address-space limit are left out.
+sanitized=${TAVREL_SANITIZED:-}
+
 # limited KIB NAME EXPECTED_EXIT PATTERN -- cli args: one run under `ulimit -v KIB`.
 limited() {
   local kib=$1 name=$2 want=$3 pattern=$4
   shift 5
+  local space=(-v "$kib")
+  [ -n "$sanitized" ] && space=()
   # CPU seconds too: every run here takes well under one, one that lays out billions of samples far more.
-  (ulimit -v "$kib" -t 20 && exec timeout 60 "$cli" "$@") > "$work/out" 2> "$work/err"
+  (ulimit "${space[@]}" -t 20 && exec timeout 60 "$cli" "$@") > "$work/out" 2> "$work/err"
   local rc=$?
   echo "--- $name: exit $rc"
   sed 's/^/    /' "$work/err"
@@ -47,10 +54,14 @@ limited 200000 "gap" 1 "chunk 'logic-1-2' is missing" -- convert "$work/gap.sr" 
 # 87 bytes of VCD for 4294967000 samples: counted at once; held only where memory has room.
 cp "$corpus/fuzz_vcd/few_timestamps_many_samples" "$work/long.vcd"
 limited 30000 "info of a long VCD" 0 "^samples: 4294967000$" -- info "$work/long.vcd"
-limited 30000 "a long VCD held" 1 "of memory free for them now" -- convert "$work/long.vcd" -o "$work/out.sr"
-# 16 MiB of samples in 16 KiB: within every bound, but not within 30 MB of address space.
 cp "$corpus/fuzz_sr/zeros_16_mib" "$work/zeros.sr"
-limited 30000 "a zip bomb held" 1 "the samples take 16 MiB, more than the" -- convert "$work/zeros.sr" -o "$work/out.sr"
 limited 30000 "a zip bomb counted" 0 "^samples: 16777216$" -- info "$work/zeros.sr"
+if [ -z "$sanitized" ]; then
+  limited 30000 "a long VCD held" 1 "of memory free for them now" -- convert "$work/long.vcd" -o "$work/out.sr"
+  # 16 MiB of samples in 16 KiB: within every bound, but not within 30 MB of address space.
+  limited 30000 "a zip bomb held" 1 "the samples take 16 MiB, more than the" -- convert "$work/zeros.sr" -o "$work/out.sr"
+else
+  echo "--- a long VCD held, a zip bomb held: left out (a sanitizer build runs without an address-space limit)"
+fi
 
 finish

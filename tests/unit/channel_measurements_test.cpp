@@ -169,6 +169,10 @@ TEST(EdgeSearch, NextAndPreviousEdge)
         EXPECT_EQ(PreviousEdge(summary, 0, r.from), r.previous) << "from " << r.from;
     }
     EXPECT_EQ(NextEdge(summary, 4, 0), std::nullopt) << "a channel that never changes";
+    // D2 starts high: its first sample is no edge, however the search reaches it.
+    EXPECT_EQ(PreviousEdge(summary, 1, 5), std::nullopt);
+    EXPECT_EQ(PreviousEdge(summary, 1, 64), 63);
+    EXPECT_EQ(NextEdge(summary, 1, -10), 5);
 }
 
 // A recording wider than eight channels, in groups of eight: a channel past D8 is measured, searched
