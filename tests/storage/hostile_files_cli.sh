@@ -39,7 +39,8 @@ for file in "$corpus"/fuzz_sr/* "$corpus"/fuzz_vcd/*; do
   [[ $file == */fuzz_vcd/* ]] && ext=vcd
   cp "$file" "$work/in.$ext"
   limited 200000 "info $(basename "$file")" "" "" -- info "$work/in.$ext"
-  limited 200000 "convert $(basename "$file")" "" "" -- convert "$work/in.$ext" -o "$work/out.sr"
+  # Held whole, a file is bounded by the memory it may take: only under the address-space limit.
+  [ -z "$sanitized" ] && limited 200000 "convert $(basename "$file")" "" "" -- convert "$work/in.$ext" -o "$work/out.sr"
 done
 
 # Lies about sizes and gaps are named.
