@@ -30,9 +30,6 @@ constexpr zip_uint64_t MAX_VERSION_BYTES = 16;
 constexpr zip_uint64_t MAX_METADATA_BYTES = 64 * 1024;
 // The samples are written in chunks of about this size, as sigrok writes them.
 constexpr std::size_t CHUNK_BYTES = 4 * 1024 * 1024;
-// A chunk up to this size (twice what sigrok and this program write) is checked whole before
-// its samples are handed on.
-constexpr zip_uint64_t CHECKED_CHUNK_BYTES = 2 * CHUNK_BYTES;
 
 // --- writing ---
 
@@ -455,25 +452,13 @@ LogicOpenResult StreamSession(zip_t* za, const LogicStreamCallbacks& to)
         pending.assign(bytes + whole, bytes + n);
         return true;
     };
-    // A chunk is read whole, and its CRC checked, before any of its samples go on: nothing of a
-    // damaged chunk is decoded or written. Only an entry beyond the bound (a version 1 file's one
-    // entry) goes on block by block, its CRC checked at its end.
-    std::vector<std::uint8_t> chunk;
-    const auto keep = [&](const std::uint8_t* bytes, std::size_t n) {
-        chunk.insert(chunk.end(), bytes, bytes + n);
-        return true;
-    };
+    // Each chunk goes on block by block as it is unpacked, its CRC checked at its end: the decoder
+    // process decodes one block while the next is unpacked. Held back until its CRC is checked, a
+    // chunk cost a one-chunk decode a tenth of its time; what a damaged chunk handed on before its
+    // end is followed by the error, and a file being written is then removed whole.
     for (std::size_t e = 0; e < shape.entries.size(); ++e) {
         const auto& [name, index] = shape.entries[e];
-        if (shape.sizes[e] > CHECKED_CHUNK_BYTES) {
-            if (!ReadWholeEntry(za, index, shape.sizes[e], name, take))
-                break;
-            continue;
-        }
-        chunk.clear();
-        chunk.reserve(static_cast<std::size_t>(shape.sizes[e]));
-        ReadWholeEntry(za, index, shape.sizes[e], name, keep);
-        if (!take(chunk.data(), chunk.size()))
+        if (!ReadWholeEntry(za, index, shape.sizes[e], name, take))
             break;
     }
     shape.result.data = std::move(shape.data);
