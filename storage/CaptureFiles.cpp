@@ -12,10 +12,11 @@
 namespace {
 
 constexpr CaptureFileFormat FORMATS[] = {
-    {CaptureFormat::SigrokSession, ".sr", &WriteSigrokSession, &OpenSigrokSession, &DecodeSigrokSession},
-    {CaptureFormat::Vcd, ".vcd", &WriteVcd, &OpenVcd, &DecodeVcd},
-    {CaptureFormat::Csv, ".csv", &WriteCsv, nullptr, nullptr},
-    {CaptureFormat::Raw, ".bin", &WriteRaw, nullptr, nullptr},
+    {CaptureFormat::SigrokSession, ".sr", &WriteSigrokSession, &OpenSigrokSession, &DecodeSigrokSession,
+     &StreamSigrokSession},
+    {CaptureFormat::Vcd, ".vcd", &WriteVcd, &OpenVcd, &DecodeVcd, &StreamVcd},
+    {CaptureFormat::Csv, ".csv", &WriteCsv, nullptr, nullptr, nullptr},
+    {CaptureFormat::Raw, ".bin", &WriteRaw, nullptr, nullptr, nullptr},
 };
 
 const CaptureFileFormat& FormatOf(CaptureFormat format)
@@ -174,9 +175,7 @@ LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallba
     const std::optional<CaptureFormat> format = OpenableFormat(path, why);
     if (!format)
         return Failure{why};
-    if (*format == CaptureFormat::SigrokSession)
-        return StreamSigrokSession(path, to);
-    return StreamVcd(path, to);
+    return FormatOf(*format).stream(path, to);
 }
 
 LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format)

@@ -30,6 +30,8 @@ struct CaptureFileFormat {
     LogicOpenResult (*open)(const std::string& path, const HoldLimit& limit);
     // Reads the same from bytes in memory (fuzzing, tests); nullptr for write-only formats.
     LogicOpenResult (*decode)(std::string_view bytes);
+    // Hands a file's samples on as they are read, holding none; nullptr for write-only formats.
+    LogicOpenResult (*stream)(const std::string& path, const LogicStreamCallbacks& to);
 };
 
 // A writer of a format whose file is written as its samples come: Begin with the data's shape
