@@ -23,9 +23,30 @@ std::uint64_t Transpose8x8(std::uint64_t x)
 
 CaptureSummary::CaptureSummary(std::span<const std::uint8_t> samples) : count_(static_cast<int>(samples.size()))
 {
+    Build([&](std::size_t first, std::size_t, std::uint8_t*) { return samples.data() + first; });
+}
+
+CaptureSummary::CaptureSummary(const LogicData& recording, std::size_t group, std::size_t length)
+    : count_(static_cast<int>(length))
+{
+    const std::size_t total = recording.SampleCount();
+    const std::size_t unit = recording.unitSize;
+    const std::uint8_t* bytes = recording.units.data() + group;
+    Build([&](std::size_t first, std::size_t n, std::uint8_t* scratch) -> const std::uint8_t* {
+        for (std::size_t k = 0; k < n; ++k)
+            scratch[k] = total == 0 ? 0 : bytes[std::min(first + k, total - 1) * unit];
+        return scratch;
+    });
+}
+
+template <typename Block>
+void CaptureSummary::Build(Block&& block)
+{
     constexpr std::uint64_t ALL = ~std::uint64_t{0};
-    const std::size_t wholeWords = samples.size() / 64;
-    const std::size_t words = (samples.size() + 63) / 64;
+    const auto size = static_cast<std::size_t>(count_);
+    const std::size_t wholeWords = size / 64;
+    const std::size_t words = (size + 63) / 64;
+    std::uint8_t scratch[64];
     for (auto& plane : planes_)
         plane.assign(words, 0);
 
@@ -33,9 +54,10 @@ CaptureSummary::CaptureSummary(std::span<const std::uint8_t> samples) : count_(s
     std::vector<std::uint8_t> any(wholeWords), all(wholeWords);
     for (std::size_t w = 0; w < wholeWords; ++w) {
         std::array<std::uint64_t, CHANNEL_COUNT> bits{};
+        const std::uint8_t* samples = block(w * 64, 64, scratch);
         for (unsigned j = 0; j < 8; ++j) {
             std::uint64_t eight;
-            std::memcpy(&eight, samples.data() + w * 64 + j * 8, 8);
+            std::memcpy(&eight, samples + j * 8, 8);
             if constexpr (std::endian::native == std::endian::big)
                 eight = __builtin_bswap64(eight);
             const std::uint64_t channels = Transpose8x8(eight);
@@ -51,9 +73,10 @@ CaptureSummary::CaptureSummary(std::span<const std::uint8_t> samples) : count_(s
         any[w] = static_cast<std::uint8_t>(anyByte);
         all[w] = static_cast<std::uint8_t>(allByte);
     }
-    for (std::size_t i = wholeWords * 64; i < samples.size(); ++i)
+    const std::uint8_t* tail = block(wholeWords * 64, size - wholeWords * 64, scratch);
+    for (std::size_t i = wholeWords * 64; i < size; ++i)
         for (int c = 0; c < CHANNEL_COUNT; ++c)
-            planes_[c][i / 64] |= std::uint64_t{(samples[i] >> c) & 1u} << (i % 64);
+            planes_[c][i / 64] |= std::uint64_t{(tail[i - wholeWords * 64] >> c) & 1u} << (i % 64);
 
     // Each further level from the one below.
     while (!any.empty()) {

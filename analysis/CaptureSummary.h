@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "Capture.h"
+#include "LogicData.h"
 
 // Bit n stands for channel D(n+1), as in a sample byte.
 struct RangeLevels {
@@ -36,6 +36,10 @@ class CaptureSummary {
 public:
     CaptureSummary() = default;
     explicit CaptureSummary(std::span<const std::uint8_t> samples);
+    // Channels 8*group+1 .. 8*group+8 of a recording (byte `group` of each of its units), read in
+    // place, over `length` samples: a shorter recording repeats its last sample, as the main
+    // window's picture does.
+    CaptureSummary(const LogicData& recording, std::size_t group, std::size_t length);
 
     int SampleCount() const { return count_; }
 
@@ -55,6 +59,10 @@ public:
     std::size_t Bytes() const;
 
 private:
+    // Builds the summary of count_ samples; `block(first, n, scratch)` points at samples first ..
+    // first+n-1, one byte each, in place or gathered into `scratch` (64 bytes).
+    template <typename Block>
+    void Build(Block&& block);
     // The levels of the samples of one word whose bits are set in mask (not 0).
     RangeLevels WordLevels(std::size_t word, std::uint64_t mask) const;
 

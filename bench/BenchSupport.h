@@ -10,6 +10,7 @@
 #include "MarkerState.h"
 #include "SamplingState.h"
 #include "ScreenCapture.h"
+#include "support/ScreenSamples.h"
 #include "WindowOps.h"
 
 // Window operations that do nothing; the zoom and the picture are set by the benchmark.
@@ -62,7 +63,13 @@ struct ViewParts {
     ScreenCapture screen;
     SamplingState setting;
     MarkerState marker;
-    Capture& Current = screen.Current;
-    SampleArray& SampleBuffer = screen.SampleBuffer;
     int& MarkerX = marker.MarkerX;
+
+    // Samples that change at every sample on every channel, on screen as a read-back puts them.
+    void ShowToggling()
+    {
+        SampleArray samples{};
+        FillToggling(samples);
+        PutSamples(screen, samples);
+    }
 };

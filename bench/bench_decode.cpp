@@ -34,12 +34,10 @@ namespace {
 const DecoderSetup UART{"uart", {{"baudrate", "115200"}}, {{"rx", 2}}};
 
 // 0.66 us per sample: the program's start value; 21.6 ms of UART text.
-Capture FullCapture()
+LogicData FullCapture()
 {
-    Capture capture;
-    capture.sampling.timeBase = TimeBase{1, 3};
-    capture.samples = EmulatedAnalyzer::Signals(1, 3);
-    return capture;
+    return ReadBackData(EmulatedAnalyzer::Signals(1, 3), DefaultChannelNames(),
+                        SamplingSetting{INITIAL_PERIOD_US, TimeBase{1, 3}});
 }
 
 std::filesystem::path TempPath(const std::string& name)
@@ -51,8 +49,8 @@ const std::string& RawFile()
 {
     static const std::string path = [] {
         const std::string p = TempPath("capture.bin").string();
-        const Capture c = FullCapture();
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(c.samples.data()), SAMPLE_COUNT);
+        const LogicData c = FullCapture();
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(c.units.data()), SAMPLE_COUNT);
         return p;
     }();
     return path;
@@ -180,7 +178,7 @@ BENCHMARK(BM_DecodeCliPair)->Arg(50'000'000)->Iterations(5)->UseManualTime()->Un
 // hand-over of the capture included, into the window's compact store) against sigrok-cli.
 void BM_DecodeWindowPair(benchmark::State& state)
 {
-    const Capture capture = FullCapture();
+    const LogicData capture = FullCapture();
     InstalledDecoders();  // the window lists the decoders when it opens, once per program
     const auto decode = [&] {
         AnnotationStore kept;

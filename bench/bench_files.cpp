@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "WindowBench.h"
@@ -20,11 +21,11 @@
 
 namespace {
 
-Capture WorstCase()
+LogicData WorstCase()
 {
-    Capture c;
-    FillToggling(c.samples);
-    c.sampling = {0.66, TimeBase{1, 3}};
+    SampleArray samples{};
+    FillToggling(samples);
+    LogicData c = ReadBackData(samples, DefaultChannelNames(), SamplingSetting{0.66, TimeBase{1, 3}});
     c.readBackAt = std::chrono::system_clock::now();
     return c;
 }
@@ -43,22 +44,22 @@ struct Scratch {
 
 void BM_SaveSession(benchmark::State& st)
 {
-    const Capture c = WorstCase();
+    const LogicData c = WorstCase();
     Scratch scratch;
     const std::string path = scratch / "c.sr";
     for (auto _ : st)
-        if (!SaveCapture(c, path, CaptureFormat::SigrokSession).Ok())
+        if (!SaveLogicData(c, path, CaptureFormat::SigrokSession).Ok())
             st.SkipWithError("save failed");
     st.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 
 void BM_ExportVcd(benchmark::State& st)
 {
-    const Capture c = WorstCase();
+    const LogicData c = WorstCase();
     Scratch scratch;
     const std::string path = scratch / "c.vcd";
     for (auto _ : st)
-        if (!SaveCapture(c, path, CaptureFormat::Vcd).Ok())
+        if (!SaveLogicData(c, path, CaptureFormat::Vcd).Ok())
             st.SkipWithError("export failed");
     st.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
@@ -67,12 +68,14 @@ void BM_OpenSession(benchmark::State& st)
 {
     Scratch scratch;
     const std::string path = scratch / "c.sr";
-    SaveCapture(WorstCase(), path, CaptureFormat::SigrokSession);
+    SaveLogicData(WorstCase(), path, CaptureFormat::SigrokSession);
     for (auto _ : st) {
-        OpenResult r = OpenCapture(path);
-        if (!r.capture)
+        LogicOpenResult r = OpenLogicData(path);
+        if (!r.data) {
             st.SkipWithError("open failed");
-        benchmark::DoNotOptimize(r.capture->samples.data());
+            break;
+        }
+        benchmark::DoNotOptimize(r.data->units.data());
     }
 }
 
@@ -83,7 +86,7 @@ void BM_ShowDataForScale(benchmark::State& st)
     InertWindow window;
     window.picture = &picture;
     ViewParts state;
-    state.Current = WorstCase();
+    state.screen.ShowRecording(std::make_shared<const LogicData>(WorstCase()));
     WaveformView view(window, state.screen, state.setting, state.marker);
     for (auto _ : st) {
         view.Redraw();
@@ -96,7 +99,7 @@ void BM_HistoryKeep(benchmark::State& st)
 {
     Scratch scratch;
     CaptureHistory history(scratch / "history");
-    Capture c = WorstCase();
+    LogicData c = WorstCase();
     auto at = std::chrono::system_clock::now();
     for (int i = 0; i < CaptureHistory::KEEP; ++i) {
         c.readBackAt = at += std::chrono::seconds(1);

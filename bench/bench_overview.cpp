@@ -245,9 +245,7 @@ void BM_OverviewFirstPicture_LongWide(benchmark::State& st)
     }
     QWidget mainWindow;
     ScreenModel model;
-    ShowRecording(model.Screen(), data);
-    model.Screen().Taken = true;
-    model.CaptureReplaced();
+    model.ShowRecording(data);
     for (auto _ : st) {
         OverviewWindow overview(model, mainWindow);
         PaintCounter paints(overview.Canvas);

@@ -61,7 +61,7 @@ void BM_ReadBackWindow(benchmark::State& st)
     ReportPerReadBack(st, rig, requestsBefore);
     st.counters["progress_paints"] =
         benchmark::Counter(static_cast<double>(paints.Count()), benchmark::Counter::kAvgIterations);
-    if (Controls(form).ProgressBar1->value() != SAMPLE_COUNT || form.Logic().screen.SampleBuffer != rig.analyzer.Memory())
+    if (Controls(form).ProgressBar1->value() != SAMPLE_COUNT || form.Logic().screen.Picture() != rig.analyzer.Memory())
         st.SkipWithError("the read-back did not deliver the capture");
 }
 

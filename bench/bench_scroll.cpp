@@ -22,6 +22,7 @@
 #include "WindowBench.h"
 #include "TavrelApplication.h"
 #include "WaveformImage.h"
+#include "support/ScreenSamples.h"
 
 namespace {
 
@@ -40,7 +41,9 @@ struct ScrollRig {
 
     ScrollRig()
     {
-        FillToggling(form.Logic().screen.SampleBuffer);
+        SampleArray samples{};
+        FillToggling(samples);
+        PutSamples(form.Logic().screen, samples);
         controls.TrackBar1->setValue(1);
         ShowAndSettle(form);
         form.Button7Click();

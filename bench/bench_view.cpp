@@ -27,7 +27,7 @@ void BM_ShowData(benchmark::State& st)
     window.zoom = zoom;
     window.picture = &picture;
     ViewParts state;
-    FillToggling(state.SampleBuffer);
+    state.ShowToggling();
     WaveformView view(window, state.screen, state.setting, state.marker);
     for (auto _ : st) {
         view.Redraw();
@@ -107,7 +107,7 @@ QImage ShowDataPicture(int zoom)
     window.zoom = zoom;
     window.picture = &picture;
     ViewParts state;
-    FillToggling(state.SampleBuffer);
+    state.ShowToggling();
     WaveformView(window, state.screen, state.setting, state.marker).Redraw();
     return picture.Picture().copy();
 }
@@ -126,12 +126,12 @@ void BM_QPainterFillRect(benchmark::State& st)
 {
     const int zoom = static_cast<int>(st.range(0));
     ViewParts state;
-    FillToggling(state.SampleBuffer);
+    state.ShowToggling();
     QImage image(IMAGE_WIDTH, IMAGE_HEIGHT, QImage::Format_RGB32);
     const auto redraw = [&] {
         QPainter painter(&image);
         painter.fillRect(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT, Qt::white);
-        ForEachSegment(state.SampleBuffer, zoom, false,
+        ForEachSegment(state.screen.Picture(), zoom, false,
                        [&](const QRect& r, bool odd) { painter.fillRect(r, odd ? BLUE : RED); });
         FinishPicture(painter, state.MarkerX);
     };
@@ -151,13 +151,13 @@ void BM_QPainterDrawRects(benchmark::State& st)
 {
     const int zoom = static_cast<int>(st.range(0));
     ViewParts state;
-    FillToggling(state.SampleBuffer);
+    state.ShowToggling();
     QImage image(IMAGE_WIDTH, IMAGE_HEIGHT, QImage::Format_RGB32);
     QList<QRect> even, odd;
     const auto redraw = [&] {
         even.clear();
         odd.clear();
-        ForEachSegment(state.SampleBuffer, zoom, true, [&](const QRect& r, bool isOdd) { (isOdd ? odd : even).push_back(r); });
+        ForEachSegment(state.screen.Picture(), zoom, true, [&](const QRect& r, bool isOdd) { (isOdd ? odd : even).push_back(r); });
         QPainter painter(&image);
         painter.fillRect(0, 0, IMAGE_WIDTH, IMAGE_HEIGHT, Qt::white);
         painter.setPen(Qt::NoPen);
@@ -183,7 +183,7 @@ void BM_QPainterDrawLine(benchmark::State& st)
 {
     const int zoom = static_cast<int>(st.range(0));
     ViewParts state;
-    FillToggling(state.SampleBuffer);
+    state.ShowToggling();
     QImage image(IMAGE_WIDTH, IMAGE_HEIGHT, QImage::Format_RGB32);
     const int visible = IMAGE_WIDTH / zoom;
     const QColor red(255, 0, 0), blue(0, 0, 255), green(0, 128, 0);
@@ -196,7 +196,7 @@ void BM_QPainterDrawLine(benchmark::State& st)
             QPoint pen(TRACE_LEFT_X, baseline);
             for (int j = 0; j < visible; ++j) {
                 painter.setPen(QPen((j & 1) ? blue : red, TRACE_PEN_WIDTH));
-                const int y = baseline - HIGH_RISE * ((state.SampleBuffer[j] >> (n - 1)) & 1);
+                const int y = baseline - HIGH_RISE * ((state.screen.Picture()[j] >> (n - 1)) & 1);
                 const QPoint edge(pen.x(), y);
                 painter.drawLine(pen, edge);
                 const QPoint run(edge.x() + zoom, y);

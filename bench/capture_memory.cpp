@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     // The trigger wait and 32768 periods of the default time base.
     rig.clock.Advance(1'000'000);
     form.Button3Click();
-    if (form.Logic().screen.SampleBuffer != rig.analyzer.Memory()) {
+    if (form.Logic().screen.Picture() != rig.analyzer.Memory()) {
         std::fprintf(stderr, "capture_memory: the read-back did not deliver the capture\n");
         return 1;
     }
@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     }
 
     int edges = 0;
-    const SampleArray& samples = form.Logic().screen.SampleBuffer;
+    const SampleArray& samples = form.Logic().screen.Picture();
     for (int i = 1; i < SAMPLE_COUNT; ++i)
         edges += samples[i] != samples[i - 1];
     std::fprintf(stderr, "capture_memory: %d samples read back (%d changes), redrawn at zoom 1 and painted\n",

@@ -15,8 +15,3 @@ ChannelNames DefaultChannelNames()
         names[n] = DefaultChannelName(n + 1);
     return names;
 }
-
-double Capture::RealPeriodUs() const
-{
-    return sampling.timeBase ? ::RealPeriodUs(*sampling.timeBase) : sampling.operatorPeriodUs;
-}

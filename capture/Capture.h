@@ -1,6 +1,7 @@
 #pragma once
-// One capture as a value: the samples and everything needed to read them later, apart
-// from the window that shows it and the analyzer it came from.
+// What every capture is made of, whatever its length: the analyzer's read-back size and channels,
+// the names of channels 1-8, the sampling setting a capture was taken at, the chunks of a read-back
+// that failed. The capture itself, at any length and width, is LogicData (LogicData.h).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -41,24 +42,3 @@ struct SamplingSetting {
 std::string DefaultChannelName(int channel);
 ChannelNames DefaultChannelNames();
 
-struct Capture {
-    // Sample i is byte i; bit n is the level of channel D(n+1).
-    SampleArray samples{};
-    // The capture's own samples: a read-back holds all SAMPLE_COUNT; a shorter file opened in the
-    // window holds fewer, and the rest of `samples` repeats its last one only for display.
-    int sampleCount = SAMPLE_COUNT;
-    SamplingSetting sampling;
-    // Never empty: an unnamed channel is "D1" .. "D8".
-    ChannelNames channelNames = DefaultChannelNames();
-    // When it was read back; nullopt for the empty capture at start.
-    std::optional<std::chrono::system_clock::time_point> readBackAt;
-    // Chunks of the read-back that failed or came short, in chunk order.
-    std::vector<ChunkFailure> failedChunks;
-
-    // The period the analyzer sampled at: from the time base when known, the operator's otherwise.
-    double RealPeriodUs() const;
-    double SampleRateHz() const { return 1e6 / RealPeriodUs(); }
-    bool Complete() const { return failedChunks.empty(); }
-
-    friend bool operator==(const Capture&, const Capture&) = default;
-};

@@ -1,6 +1,7 @@
 #include "LogicData.h"
 
 #include <algorithm>
+#include <utility>
 
 double LogicData::RealPeriodUs() const
 {
@@ -23,36 +24,20 @@ std::vector<std::string> DefaultChannelNameList(int count)
     return names;
 }
 
-Capture WindowCapture(const LogicData& data, std::uint64_t start)
+ChannelNames FirstChannelNames(const LogicData& data)
 {
-    Capture capture;
-    if (data.sampling)
-        capture.sampling = *data.sampling;
-    capture.readBackAt = data.readBackAt;
-    capture.failedChunks = data.failedChunks;
+    ChannelNames names = DefaultChannelNames();
     for (int n = 0; n < CHANNEL_COUNT && n < data.ChannelCount(); ++n)
         if (!data.channelNames[n].empty())
-            capture.channelNames[n] = data.channelNames[n];
-    const std::uint64_t total = data.SampleCount();
-    const std::uint64_t count = start < total ? std::min<std::uint64_t>(total - start, SAMPLE_COUNT) : 0;
-    capture.sampleCount = static_cast<int>(count);
-    if (count == 0)
-        return capture;
-    // Channels 1-8 are the unit's first byte, taken as the file holds it.
-    const std::uint8_t* first = data.units.data() + start * data.unitSize;
-    for (std::size_t i = 0; i < SAMPLE_COUNT; ++i)
-        capture.samples[i] = first[std::min<std::uint64_t>(i, count - 1) * data.unitSize];
-    return capture;
+            names[n] = data.channelNames[n];
+    return names;
 }
 
-LogicData LogicDataOf(const Capture& capture)
+LogicData ReadBackData(const SampleArray& samples, const ChannelNames& names, std::optional<SamplingSetting> sampling)
 {
     LogicData data;
-    data.unitSize = 1;
-    data.units.assign(capture.samples.begin(), capture.samples.begin() + capture.sampleCount);
-    data.channelNames.assign(capture.channelNames.begin(), capture.channelNames.end());
-    data.sampling = capture.sampling;
-    data.readBackAt = capture.readBackAt;
-    data.failedChunks = capture.failedChunks;
+    data.units.assign(samples.begin(), samples.end());
+    data.channelNames.assign(names.begin(), names.end());
+    data.sampling = std::move(sampling);
     return data;
 }

@@ -46,6 +46,8 @@ struct LogicData {
 
     std::uint64_t SampleCount() const { return units.size() / unitSize; }
     int ChannelCount() const { return static_cast<int>(channelNames.size()); }
+    // True when no chunk of a read-back failed (and for every file of another tool).
+    bool Complete() const { return failedChunks.empty(); }
     bool Level(std::uint64_t sample, int channel) const
     {
         return (units[sample * unitSize + static_cast<std::size_t>(channel) / 8] >> (channel % 8)) & 1;
@@ -65,11 +67,10 @@ inline constexpr std::size_t UnitSizeFor(int channels) { return static_cast<std:
 // "D1" .. "D<count>".
 std::vector<std::string> DefaultChannelNameList(int count);
 
-// The window's view of the data: SAMPLE_COUNT samples from `start` (its first by default) and
-// channels 1-8. A shorter tail repeats its last sample up to SAMPLE_COUNT (for display only);
-// missing channels are low and keep their default names. Without a rate the operator's initial
-// period is shown.
-Capture WindowCapture(const LogicData& data, std::uint64_t start = 0);
+// The names of channels 1-8 as the window's fields show them: a channel the data lacks, or one
+// without a name, is "D1" .. "D8".
+ChannelNames FirstChannelNames(const LogicData& data);
 
-// A capture of the window as data: all SAMPLE_COUNT samples and the eight channels.
-LogicData LogicDataOf(const Capture& capture);
+// A read-back's worth of samples as data: one byte a sample, channels 1-8 named `names`.
+LogicData ReadBackData(const SampleArray& samples, const ChannelNames& names = DefaultChannelNames(),
+                       std::optional<SamplingSetting> sampling = SamplingSetting{});

@@ -134,7 +134,7 @@ std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, doub
 
 // A capture that could not be written where asked is kept; one line says why and where.
 // Returns where it is now (empty when nowhere).
-std::string KeepUnwritten(CliContext& cli, const Capture& capture, const SaveResult& saved)
+std::string KeepUnwritten(CliContext& cli, const LogicData& capture, const SaveResult& saved)
 {
     const std::string& target = *cli.options.output;
     const KeptCapture kept = KeepUnwrittenCapture(capture, target);
@@ -242,7 +242,9 @@ int RunCapture(CliContext& cli)
         cli.console.Error(RefusedSamplingLine(setting));
         return EXIT_USAGE;
     }
-    Capture capture;
+    // The read-back's samples, with what it records of itself.
+    SampleArray samples{};
+    LogicData capture = ReadBackData(samples);
     if (auto code = ApplyChannelNames(cli, capture))
         return *code;
     // Whatever would keep the file from being written is found before the analyzer is asked.
@@ -250,7 +252,7 @@ int RunCapture(CliContext& cli)
     if (!format)
         return EXIT_USAGE;
     // A name the file cannot hold is refused before anything is sent.
-    if (const FileChannelNames names = NamesForFile(capture.channelNames, *format); !names.error.empty())
+    if (const FileChannelNameList names = NamesForFile(capture.channelNames, *format); !names.error.empty())
         return cli.Usage(names.error);
     if (const auto note = OtherRateNote(setting))
         cli.console.Note(*note);
@@ -285,12 +287,13 @@ int RunCapture(CliContext& cli)
                              "reading back chunk " + std::to_string(chunk) + " of " + std::to_string(READ_CHUNK_COUNT));
     };
     hooks.stopRequested = [&cli] { return cli.Interrupted(); };
-    const ReadBackResult rb = session.ReadBack(capture.samples.data(), hooks);
+    const ReadBackResult rb = session.ReadBack(samples.data(), hooks);
     cli.console.EndProgress();
+    capture.units.assign(samples.begin(), samples.end());
     capture.failedChunks = rb.failedChunks;
     capture.readBackAt = std::chrono::system_clock::now();
 
-    const SaveResult saved = SaveOutput(cli, LogicDataOf(capture), *format);
+    const SaveResult saved = SaveOutput(cli, capture, *format);
     const std::string where = saved.Ok() ? (*o.output == STDOUT_NAME ? std::string("standard output") : *o.output)
                                          : KeepUnwritten(cli, capture, saved);
     if (rb.end == ReadBackEnd::Disconnected)

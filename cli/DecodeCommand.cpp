@@ -154,7 +154,7 @@ std::optional<DecodeArgs> ParseArgs(const std::vector<std::string>& args, std::s
 }
 
 // A raw file: sample i is byte i, as the analyzer returns them; the rate comes from the command line.
-std::optional<Capture> OpenRaw(const std::string& path, std::optional<double> rateHz, std::string& error)
+std::optional<LogicData> OpenRaw(const std::string& path, std::optional<double> rateHz, std::string& error)
 {
     if (!rateHz) {
         error = "a raw capture needs --samplerate";
@@ -171,9 +171,10 @@ std::optional<Capture> OpenRaw(const std::string& path, std::optional<double> ra
                 " of a capture";
         return std::nullopt;
     }
-    Capture capture;
-    std::copy(bytes.begin(), bytes.end(), capture.samples.begin());
-    capture.sampling.operatorPeriodUs = 1e6 / *rateHz;
+    LogicData capture;
+    capture.units.assign(bytes.begin(), bytes.end());
+    capture.channelNames = DefaultChannelNameList(CHANNEL_COUNT);
+    capture.sampling = SamplingSetting{.operatorPeriodUs = 1e6 / *rateHz};
     return capture;
 }
 
@@ -243,7 +244,7 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     std::string fileError;
     bool rateMissing = false;
     if (raw) {
-        const std::optional<Capture> capture = OpenRaw(args->file, args->sampleRateHz, error);
+        const std::optional<LogicData> capture = OpenRaw(args->file, args->sampleRateHz, error);
         if (!capture)
             return fail(error);
         result = RunDecoders(*capture, StackOf(*args, capture->channelNames), PrintingControl(*args, out, interrupted));

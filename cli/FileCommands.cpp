@@ -145,19 +145,9 @@ std::optional<int> ApplyNames(CliContext& cli, std::string* names, std::size_t c
 
 }  // namespace
 
-std::optional<int> ApplyChannelNames(CliContext& cli, Capture& capture)
-{
-    return ApplyNames(cli, capture.channelNames.data(), capture.channelNames.size());
-}
-
 std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data)
 {
     return ApplyNames(cli, data.channelNames.data(), data.channelNames.size());
-}
-
-bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format)
-{
-    return WriteOutput(cli, LogicDataOf(capture), format);
 }
 
 SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format)

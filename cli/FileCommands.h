@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Capture.h"
+#include "LogicData.h"
 #include "LogicData.h"
 #include "CliContext.h"
 #include "CaptureFiles.h"
@@ -15,12 +15,10 @@ int RunConvert(CliContext& cli);
 // The output of -o and --format, checked before any work: its format, or nullopt after saying why.
 std::optional<CaptureFormat> CheckedOutput(CliContext& cli);
 // --channel-names on a capture; nullopt when they fit, else the exit code after saying why.
-std::optional<int> ApplyChannelNames(CliContext& cli, Capture& capture);
 // The same on logic data: up to one name per channel.
 std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data);
 // Writes the data to -o's file or, for "-", to stdout, and says nothing: why not, when it failed.
 SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format);
 // Writes the capture to -o's file or, for "-", to stdout; false after saying why.
-bool WriteOutput(CliContext& cli, const Capture& capture, CaptureFormat format);
 // The same for logic data: every channel and sample.
 bool WriteOutput(CliContext& cli, const LogicData& data, CaptureFormat format);

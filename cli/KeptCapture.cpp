@@ -5,7 +5,7 @@
 #include "CaptureHistory.h"
 #include "FileChecks.h"
 
-KeptCapture KeepUnwrittenCapture(const Capture& capture, const std::string& target)
+KeptCapture KeepUnwrittenCapture(const LogicData& capture, const std::string& target)
 {
     KeptCapture kept;
     const SaveResult inHistory = CaptureHistory(CaptureHistory::DefaultFolder()).Keep(capture, &kept.path);
@@ -23,7 +23,7 @@ KeptCapture KeepUnwrittenCapture(const Capture& capture, const std::string& targ
     std::error_code ec;
     for (int n = 2; std::filesystem::exists(std::filesystem::symlink_status(beside, ec)); ++n)
         beside = asked.parent_path() / (stem + "-" + std::to_string(n) + ".sr");
-    const SaveResult saved = SaveCapture(capture, beside.string(), CaptureFormat::SigrokSession);
+    const SaveResult saved = SaveLogicData(capture, beside.string(), CaptureFormat::SigrokSession);
     if (saved.Ok())
         kept.path = beside.string();
     else

@@ -4,11 +4,11 @@
 // keeps every read-back, or else beside the file asked for.
 #include <string>
 
-#include "Capture.h"
+#include "LogicData.h"
 
 struct KeptCapture {
     std::string path;   // where it is now; empty when it could not be kept anywhere
     std::string error;  // why not, then
 };
 // target is -o's value ("-" for standard output).
-KeptCapture KeepUnwrittenCapture(const Capture& capture, const std::string& target);
+KeptCapture KeepUnwrittenCapture(const LogicData& capture, const std::string& target);

@@ -128,11 +128,6 @@ private:
 
 }  // namespace
 
-std::uint64_t DecodeSampleRate(const Capture& capture)
-{
-    return static_cast<std::uint64_t>(std::llround(capture.SampleRateHz()));
-}
-
 SampleLayout LayoutOf(const LogicData& data)
 {
     return {static_cast<std::uint64_t>(std::llround(data.SampleRateHz())), data.unitSize, data.ChannelCount(),
@@ -301,21 +296,14 @@ bool DecodeStream::Feed(std::span<const std::uint8_t> units) { return run_->Feed
 
 DecodeResult DecodeStream::Finish() { return run_->Finish(); }
 
-DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
-{
-    DecodeStream stream({DecodeSampleRate(capture), 1, CHANNEL_COUNT, capture.samples.size()}, stack, control);
-    stream.Feed(capture.samples);
-    return stream.Finish();
-}
-
-DecodeResult RunDecoders(const Capture& capture, const StackText& stack, const DecodeControl& control)
-{
-    DecodeStream stream({DecodeSampleRate(capture), 1, CHANNEL_COUNT, capture.samples.size()}, stack, control);
-    stream.Feed(capture.samples);
-    return stream.Finish();
-}
-
 DecodeResult RunDecoders(const LogicData& data, const std::vector<DecoderSetup>& stack, const DecodeControl& control)
+{
+    DecodeStream stream(LayoutOf(data), stack, control);
+    stream.Feed(data.units);
+    return stream.Finish();
+}
+
+DecodeResult RunDecoders(const LogicData& data, const StackText& stack, const DecodeControl& control)
 {
     DecodeStream stream(LayoutOf(data), stack, control);
     stream.Feed(data.units);

@@ -82,8 +82,7 @@ struct SampleLayout {
     std::uint64_t totalSamples = 0;  // for progress only; 0 when not known
 };
 
-// The sample rate libsigrokdecode is given for a capture, in Hz.
-std::uint64_t DecodeSampleRate(const Capture& capture);
+// The shape and rate (Hz; 0 when unknown) libsigrokdecode is given for the data.
 SampleLayout LayoutOf(const LogicData& data);
 
 // A stack as the command line gives it (-P and -A of sigrok-cli), read by the decoder process
@@ -118,10 +117,8 @@ private:
     std::unique_ptr<Run> run_;
 };
 
-// stack[0] reads the samples; each further decoder reads the one below it.
-DecodeResult RunDecoders(const Capture& capture, const std::vector<DecoderSetup>& stack,
-                         const DecodeControl& control = {});
-DecodeResult RunDecoders(const Capture& capture, const StackText& stack, const DecodeControl& control = {});
-// Every sample and channel of the data; a channel index is one of data.channelNames.
+// Every sample and channel of the data; a channel index is one of data.channelNames. stack[0]
+// reads the samples; each further decoder reads the one below it.
 DecodeResult RunDecoders(const LogicData& data, const std::vector<DecoderSetup>& stack,
                          const DecodeControl& control = {});
+DecodeResult RunDecoders(const LogicData& data, const StackText& stack, const DecodeControl& control = {});

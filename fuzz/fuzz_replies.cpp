@@ -101,9 +101,9 @@ public:
                    int timeoutMs) override
     {
         if (request == REQ_READ_CHUNK) {
-            // The reply area is SampleBuffer at the chunk's fixed offset.
+            // The reply area is the screen's picture at the chunk's fixed offset.
             FUZZ_CHECK(reinterpret_cast<const std::uint8_t*>(bytes) ==
-                       state->SampleBuffer.data() + chunk * READ_CHUNK_SIZE);
+                       state->Picture().data() + chunk * READ_CHUNK_SIZE);
             FUZZ_CHECK(length == std::min(READ_CHUNK_SIZE, SAMPLE_COUNT - chunk * READ_CHUNK_SIZE));
         }
         const int result = inner_.ControlMsg(h, type, request, value, index, bytes, length, timeoutMs);
@@ -155,14 +155,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         case 1: {
             checking.chunk = 0;
-            checking.expected = logic.screen.SampleBuffer;
+            checking.expected = logic.screen.Picture();
             window.progressPositions.clear();
             logic.capture.ReadBack();
             // Every chunk is asked for, unless the analyzer went away or stopped answering.
             FUZZ_CHECK(checking.chunk == 164 || !connectedBefore || disconnectLines() == 1 ||
-                       logic.screen.Current.failedChunks.size() >= 3);
+                       logic.screen.Recording().failedChunks.size() >= 3);
             // Exactly the bytes that arrived, and the earlier content everywhere else.
-            FUZZ_CHECK(logic.screen.SampleBuffer == checking.expected);
+            FUZZ_CHECK(logic.screen.Picture() == checking.expected);
+            FUZZ_CHECK(std::equal(checking.expected.begin(), checking.expected.end(),
+                                  logic.screen.Recording().units.begin(), logic.screen.Recording().units.end()));
             FUZZ_CHECK(window.progressMax == SAMPLE_COUNT && window.progressPosition() == SAMPLE_COUNT);
             FUZZ_CHECK(window.log.size() - logBefore <= 1 + disconnectLines());
             break;

@@ -52,33 +52,6 @@ std::optional<CaptureFormat> SniffFormat(int fd)
     return std::nullopt;
 }
 
-// The window's view of what was read, with what it leaves out or fills up.
-OpenResult ForWindow(LogicOpenResult read, CaptureFormat format)
-{
-    if (!read.data) {
-        OpenResult failed = Failure{std::move(read.error)};
-        failed.warnings = std::move(read.warnings);
-        return failed;
-    }
-    const LogicData& data = *read.data;
-    if (data.SampleCount() == 0)
-        return Failure{"no samples in the file"};
-    OpenResult result;
-    result.capture = WindowCapture(data);
-    result.warnings = std::move(read.warnings);
-    result.rateKnown = data.sampling.has_value();
-    if (data.ChannelCount() > CHANNEL_COUNT)
-        result.warnings.push_back({.kind = format == CaptureFormat::Vcd ? FileWarning::Kind::KeptSignals
-                                                                         : FileWarning::Kind::KeptChannels,
-                                   .count = data.ChannelCount()});
-    const auto samples = static_cast<std::int64_t>(data.SampleCount());
-    if (samples > SAMPLE_COUNT)
-        result.warnings.push_back({.kind = FileWarning::Kind::KeptSamples, .count = samples});
-    else if (samples < SAMPLE_COUNT)
-        result.warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = samples});
-    return result;
-}
-
 // The format of a file to open: by its extension, or by its first bytes for any other name.
 std::optional<CaptureFormat> OpenableFormat(const std::string& path, std::string& why)
 {
@@ -120,21 +93,6 @@ std::optional<CaptureFormat> FormatFromPath(std::string_view path)
 }
 
 const char* FormatExtension(CaptureFormat format) { return FormatOf(format).extension; }
-
-SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format)
-{
-    return SaveCapture(capture, path, format, SaveOptions{});
-}
-
-SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format, SaveOptions options)
-{
-    return SaveLogicData(LogicDataOf(capture), path, format, options);
-}
-
-SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, CaptureFormat format)
-{
-    return WriteLogicDataToStream(LogicDataOf(capture), out, format);
-}
 
 SaveResult SaveLogicData(const LogicData& data, const std::string& path, CaptureFormat format, SaveOptions options)
 {
@@ -184,20 +142,6 @@ LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format)
     if (!f.decode)
         return Failure{std::string(f.extension) + " files are written only"};
     return f.decode(bytes);
-}
-
-OpenResult OpenCapture(const std::string& path)
-{
-    std::string why;
-    const std::optional<CaptureFormat> format = OpenableFormat(path, why);
-    if (!format)
-        return Failure{why};
-    return ForWindow(FormatOf(*format).open(path, {.memory = MemoryForSamples()}), *format);
-}
-
-OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format)
-{
-    return ForWindow(DecodeLogicData(bytes, format), format);
 }
 
 namespace {

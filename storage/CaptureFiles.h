@@ -1,7 +1,7 @@
 #pragma once
 // Captures as files that the field's tools read: the sigrok session (.sr), VCD, CSV and raw
-// bytes. Every front end saves and opens through these calls: the window's Capture (its first
-// 32768 samples and channels 1-8), or LogicData at its full length and width.
+// bytes. Every front end saves and opens through these calls, at the capture's full length and
+// width.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "Outcome.h"
-#include "Capture.h"
 #include "LogicData.h"
 #include "FileWarning.h"
 
@@ -25,43 +24,19 @@ std::optional<CaptureFormat> FormatFromPath(std::string_view path);
 struct SaveResult : Outcome {
     SaveResult() = default;
 };
-// Writes atomically: a failed write leaves an existing file as it was.
-SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format);
-
 struct SaveOptions {
     // Flush to the disk before the file takes its name; the automatic history does without.
     bool sync = true;
 };
-SaveResult SaveCapture(const Capture& capture, const std::string& path, CaptureFormat format, SaveOptions options);
-
-// The same bytes as SaveCapture, to a stream (standard output): nothing is written when the
-// capture cannot be encoded, and a stream that fails is reported.
-SaveResult WriteCaptureToStream(const Capture& capture, std::ostream& out, CaptureFormat format);
-
-// The same for logic data: every channel and sample.
+// Writes every channel and sample atomically: a failed write leaves an existing file as it was.
 SaveResult SaveLogicData(const LogicData& data, const std::string& path, CaptureFormat format,
                          SaveOptions options = {});
+// The same bytes to a stream (standard output): nothing is written when the data cannot be
+// encoded, and a stream that fails is reported.
 SaveResult WriteLogicDataToStream(const LogicData& data, std::ostream& out, CaptureFormat format);
 
 // ".sr", ".vcd", ".csv", ".bin".
 const char* FormatExtension(CaptureFormat format);
-
-// The capture, when the file could be read (Ok()); otherwise why not.
-struct OpenResult : Outcome {
-    OpenResult() = default;
-    std::optional<Capture> capture;
-    // What was cut, left out or renamed on the way in; empty when the file was read whole.
-    std::vector<FileWarning> warnings;
-    // False for a file without a sample rate: the capture's period is then the window's initial
-    // one, for display only.
-    bool rateKnown = true;
-};
-// Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name) into the
-// window's view: warnings say what lies beyond its samples and channels, or that a short file is
-// filled up for display.
-OpenResult OpenCapture(const std::string& path);
-// Reads a file's bytes held in memory; for the formats that can be opened.
-OpenResult DecodeCapture(std::string_view bytes, CaptureFormat format);
 
 // The data, when the file could be read (Ok()); otherwise why not.
 struct LogicOpenResult : Outcome {
@@ -72,7 +47,8 @@ struct LogicOpenResult : Outcome {
     // The samples of a file refused for holding more than the limit's samples; 0 otherwise.
     std::uint64_t samplesOverLimit = 0;
 };
-// The same at the file's full length and width, within the limit.
+// Reads a .sr or .vcd file (by its extension, or by its first bytes for any other name) at its full
+// length and width, within the limit.
 LogicOpenResult OpenLogicData(const std::string& path, const HoldLimit& limit = {});
 LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format);
 

@@ -89,7 +89,7 @@ std::string HistoryEntryText(const HistoryEntry& entry)
     return text;
 }
 
-SaveResult CaptureHistory::Keep(const Capture& capture, std::string* keptPath)
+SaveResult CaptureHistory::Keep(const LogicData& capture, std::string* keptPath)
 {
     if (!Enabled())
         return Failure{"the history is off: neither XDG_DATA_HOME nor HOME is set"};
@@ -101,7 +101,7 @@ SaveResult CaptureHistory::Keep(const Capture& capture, std::string* keptPath)
     fs::path path = fs::path(folder_) / (stem + ".sr");
     for (int n = 2; fs::exists(fs::symlink_status(path, ec)); ++n)
         path = fs::path(folder_) / (stem + "-" + std::to_string(n) + ".sr");
-    const SaveResult saved = SaveCapture(capture, path.string(), CaptureFormat::SigrokSession, SaveOptions{false});
+    const SaveResult saved = SaveLogicData(capture, path.string(), CaptureFormat::SigrokSession, SaveOptions{false});
     if (!saved.Ok())
         return saved;
     if (keptPath != nullptr)
@@ -157,11 +157,11 @@ std::vector<HistoryEntry> CaptureHistory::List() const
     std::vector<std::string> files = OwnFilesOldestFirst();
     std::reverse(files.begin(), files.end());
     for (const std::string& path : files) {
-        const OpenResult opened = OpenCapture(path);
-        if (!opened.capture)
+        const LogicOpenResult opened = OpenLogicData(path);
+        if (!opened.data || !opened.data->sampling)
             continue;
-        const Capture& c = *opened.capture;
-        entries.push_back({path, c.readBackAt, c.sampling.operatorPeriodUs, c.channelNames, c.Complete()});
+        const LogicData& c = *opened.data;
+        entries.push_back({path, c.readBackAt, c.sampling->operatorPeriodUs, FirstChannelNames(c), c.Complete()});
     }
     return entries;
 }

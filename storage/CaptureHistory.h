@@ -33,7 +33,7 @@ public:
     // written longest ago beyond the number kept, never the one just written. Only regular files
     // that it named and that carry this program's keys are ever removed. keptPath, when given,
     // receives the new file's path.
-    SaveResult Keep(const Capture& capture, std::string* keptPath = nullptr);
+    SaveResult Keep(const LogicData& capture, std::string* keptPath = nullptr);
     // Newest written first; a file that cannot be read is left out.
     std::vector<HistoryEntry> List() const;
 

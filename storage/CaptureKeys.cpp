@@ -139,22 +139,12 @@ bool ApplyKeys(const std::map<std::string, std::string>& keys, SamplingSetting& 
 
 }  // namespace
 
-KeyValues CaptureKeys(const Capture& capture)
-{
-    return KeysOf(capture.sampling, capture.readBackAt, capture.failedChunks);
-}
-
 KeyValues CaptureKeys(const LogicData& data)
 {
     // Without a rate there is no period to record, and the other keys go only with one.
     if (!data.sampling)
         return {};
     return KeysOf(*data.sampling, data.readBackAt, data.failedChunks);
-}
-
-bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, Capture& capture)
-{
-    return ApplyKeys(keys, capture.sampling, capture.readBackAt, capture.failedChunks);
 }
 
 bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, LogicData& data)

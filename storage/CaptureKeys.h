@@ -8,18 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "Capture.h"
 #include "LogicData.h"
 
 using KeyValues = std::vector<std::pair<std::string, std::string>>;
 
-KeyValues CaptureKeys(const Capture& capture);
+// None for data without a rate: the other keys go only with the period.
 KeyValues CaptureKeys(const LogicData& data);
 
-// Takes the keys into the capture. Returns false when none of them is present (a file of
-// another tool); throws std::runtime_error with a one-line reason when one is malformed.
-bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, Capture& capture);
-// The same into data; its sampling is set only when the keys are present.
+// Takes the keys into the data; its sampling is set only when the keys are present. Returns false
+// when none of them is present (a file of another tool); throws std::runtime_error with a one-line
+// reason when one is malformed.
 bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, LogicData& data);
 
 // A double written so that reading it back gives the same double, in any locale.

@@ -92,4 +92,3 @@ inline EncodeResult EncodeWith(std::string (*write)(const LogicData&, ByteSink&)
 }
 inline EncodeResult EncodeSigrokSession(const LogicData& data) { return EncodeWith(&WriteSigrokSession, data); }
 inline EncodeResult EncodeVcd(const LogicData& data) { return EncodeWith(&WriteVcd, data); }
-inline EncodeResult EncodeVcd(const Capture& capture) { return EncodeVcd(LogicDataOf(capture)); }

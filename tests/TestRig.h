@@ -5,6 +5,7 @@
 #include "EmulatedAnalyzer.h"
 #include "InProcessUsb.h"
 #include "RecordingWindow.h"
+#include "support/ScreenSamples.h"
 
 struct TestRig {
     ManualClock clock;

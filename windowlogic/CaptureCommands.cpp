@@ -24,15 +24,13 @@ std::unique_ptr<AnalyzerSession::ReadBackRun> CaptureCommands::StartReadBack(std
 {
     window_.SetProgressMax(SAMPLE_COUNT);
     window_.SetProgressPosition(0);
-    // The read-back lands in the capture on screen, which is then the whole recording.
-    ForgetRecording(screen_);
 
     ReadBackHooks hooks;
     hooks.beforeChunk = [this](int bytesRead) { window_.SetProgressPosition(bytesRead); };
     hooks.stopRequested = std::move(stopRequested);
     // Before a vanished analyzer is reported: the capture is complete as far as it came.
     hooks.finished = [this](const ReadBackResult& result) { KeepReadBack(result); };
-    return std::make_unique<AnalyzerSession::ReadBackRun>(link_.Session(), screen_.SampleBuffer.data(),
+    return std::make_unique<AnalyzerSession::ReadBackRun>(link_.Session(), screen_.BeginReadBack(),
                                                           std::move(hooks));
 }
 
@@ -42,16 +40,14 @@ void CaptureCommands::KeepReadBack(const ReadBackResult& result)
     if (result.chunksAsked < READ_CHUNK_COUNT)
         window_.SetProgressPosition(SAMPLE_COUNT);
 
-    Capture& capture = screen_.Current;
-    screen_.Taken = true;
-    capture.sampleCount = SAMPLE_COUNT;
-    capture.failedChunks = result.failedChunks;
-    capture.sampling = setting_.SettingOfCapture();
-    capture.channelNames = ChannelNamesFromNotes(window_);
-    capture.readBackAt = std::chrono::system_clock::now();
+    const int failed = static_cast<int>(result.failedChunks.size());
+    screen_.KeepReadBack({.sampling = setting_.SettingOfCapture(),
+                          .channelNames = ChannelNamesFromNotes(window_),
+                          .readBackAt = std::chrono::system_clock::now(),
+                          .failedChunks = result.failedChunks});
 
-    if (!capture.failedChunks.empty())
-        window_.AppendLog(ReadBackIncompleteLine(READ_CHUNK_COUNT, static_cast<int>(capture.failedChunks.size())));
+    if (failed > 0)
+        window_.AppendLog(ReadBackIncompleteLine(READ_CHUNK_COUNT, failed));
 }
 
 void CaptureCommands::ReportStatus()

@@ -39,6 +39,15 @@ std::string NameProblemWords(int channel, NameProblem problem)
     return "通道 " + DefaultChannelName(channel + 1) + " 的名称" + why;
 }
 
+// The recording with channels 1-8 named as the fields name them.
+LogicData WithNames(const LogicData& recording, const ChannelNames& notes)
+{
+    LogicData named = recording;
+    for (int n = 0; n < CHANNEL_COUNT && n < named.ChannelCount(); ++n)
+        named.channelNames[n] = notes[n];
+    return named;
+}
+
 }  // namespace
 
 std::string FileWarningText(const FileWarning& w)
@@ -85,24 +94,15 @@ bool CaptureFileCommands::Save(const std::string& path, CaptureFormat format)
         window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
         return false;
     }
-    SaveResult saved;
-    if (state_.Segmented()) {
-        // What was opened, every channel and sample: channels 1-8 named by the fields, the others
-        // by the file.
-        LogicData data = *state_.Recording;
-        for (int n = 0; n < CHANNEL_COUNT && n < data.ChannelCount(); ++n)
-            data.channelNames[n] = notes[n];
-        if (const FileChannelNameList names = NamesForFile(data.channelNames, format); names.badChannel >= 0) {
-            const std::string why = NameProblemWords(names.badChannel, names.problem);
-            window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
-            return false;
-        }
-        saved = SaveLogicData(data, path, format);
-    } else {
-        Capture capture = state_.Current;
-        capture.channelNames = notes;
-        saved = SaveCapture(capture, path, format);
+    // The whole recording, every channel and sample: channels 1-8 named by the fields, the others
+    // by the file. (A copy: the writers take the names from the data they write.)
+    LogicData named = WithNames(state_.Recording(), notes);
+    if (const FileChannelNameList names = NamesForFile(named.channelNames, format); names.badChannel >= 0) {
+        const std::string why = NameProblemWords(names.badChannel, names.problem);
+        window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + why, CAPTION_ERROR);
+        return false;
     }
+    const SaveResult saved = SaveLogicData(named, path, format);
     if (!saved.Ok()) {
         window_.ShowMessage(MSG_SAVE_FAILED + path + REASON_SEPARATOR + saved.error, CAPTION_ERROR);
         return false;
@@ -127,9 +127,10 @@ bool CaptureFileCommands::Open(const std::string& path)
     // for display.
     if (const auto samples = static_cast<std::int64_t>(opened.data->SampleCount()); samples < SAMPLE_COUNT)
         warnings.push_back({.kind = FileWarning::Kind::FewSamples, .count = samples});
-    ShowRecording(state_, std::make_shared<const LogicData>(std::move(*opened.data)));
-    state_.Taken = true;
-    ShowChannelNames(window_, state_.Current.channelNames);
+    // The fields name the channels first, so that every window that follows the new recording
+    // finds its names there.
+    ShowChannelNames(window_, FirstChannelNames(*opened.data));
+    state_.ShowRecording(std::make_shared<const LogicData>(std::move(*opened.data)));
     view_.Redraw();
     std::string line = LOG_OPENED + path;
     for (std::size_t i = 0; i < warnings.size(); ++i)
@@ -141,10 +142,10 @@ bool CaptureFileCommands::Open(const std::string& path)
 
 void CaptureFileCommands::KeepReadBack()
 {
-    const Capture& capture = state_.Current;
+    const std::shared_ptr<const LogicData>& capture = state_.SharedRecording();
     const bool nothingArrived =
-        capture.failedChunks.size() == static_cast<std::size_t>(READ_CHUNK_COUNT) &&
-        std::all_of(capture.failedChunks.begin(), capture.failedChunks.end(),
+        capture->failedChunks.size() == static_cast<std::size_t>(READ_CHUNK_COUNT) &&
+        std::all_of(capture->failedChunks.begin(), capture->failedChunks.end(),
                     [](const ChunkFailure& f) { return f.received == 0; });
     if (nothingArrived)
         return;
@@ -153,8 +154,9 @@ void CaptureFileCommands::KeepReadBack()
             window_.AppendLog(LOG_HISTORY_OFF);
         return;
     }
-    // The write works on its own copy: the next read-back may replace the capture meanwhile.
-    runInBackground([this, copy = std::make_shared<const Capture>(capture)] {
+    // The write holds the recording, which is never changed in place: the next read-back may
+    // replace it on screen meanwhile.
+    runInBackground([this, copy = capture] {
         std::string why;
         try {
             const SaveResult kept = history_.Keep(*copy);

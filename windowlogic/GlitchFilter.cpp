@@ -72,12 +72,8 @@ void RemoveOneSampleGlitches(LogicData& data)
 
 void GlitchFilter::RemoveGlitches()
 {
-    if (!state_.Recording) {
-        RemoveOneSampleGlitches(state_.SampleBuffer, state_.Current.sampleCount);
-        return;
-    }
     // The recording may be shared with other windows: the filtered one replaces it.
-    auto filtered = std::make_shared<LogicData>(*state_.Recording);
+    auto filtered = std::make_shared<LogicData>(state_.Recording());
     RemoveOneSampleGlitches(*filtered);
-    ShowRecording(state_, std::move(filtered), state_.SegmentStart);
+    state_.ReplaceRecording(std::move(filtered));
 }

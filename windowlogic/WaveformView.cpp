@@ -47,9 +47,9 @@ void WaveformView::LogSegmentShown()
 {
     if (!screen_.Segmented())
         return;
-    const std::uint64_t first = screen_.SegmentStart;
-    window_.AppendLog(SegmentShownLine(first, first + static_cast<std::uint64_t>(screen_.Current.sampleCount) - 1,
-                                       screen_.Recording->SampleCount()));
+    const std::uint64_t first = screen_.SegmentStart();
+    window_.AppendLog(SegmentShownLine(first, first + static_cast<std::uint64_t>(screen_.SegmentLength()) - 1,
+                                       screen_.RecordingLength()));
 }
 
 int WaveformView::ScrollRange(int visibleCount)
@@ -65,7 +65,7 @@ int WaveformView::ScrollRange(int visibleCount)
 // A file without a rate is timed at the operator's period too.
 double WaveformView::LabelPeriodUs() const
 {
-    return screen_.Taken && screen_.RateKnown() ? screen_.Current.RealPeriodUs() : setting_.SamplePeriodUs;
+    return screen_.Taken() && screen_.RateKnown() ? screen_.Recording().RealPeriodUs() : setting_.SamplePeriodUs;
 }
 
 // The labels count samples within the whole recording: the segment on screen starts at SegmentStart.
@@ -80,7 +80,7 @@ void WaveformView::ShowStartLabel(int startSample)
 
 std::int64_t WaveformView::WholeSample(int sample) const
 {
-    return static_cast<std::int64_t>(screen_.SegmentStart) + sample;
+    return static_cast<std::int64_t>(screen_.SegmentStart()) + sample;
 }
 
 int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
@@ -94,7 +94,7 @@ int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
     const int markerOffset = (marker_.MarkerX - TRACE_LEFT_X) / pixelsPerSample;
     const int markerSample = startSample + markerOffset;
     const bool markerInBuffer = markerSample >= 0 && markerSample < SAMPLE_COUNT;
-    const std::string value = markerInBuffer ? FormatHex2(screen_.SampleBuffer[markerSample]) : "--";
+    const std::string value = markerInBuffer ? FormatHex2(screen_.Picture()[markerSample]) : "--";
     const std::int64_t markerWhole = WholeSample(markerSample);
     window_.SetLabelText(LabelId::Label8, "标线位置:" + std::to_string(markerWhole) + " 时间:" + time(markerWhole) +
                                               " 取值为：0x" + value + "  时间差为:" + std::to_string(markerOffset) +
@@ -105,7 +105,7 @@ int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
 void WaveformView::DrawTraces(Canvas& canvas, int startSample, int visibleCount, int pixelsPerSample)
 {
     StepTrace trace;
-    trace.samples = screen_.SampleBuffer.data();
+    trace.samples = screen_.Picture().data();
     trace.first = startSample;
     trace.count = visibleCount;
     trace.left = TRACE_LEFT_X;

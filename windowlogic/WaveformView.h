@@ -6,6 +6,7 @@
 #include "MarkerState.h"
 #include "SamplingState.h"
 #include "ScreenCapture.h"
+#include "ShownSpan.h"
 #include "WaveformGeometry.h"
 #include "WindowOps.h"
 
@@ -13,16 +14,6 @@ inline constexpr Rgb EVEN_SAMPLE_COLOR = COLOR_RED;
 inline constexpr Rgb ODD_SAMPLE_COLOR = COLOR_BLUE;
 inline constexpr Rgb MARKER_COLOR = COLOR_GREEN;
 inline constexpr Rgb BACKGROUND_COLOR = COLOR_WHITE;
-
-// What the last redraw showed, for the views that follow this one.
-struct ShownSpan {
-    int startSample = 0;
-    int visibleCount = 0;
-    int pixelsPerSample = 1;
-    int markerSample = 0;
-
-    friend bool operator==(const ShownSpan&, const ShownSpan&) = default;
-};
 
 class WaveformView {
 public:

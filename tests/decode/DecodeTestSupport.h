@@ -14,16 +14,15 @@
 #include <thread>
 #include <vector>
 
-#include "Capture.h"
 #include "EmulatedAnalyzer.h"
+#include "LogicData.h"
 
-// A capture as the emulated analyzer takes it at this time base.
-inline Capture EmulatedCapture(std::uint8_t prescalerCode, std::uint8_t timerCount)
+// A capture as the emulated analyzer takes it at this time base: a read-back's worth of samples,
+// channels D1-D8, the operator's period as at start.
+inline LogicData EmulatedCapture(std::uint8_t prescalerCode, std::uint8_t timerCount)
 {
-    Capture capture;
-    capture.samples = EmulatedAnalyzer::Signals(prescalerCode, timerCount);
-    capture.sampling.timeBase = TimeBase{prescalerCode, timerCount};
-    return capture;
+    return ReadBackData(EmulatedAnalyzer::Signals(prescalerCode, timerCount), DefaultChannelNames(),
+                        SamplingSetting{INITIAL_PERIOD_US, TimeBase{prescalerCode, timerCount}});
 }
 
 // One folder for the test program's files, removed when the program ends.
@@ -46,12 +45,12 @@ inline std::filesystem::path TempFolder()
     return folder.path;
 }
 
-// The samples as a raw file: byte i is sample i.
-inline std::string WriteRaw(const Capture& capture, const std::string& name)
+// The samples as a raw file: the units one after the other (byte i is sample i for one byte a unit).
+inline std::string WriteRaw(const LogicData& capture, const std::string& name)
 {
     const std::string path = (TempFolder() / name).string();
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(capture.samples.data()), static_cast<std::streamsize>(capture.samples.size()));
+        .write(reinterpret_cast<const char*>(capture.units.data()), static_cast<std::streamsize>(capture.units.size()));
     return path;
 }
 

@@ -19,9 +19,9 @@
 
 namespace {
 
-const Capture& Emulated()
+const LogicData& Emulated()
 {
-    static const Capture capture = EmulatedCapture(1, 3);
+    static const LogicData capture = EmulatedCapture(1, 3);
     return capture;
 }
 

@@ -77,9 +77,9 @@ std::vector<std::string> CommandWords(const std::string& file, const PeerCase& c
 TEST(DecodePeer, CoreAndCommandGiveSigrokCliAnnotationsOnRawCaptures)
 {
     for (const auto& [code, count] : TIME_BASES) {
-        const Capture capture = EmulatedCapture(code, count);
+        const LogicData capture = EmulatedCapture(code, count);
         const std::string file = WriteRaw(capture, "emulated-" + std::to_string(count) + ".bin");
-        const std::uint64_t rate = DecodeSampleRate(capture);
+        const std::uint64_t rate = LayoutOf(capture).rateHz;
         for (const PeerCase& c : CASES) {
             SCOPED_TRACE(testing::Message() << c.name << " at " << rate << " Hz");
             const std::string expected = SigrokCli(SigrokRawInput(file, rate), c);
@@ -111,9 +111,9 @@ TEST(DecodePeer, CoreAndCommandGiveSigrokCliAnnotationsOnRawCaptures)
 // The same through a sigrok session file, once the .sr writer is there.
 TEST(DecodePeer, CommandGivesSigrokCliAnnotationsOnSessionFiles)
 {
-    const Capture capture = EmulatedCapture(1, 3);
+    const LogicData capture = EmulatedCapture(1, 3);
     const std::string file = (TempFolder() / "emulated.sr").string();
-    const SaveResult saved = SaveCapture(capture, file, CaptureFormat::SigrokSession);
+    const SaveResult saved = SaveLogicData(capture, file, CaptureFormat::SigrokSession);
     if (!saved.Ok())
         GTEST_SKIP() << "no .sr writer in this build: " << saved.error;
     for (const PeerCase& c : CASES) {
@@ -139,7 +139,7 @@ TEST(DecodePeer, EmulatedBusesCarryTheirKnownData)
         {"i2c:scl=D5:sda=D7", 7, {"Write", "Address write: 50"}},  // the R/W bit, then the address
         {"i2c:scl=D5:sda=D7", 9, {"Data write: 10", "Data write: 54", "Data write: 61"}},
     };
-    const Capture capture = EmulatedCapture(1, 3);
+    const LogicData capture = EmulatedCapture(1, 3);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stack);
         const DecodeResult result = RunDecoders(capture, ParseDecoderStack(row.stack, capture.channelNames).stack);

@@ -28,9 +28,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const Capture& Emulated()
+const LogicData& Emulated()
 {
-    static const Capture capture = EmulatedCapture(1, 3);
+    static const LogicData capture = EmulatedCapture(1, 3);
     return capture;
 }
 
@@ -108,8 +108,8 @@ TEST(DecoderProcess, AnnotationsStreamWhileTheDecoderRunsAndTheCallerCanStopIt)
 std::size_t EdgesOfD1()
 {
     std::size_t edges = 0;
-    for (std::size_t i = 1; i < Emulated().samples.size(); ++i)
-        edges += ((Emulated().samples[i] ^ Emulated().samples[i - 1]) & 1) != 0;
+    for (std::size_t i = 1; i < Emulated().units.size(); ++i)
+        edges += ((Emulated().units[i] ^ Emulated().units[i - 1]) & 1) != 0;
     return edges;
 }
 
@@ -448,7 +448,7 @@ TEST(DecoderProcess, CliDescribesTheDecodersItIsGivenAndDecodesAsInProcess)
 TEST(DecoderProcess, TheCommandDecodesWithOneDecoderProcessOnly)
 {
     const std::string raw = WriteRaw(Emulated(), "one-process.bin");
-    LogicData noRate = LogicDataOf(Emulated());
+    LogicData noRate = Emulated();
     noRate.sampling.reset();
     noRate.channelNames[2] = "RX";
     const std::string session = (TempFolder() / "one-process.sr").string();

@@ -284,7 +284,7 @@ protected:
     }
 
     QImage Picture() { return Controls(form).Image1->Canvas().Picture(); }
-    const SampleArray& Samples() { return form.Logic().screen.SampleBuffer; }
+    const SampleArray& Samples() { return form.Logic().screen.Picture(); }
 
     RequestLog wire{RequestLogPath()};
     ScreenModel screen;

@@ -46,6 +46,7 @@
 #include "LibUsbApi.h"
 #include "EmulatedAnalyzer.h"
 #include "RecordingWindow.h"
+#include "support/ScreenSamples.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ struct Driver {
         window.onMessage = [this](const RecordingWindow::Message&) {
             feedback.logLinesAtBox.push_back(window.log.size());
         };
-        logic.screen.SampleBuffer = Prefill();
+        PutSamples(logic.screen, Prefill());
     }
 
     template <typename F>
@@ -230,7 +231,7 @@ struct Driver {
 
     void ReadBack()
     {
-        const SampleArray before = logic.screen.SampleBuffer;
+        const SampleArray before = logic.screen.Picture();
         const bool connectedBefore = logic.device.Connected();
         const std::size_t logLinesBefore = window.log.size();
         const std::size_t firstRequest = ReadRequestLog(requestLogPath).size();
@@ -244,7 +245,7 @@ struct Driver {
     void CheckReadBack(const SampleArray& before, bool connectedBefore, std::size_t logLinesBefore,
                        std::size_t firstRequest, const std::vector<LoggedRequest>& wire)
     {
-        const SampleArray& buffer = logic.screen.SampleBuffer;
+        const SampleArray& buffer = logic.screen.Picture();
         const std::string name = "read-back " + std::to_string(readbacks + 1);
         if (readbacks == 0 && readbackAt && static_cast<long>(firstRequest) != *readbackAt)
             Fail(name + ": started at request " + std::to_string(firstRequest) + ", expected " +

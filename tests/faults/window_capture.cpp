@@ -25,6 +25,7 @@
 #include "WaveformImage.h"
 #include "EmulatedAnalyzer.h"
 #include "support/ModalCatcher.h"
+#include "support/ScreenSamples.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
 
         Controls(form).Button3->click();
         const SampleArray capture = EmulatedAnalyzer::Signals(1, 3);
-        Check(form.Logic().screen.SampleBuffer == capture, "回传数据: SampleBuffer holds the whole capture");
+        Check(form.Logic().screen.Picture() == capture, "回传数据: SampleBuffer holds the whole capture");
         Check(Controls(form).ProgressBar1->maximum() == SAMPLE_COUNT && Controls(form).ProgressBar1->value() == SAMPLE_COUNT,
               "回传数据: the progress bar stands at 32768");
 
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
         Controls(form).Button7->click();
         Controls(form).Button9->click();
         Controls(form).Button7->click();
-        Check(form.Logic().screen.SampleBuffer != capture, "软件滤波: the glitches of D8 are gone");
+        Check(form.Logic().screen.Picture() != capture, "软件滤波: the glitches of D8 are gone");
 
         const std::vector<std::string> boxes = catcher.Summary();
         Check(boxes == std::vector<std::string>{"OK|OK"}, "the only message box is the time base's OK");

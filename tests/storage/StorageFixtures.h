@@ -2,6 +2,7 @@
 // Captures and hand-made files for the storage tests.
 #include <zip.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "Capture.h"
 #include "EmulatedAnalyzer.h"
+#include "LogicData.h"
 
 // A temporary folder, removed with everything in it.
 struct TempFolder {
@@ -43,24 +44,22 @@ inline void WriteAll(const std::string& path, const std::string& bytes)
 }
 
 // A capture of the emulated analyzer's signals with everything a read-back records.
-inline Capture EmulatorCapture(TimeBase timeBase = {1, 5}, double operatorPeriodUs = 1.0)
+inline LogicData EmulatorCapture(TimeBase timeBase = {1, 5}, double operatorPeriodUs = 1.0)
 {
-    Capture c;
-    c.samples = EmulatedAnalyzer::Signals(timeBase.prescalerCode, timeBase.timerCount);
-    c.sampling = {operatorPeriodUs, timeBase};
-    c.channelNames = {"CLK", "SQ", "RX", "PWM", "C0", "C1", "C2", "slow line"};
+    LogicData c = ReadBackData(EmulatedAnalyzer::Signals(timeBase.prescalerCode, timeBase.timerCount),
+                               ChannelNames{"CLK", "SQ", "RX", "PWM", "C0", "C1", "C2", "slow line"},
+                               SamplingSetting{operatorPeriodUs, timeBase});
     c.readBackAt = std::chrono::system_clock::time_point(std::chrono::microseconds(1'765'789'000'123'456));
     return c;
 }
 
 // Every channel toggles at every sample: the most changes a file can hold.
-inline Capture WorstCaseCapture()
+inline LogicData WorstCaseCapture()
 {
-    Capture c;
-    for (std::size_t i = 0; i < c.samples.size(); ++i)
-        c.samples[i] = (i & 1) ? 0xFF : 0x00;
-    c.sampling = {0.5, TimeBase{1, 2}};
-    return c;
+    SampleArray samples{};
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i & 1) ? 0xFF : 0x00;
+    return ReadBackData(samples, DefaultChannelNames(), SamplingSetting{0.5, TimeBase{1, 2}});
 }
 
 // A zip archive in memory from (name, content) pairs; `store` keeps the contents uncompressed.

@@ -19,15 +19,15 @@
 namespace {
 
 // Equal apart from the read-back time, which files keep to the microsecond.
-void ExpectSameCapture(const Capture& expected, const Capture& actual)
+void ExpectSameCapture(const LogicData& expected, const LogicData& actual)
 {
     ASSERT_EQ(expected.readBackAt.has_value(), actual.readBackAt.has_value());
-    Capture a = actual;
+    LogicData a = actual;
     if (expected.readBackAt) {
         EXPECT_LT(std::chrono::abs(*expected.readBackAt - *actual.readBackAt), std::chrono::microseconds(1));
         a.readBackAt = expected.readBackAt;
     }
-    EXPECT_EQ(expected.samples, a.samples);
+    EXPECT_EQ(expected.units, a.units);
     EXPECT_EQ(expected.sampling, a.sampling);
     EXPECT_EQ(expected.channelNames, a.channelNames);
     EXPECT_EQ(expected.failedChunks, a.failedChunks);
@@ -47,16 +47,16 @@ TEST(CaptureFiles, FormatFromExtension)
 // Every kind of capture comes back equal from .sr and VCD.
 TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
 {
-    Capture failed = EmulatorCapture({3, 99}, 3.2);
+    LogicData failed = EmulatorCapture({3, 99}, 3.2);
     failed.failedChunks = {{3, 0, 200, -110}, {163, 100, 168, 0}};
-    Capture noTimeBase = EmulatorCapture();
-    noTimeBase.sampling = {0.66, std::nullopt};
+    LogicData noTimeBase = EmulatorCapture();
+    noTimeBase.sampling = SamplingSetting{0.66, std::nullopt};
     noTimeBase.readBackAt.reset();
-    Capture spaces = EmulatorCapture({1, 3}, 0.66);
+    LogicData spaces = EmulatorCapture({1, 3}, 0.66);
     spaces.channelNames[0] = "名 = [x] \\ ; #";
     struct Row {
         const char* name;
-        Capture capture;
+        LogicData capture;
         bool vcdKeepsNames;  // VCD names hold no white space
     } rows[] = {
         {"1 MHz time base", EmulatorCapture(), true},
@@ -72,19 +72,19 @@ TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
         SCOPED_TRACE(row.name);
         for (CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd}) {
             const std::string path = dir / (std::string("c") + FormatExtension(format));
-            ASSERT_TRUE(SaveCapture(row.capture, path, format).Ok());
-            const OpenResult opened = OpenCapture(path);
-            ASSERT_TRUE(opened.capture) << opened.error;
+            ASSERT_TRUE(SaveLogicData(row.capture, path, format).Ok());
+            const LogicOpenResult opened = OpenLogicData(path);
+            ASSERT_TRUE(opened.data) << opened.error;
             EXPECT_TRUE(opened.warnings.empty());
-            Capture expected = row.capture;
+            LogicData expected = row.capture;
             if (format == CaptureFormat::Vcd) {
                 // VCD names are single words.
                 for (std::string& name : expected.channelNames)
                     std::replace(name.begin(), name.end(), ' ', '_');
                 if (!row.vcdKeepsNames)
-                    expected.channelNames = opened.capture->channelNames;
+                    expected.channelNames = opened.data->channelNames;
             }
-            ExpectSameCapture(expected, *opened.capture);
+            ExpectSameCapture(expected, *opened.data);
         }
     }
 }
@@ -92,10 +92,10 @@ TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
 TEST(CaptureFiles, SessionRecordsTheRealRate)
 {
     TempFolder dir;
-    ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}, 0.66), dir / "c.sr", CaptureFormat::SigrokSession).Ok());
-    Capture operatorOnly = EmulatorCapture();
-    operatorOnly.sampling = {0.66, std::nullopt};
-    ASSERT_TRUE(SaveCapture(operatorOnly, dir / "d.sr", CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveLogicData(EmulatorCapture({1, 3}, 0.66), dir / "c.sr", CaptureFormat::SigrokSession).Ok());
+    LogicData operatorOnly = EmulatorCapture();
+    operatorOnly.sampling = SamplingSetting{0.66, std::nullopt};
+    ASSERT_TRUE(SaveLogicData(operatorOnly, dir / "d.sr", CaptureFormat::SigrokSession).Ok());
     // Read as another tool would: the rate only.
     for (const auto& [file, rate] : {std::pair{"c.sr", "samplerate=1500 kHz"}, std::pair{"d.sr", "samplerate=1515152 Hz"}}) {
         zip_t* za = zip_open((dir / file).c_str(), ZIP_RDONLY, nullptr);
@@ -125,9 +125,9 @@ TEST(CaptureFiles, VcdTimescaleAndTimestamps)
         {{7, 255}, "$timescale 1 ns $end", "#1431655765333\n"},  // 43690.67 µs
     };
     for (const Row& row : rows) {
-        Capture c = EmulatorCapture(row.timeBase);
+        LogicData c = EmulatorCapture(row.timeBase);
         TempFolder dir;
-        ASSERT_TRUE(SaveCapture(c, dir / "c.vcd", CaptureFormat::Vcd).Ok());
+        ASSERT_TRUE(SaveLogicData(c, dir / "c.vcd", CaptureFormat::Vcd).Ok());
         const std::string text = ReadAll(dir / "c.vcd");
         EXPECT_NE(text.find(row.timescale), std::string::npos) << row.timescale;
         EXPECT_TRUE(text.ends_with(row.lastStamp)) << text.substr(text.size() - 40);
@@ -143,14 +143,14 @@ TEST(CaptureFiles, VcdTimescaleAndTimestamps)
 TEST(CaptureFiles, CsvAndRaw)
 {
     TempFolder dir;
-    Capture c = EmulatorCapture({1, 3});
+    LogicData c = EmulatorCapture({1, 3});
     // A comma is refused: sigrok splits the header at every comma, quoted or not.
     c.channelNames[1] = "a,\"b\"";
-    EXPECT_EQ(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).error,
+    EXPECT_EQ(SaveLogicData(c, dir / "c.csv", CaptureFormat::Csv).error,
               "channel D2's name holds ',' or ';', which other tools read as a column separator or a comment in a CSV");
     c.channelNames[1] = "\"b\"";
-    ASSERT_TRUE(SaveCapture(c, dir / "c.csv", CaptureFormat::Csv).Ok());
-    ASSERT_TRUE(SaveCapture(c, dir / "c.bin", CaptureFormat::Raw).Ok());
+    ASSERT_TRUE(SaveLogicData(c, dir / "c.csv", CaptureFormat::Csv).Ok());
+    ASSERT_TRUE(SaveLogicData(c, dir / "c.bin", CaptureFormat::Raw).Ok());
     const std::string csv = ReadAll(dir / "c.csv");
     EXPECT_TRUE(csv.starts_with("time_us,CLK,\"\"\"b\"\"\",RX,PWM,C0,C1,C2,slow line\n0.000,"));
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), SAMPLE_COUNT + 1);
@@ -159,7 +159,7 @@ TEST(CaptureFiles, CsvAndRaw)
     EXPECT_NE(csv.find("\n21844.667,"), std::string::npos);
     const std::string raw = ReadAll(dir / "c.bin");
     ASSERT_EQ(raw.size(), static_cast<std::size_t>(SAMPLE_COUNT));
-    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), reinterpret_cast<const char*>(c.samples.data())));
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), reinterpret_cast<const char*>(c.units.data())));
 }
 
 // Another tool's session with up to eight channels opens with its rate and names.
@@ -173,15 +173,16 @@ TEST(CaptureFiles, OpensOtherToolsSessions)
                                                                     "probe3=SDA\nunitsize=1\n")},
                                        {"logic-1-1", logic.substr(0, 20000)},
                                        {"logic-1-2", logic.substr(20000)}});
-    const OpenResult r = DecodeCapture(bytes, CaptureFormat::SigrokSession);
-    ASSERT_TRUE(r.capture) << r.error;
+    const LogicOpenResult r = DecodeLogicData(bytes, CaptureFormat::SigrokSession);
+    ASSERT_TRUE(r.data) << r.error;
     EXPECT_TRUE(r.warnings.empty());
-    EXPECT_EQ(r.capture->sampling, (SamplingSetting{4.0, std::nullopt}));
-    EXPECT_EQ(r.capture->channelNames[0], "SCL");
-    EXPECT_EQ(r.capture->channelNames[1], "1");  // no probe2: sigrok names it by its index
-    EXPECT_EQ(r.capture->channelNames[2], "SDA");
-    EXPECT_TRUE(std::equal(logic.begin(), logic.end(), reinterpret_cast<const char*>(r.capture->samples.data())));
-    EXPECT_FALSE(r.capture->readBackAt);
+    EXPECT_EQ(r.data->sampling, (SamplingSetting{4.0, std::nullopt}));
+    EXPECT_EQ(r.data->channelNames[0], "SCL");
+    EXPECT_EQ(r.data->channelNames[1], "1");  // no probe2: sigrok names it by its index
+    EXPECT_EQ(r.data->channelNames[2], "SDA");
+    ASSERT_EQ(r.data->units.size(), logic.size());
+    EXPECT_TRUE(std::equal(logic.begin(), logic.end(), reinterpret_cast<const char*>(r.data->units.data())));
+    EXPECT_FALSE(r.data->readBackAt);
 }
 
 // Two 1-bit signals "a" and "b" at 10 ns a unit.
@@ -193,7 +194,6 @@ std::string Session(const std::string& metadata, const std::string& logic, const
     return MakeZip({{"version", version}, {"metadata", metadata}, {"logic-1-1", logic}});
 }
 
-// Bad or foreign .sr files: refused with a reason, or cut with a warning that says what was kept.
 // The samples stored as they are, with one bit flipped after the zip took their CRC: only the CRC
 // tells, and only once the entry is read to its end.
 std::string WithFlippedSample(const std::string& metadata, const std::string& logic, std::size_t at)
@@ -204,6 +204,8 @@ std::string WithFlippedSample(const std::string& metadata, const std::string& lo
     return bytes;
 }
 
+// Bad or foreign .sr files: refused with a reason, or read whole, every sample and channel, with a
+// warning for what was left out or renamed.
 TEST(CaptureFiles, HostileSessions)
 {
     const std::string full(SAMPLE_COUNT, '\x55');
@@ -216,8 +218,12 @@ TEST(CaptureFiles, HostileSessions)
         std::string bytes;
         const char* error;    // part of the error, or nullptr when it opens
         const char* warning;  // part of the one warning expected, or nullptr for none
+        // What a file that opens holds, all of it.
+        std::uint64_t samples = 0;
+        int channels = 0;
+        std::string units = {};  // its units when given
     } rows[] = {
-        {"good", good, nullptr, nullptr},
+        {"good", good, nullptr, nullptr, SAMPLE_COUNT, 8, full},
         {"empty", "", "not a sigrok session", nullptr},
         {"garbage", std::string(1000, 'x'), "not a readable zip archive", nullptr},
         {"truncated", good.substr(0, good.size() / 2), "not a readable zip archive", nullptr},
@@ -233,16 +239,19 @@ TEST(CaptureFiles, HostileSessions)
          "unitsize 0 does not fit 8", nullptr},
         // sigrok wrote sessions that declare more channels than their unit holds: the unit's are read.
         {"more probes than the unit holds",
-         Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=1\n"), full), nullptr, nullptr},
+         Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=1\n"), full), nullptr, nullptr,
+         SAMPLE_COUNT, 8},
         {"unitsize text", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=one\n"), full),
          "malformed 'unitsize'", nullptr},
         // Times are sample numbers: the window shows them at its initial period.
-        {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), nullptr, nullptr},
+        {"no samplerate", Session(ForeignMetadata("total probes=8\nunitsize=1\n"), full), nullptr, nullptr, SAMPLE_COUNT,
+         8},
         {"samplerate garbage", Session(ForeignMetadata("total probes=8\nsamplerate=fast\nunitsize=1\n"), full),
          "no valid samplerate", nullptr},
         {"samplerate 0: none", Session(ForeignMetadata("total probes=8\nsamplerate=0\nunitsize=1\n"), full), nullptr,
-         nullptr},
-        {"no samples: nothing for the window", Session(foreign, ""), "no samples in the file", nullptr},
+         nullptr, SAMPLE_COUNT, 8},
+        // As sigrok reads it: a capture of no samples (only the window refuses to show it).
+        {"no samples", Session(foreign, ""), nullptr, nullptr, 0, 8},
         {"no logic data", MakeZip({{"version", "2"}, {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\n"
                                                                                    "unitsize=1\n")}}),
          "no logic data", nullptr},
@@ -258,27 +267,29 @@ TEST(CaptureFiles, HostileSessions)
                                 full),
          "time base out of range", nullptr},
         {"16 channels", Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=2\n"), unit2), nullptr,
-         "kept channels 1-8 of 16 logic channels"},
+         nullptr, SAMPLE_COUNT, 16, unit2},
         {"analog channels", Session(ForeignMetadata("total probes=8\ntotal analog=2\nsamplerate=1 MHz\nunitsize=1\n"),
                                     full),
-         nullptr, "left out 2 analog channel(s)"},
-        {"too many samples", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), full + full),
-         nullptr, "kept the first 32768 of 65536 samples"},
-        {"too few samples", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), "\x01\x02"),
-         nullptr, "the file holds 2 samples; the last one is repeated up to 32768"},
+         nullptr, "left out 2 analog channel(s)", SAMPLE_COUNT, 8},
+        {"more samples than a read-back",
+         Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), full + full), nullptr, nullptr,
+         2 * SAMPLE_COUNT, 8, full + full},
+        {"fewer samples than a read-back",
+         Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), "\x01\x02"), nullptr, nullptr, 2, 8,
+         "\x01\x02"},
         {"zip bomb", Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), bomb), nullptr,
-         "kept the first 32768 of 16777216 samples"},
+         nullptr, 16777216, 8, bomb},
         {"metadata bomb", Session(std::string(1024 * 1024, ' '), full), "'metadata' is larger than 65536 bytes",
          nullptr},
         {"name not UTF-8", Session(foreign + "probe2=\xff\n", full), nullptr,
-         "channel D2's name is not valid UTF-8; read as D2"},
+         "channel D2's name is not valid UTF-8; read as D2", SAMPLE_COUNT, 8},
         {"name with a line break", Session(foreign + "probe2=a\\nb\n", full), nullptr,
-         "channel D2's name holds a control character; read as D2"},
+         "channel D2's name holds a control character; read as D2", SAMPLE_COUNT, 8},
         {"bad CRC in the first sample", WithFlippedSample(foreign, full, 0), "damaged entry 'logic-1-1': CRC error",
          nullptr},
         {"bad CRC in the last sample", WithFlippedSample(foreign, full, SAMPLE_COUNT - 1),
          "damaged entry 'logic-1-1': CRC error", nullptr},
-        {"bad CRC beyond the samples kept", WithFlippedSample(foreign, full + full, SAMPLE_COUNT + 5),
+        {"bad CRC in the second read-back's worth", WithFlippedSample(foreign, full + full, SAMPLE_COUNT + 5),
          "damaged entry 'logic-1-1': CRC error", nullptr},
         // sigrok stops at the first missing chunk: what follows it would be lost without a word.
         {"a gap in the chunks",
@@ -291,7 +302,7 @@ TEST(CaptureFiles, HostileSessions)
         {"a name like a chunk that is none",
          MakeZip({{"version", "2"}, {"metadata", foreign}, {"logic-1-1", full}, {"logic-1-02", full},
                   {"logic-1-x", full}}),
-         nullptr, nullptr},
+         nullptr, nullptr, SAMPLE_COUNT, 8, full},
         // Sizes that wrap past 2^64 to a small sum would pass every bound and then unpack without end.
         {"chunk sizes past 2^64",
          CraftedZip({{"version", "2", 1}, {"metadata", foreign, foreign.size()},
@@ -316,19 +327,25 @@ TEST(CaptureFiles, HostileSessions)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const OpenResult r = DecodeCapture(row.bytes, CaptureFormat::SigrokSession);
+        const LogicOpenResult r = DecodeLogicData(row.bytes, CaptureFormat::SigrokSession);
         if (row.error) {
-            EXPECT_FALSE(r.capture);
+            EXPECT_FALSE(r.data);
             EXPECT_NE(r.error.find(row.error), std::string::npos) << r.error;
             EXPECT_EQ(r.error.find('\n'), std::string::npos);
             continue;
         }
-        ASSERT_TRUE(r.capture) << r.error;
+        ASSERT_TRUE(r.data) << r.error;
         if (row.warning) {
             ASSERT_EQ(r.warnings.size(), 1u);
             EXPECT_EQ(r.warnings[0].Text(), row.warning);
         } else {
-            EXPECT_TRUE(r.warnings.empty());
+            EXPECT_TRUE(r.warnings.empty()) << r.warnings[0].Text();
+        }
+        EXPECT_EQ(r.data->SampleCount(), row.samples);
+        EXPECT_EQ(r.data->ChannelCount(), row.channels);
+        if (!row.units.empty()) {
+            EXPECT_TRUE(std::equal(row.units.begin(), row.units.end(), r.data->units.begin(), r.data->units.end(),
+                                   [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
         }
     }
 }
@@ -357,25 +374,31 @@ TEST(CaptureFiles, StreamedChunksEndWithTheirChecksumError)
         << handed.size() << " bytes handed on";
 }
 
-TEST(CaptureFiles, CutSessionsKeepWhatTheySay)
+TEST(CaptureFiles, WideAndShortSessionsKeepWhatTheySay)
 {
     std::string unit2;
     for (int i = 0; i < SAMPLE_COUNT; ++i)
         unit2 += {static_cast<char>(i), '\xAA'};
-    const OpenResult r = DecodeCapture(
+    const LogicOpenResult r = DecodeLogicData(
         Session(ForeignMetadata("total probes=16\nsamplerate=1 MHz\nunitsize=2\nprobe8=H\nprobe9=I\n"), unit2),
         CaptureFormat::SigrokSession);
-    ASSERT_TRUE(r.capture);
-    for (int i : {0, 1, 255, 32767})
-        EXPECT_EQ(r.capture->samples[i], static_cast<std::uint8_t>(i));
-    EXPECT_EQ(r.capture->channelNames[7], "H");
+    ASSERT_TRUE(r.data);
+    ASSERT_EQ(r.data->unitSize, 2u);
+    ASSERT_EQ(r.data->SampleCount(), static_cast<std::uint64_t>(SAMPLE_COUNT));
+    // Channels 1-8 are the first byte of each unit, 9-16 the second.
+    for (int i : {0, 1, 255, 32767}) {
+        EXPECT_EQ(r.data->units[2 * i], static_cast<std::uint8_t>(i));
+        EXPECT_EQ(r.data->units[2 * i + 1], 0xAA);
+    }
+    EXPECT_EQ(r.data->channelNames[7], "H");
+    EXPECT_EQ(r.data->channelNames[8], "I");
 
-    const OpenResult few = DecodeCapture(
+    const LogicOpenResult few = DecodeLogicData(
         Session(ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n"), "\x01\x02"), CaptureFormat::SigrokSession);
-    ASSERT_TRUE(few.capture);
-    EXPECT_EQ(few.capture->samples[0], 1);
-    EXPECT_EQ(few.capture->samples[1], 2);
-    EXPECT_EQ(few.capture->samples[32767], 2);
+    ASSERT_TRUE(few.data);
+    ASSERT_EQ(few.data->SampleCount(), 2u);
+    EXPECT_EQ(few.data->units[0], 1);
+    EXPECT_EQ(few.data->units[1], 2);
 }
 
 // The data of a file keeps the file's length, width and rate, whatever the window shows of it.
@@ -592,7 +615,7 @@ std::string RetimedVcd(const std::string& vcd, const std::function<std::int64_t(
     return out;
 }
 
-int Transitions(const SampleArray& samples)
+int Transitions(const std::vector<std::uint8_t>& samples)
 {
     int count = 0;
     for (std::size_t i = 1; i < samples.size(); ++i)
@@ -606,24 +629,24 @@ TEST(CaptureFiles, OwnVcdIsReadByItsTimestamps)
 {
     for (const TimeBase tb : {TimeBase{1, 3}, TimeBase{1, 5}}) {
         SCOPED_TRACE(int{tb.timerCount});
-        const Capture c = EmulatorCapture(tb, 0.66);
+        const LogicData c = EmulatorCapture(tb, 0.66);
         const std::string vcd = EncodeVcd(c).bytes;
 
         // All shifted: the same samples on the same period, from the first timestamp.
-        const OpenResult shifted =
-            DecodeCapture(RetimedVcd(vcd, [](std::int64_t t) { return t + 1000; }), CaptureFormat::Vcd);
-        ASSERT_TRUE(shifted.capture) << shifted.error;
-        EXPECT_EQ(Transitions(shifted.capture->samples), Transitions(c.samples));
-        EXPECT_EQ(shifted.capture->samples, c.samples);
-        EXPECT_EQ(shifted.capture->sampling, c.sampling);
+        const LogicOpenResult shifted =
+            DecodeLogicData(RetimedVcd(vcd, [](std::int64_t t) { return t + 1000; }), CaptureFormat::Vcd);
+        ASSERT_TRUE(shifted.data) << shifted.error;
+        EXPECT_EQ(Transitions(shifted.data->units), Transitions(c.units));
+        EXPECT_EQ(shifted.data->units, c.units);
+        EXPECT_EQ(shifted.data->sampling, c.sampling);
         EXPECT_TRUE(shifted.warnings.empty());
     }
     // Stretched to twice the time, off the grid of 4/6 µs: read by the timestamps, with a warning.
-    const Capture c = EmulatorCapture({1, 3}, 0.66);
-    const OpenResult stretched =
-        DecodeCapture(RetimedVcd(EncodeVcd(c).bytes, [](std::int64_t t) { return 2 * t; }), CaptureFormat::Vcd);
-    ASSERT_TRUE(stretched.capture) << stretched.error;
-    EXPECT_EQ(stretched.capture->sampling, (SamplingSetting{0.002, std::nullopt}));
+    const LogicData c = EmulatorCapture({1, 3}, 0.66);
+    const LogicOpenResult stretched =
+        DecodeLogicData(RetimedVcd(EncodeVcd(c).bytes, [](std::int64_t t) { return 2 * t; }), CaptureFormat::Vcd);
+    ASSERT_TRUE(stretched.data) << stretched.error;
+    EXPECT_EQ(stretched.data->sampling, (SamplingSetting{0.002, std::nullopt}));
     ASSERT_FALSE(stretched.warnings.empty());
     EXPECT_EQ(stretched.warnings[0].Text(),
               "the timestamps disagree with the file's own sample period of 0.666667 us; read by the timestamps at "
@@ -633,7 +656,8 @@ TEST(CaptureFiles, OwnVcdIsReadByItsTimestamps)
 const char* VCD_HEAD = "$timescale 10 ns $end\n$scope module top $end\n$var wire 1 a clk $end\n"
                        "$var wire 1 b data $end\n$upscope $end\n$enddefinitions $end\n";
 
-// Other tools' VCD and bad VCD.
+// Other tools' VCD and bad VCD: refused with a reason, or read whole, every sample and 1-bit signal
+// up to the 64 a unit holds, with a warning for what was left out or changed.
 TEST(CaptureFiles, HostileAndForeignVcd)
 {
     std::string nineWires = "$timescale 1 us $end\n";
@@ -645,10 +669,13 @@ TEST(CaptureFiles, HostileAndForeignVcd)
         std::string text;
         const char* error;
         const char* warning;
+        // What a file that opens holds, all of it.
+        std::uint64_t samples = 0;
+        int channels = 0;
     } rows[] = {
-        {"foreign", std::string(VCD_HEAD) + "#0\n1a\n0b\n#20\n0a\n#50\n1b\n#60\n", nullptr,
-         "the file holds 6 samples; the last one is repeated up to 32768"},
-        {"dumpvars", std::string(VCD_HEAD) + "$dumpvars\n#0\n1a\n0b\n$end\n#10\n0a\n#327680\n", nullptr, nullptr},
+        {"foreign", std::string(VCD_HEAD) + "#0\n1a\n0b\n#20\n0a\n#50\n1b\n#60\n", nullptr, nullptr, 6, 2},
+        {"dumpvars", std::string(VCD_HEAD) + "$dumpvars\n#0\n1a\n0b\n$end\n#10\n0a\n#327680\n", nullptr, nullptr,
+         SAMPLE_COUNT, 2},
         {"empty", "", "no $enddefinitions", nullptr},
         {"garbage", "hello world", "unexpected 'hello' in the header", nullptr},
         {"binary", std::string("\x00\x01\x02", 3), "unexpected", nullptr},
@@ -665,58 +692,69 @@ TEST(CaptureFiles, HostileAndForeignVcd)
         {"change before time", std::string(VCD_HEAD) + "1a\n#0\n", "before the first timestamp", nullptr},
         {"garbage in changes", std::string(VCD_HEAD) + "#0\n1a\n%%%\n", "unexpected '%%%' in the value changes",
          nullptr},
-        {"nine wires", nineWires, nullptr, "kept the first 8 of 9 1-bit signals"},
+        {"nine wires", nineWires, nullptr, nullptr, SAMPLE_COUNT, 9},
         {"vector", "$timescale 1 us $end\n$var wire 1 a x $end\n$var wire 8 v bus $end\n$enddefinitions $end\n"
                    "#0\n1a\nb1010 v\n#1\n0a\n#32768\n",
-         nullptr, "left out 1 signal(s) wider than 1 bit"},
-        {"undefined", std::string(VCD_HEAD) + "#0\nxa\n#10\n1a\n#327680\n", nullptr, "undefined levels (x, z) read as 0"},
-        {"too long", std::string(VCD_HEAD) + "#0\n1a\n#1\n0a\n#1000000\n", nullptr,
-         "kept the first 32768 of 1000000 samples"},
+         nullptr, "left out 1 signal(s) wider than 1 bit", SAMPLE_COUNT, 1},
+        {"undefined", std::string(VCD_HEAD) + "#0\nxa\n#10\n1a\n#327680\n", nullptr, "undefined levels (x, z) read as 0",
+         SAMPLE_COUNT, 2},
+        {"longer than a read-back", std::string(VCD_HEAD) + "#0\n1a\n#1\n0a\n#1000000\n", nullptr, nullptr, 1000000, 2},
         {"name with $end",
          "$timescale 1 us $end\n$var wire 1 a x$endy $end\n$enddefinitions $end\n#0\n1a\n#1\n0a\n#32768\n",
-         nullptr, "channel D1's name holds \"$end\", which ends a definition in a VCD; read as D1"},
+         nullptr, "channel D1's name holds \"$end\", which ends a definition in a VCD; read as D1", SAMPLE_COUNT, 1},
         {"name too long", "$timescale 1 us $end\n$var wire 1 a " + std::string(300, 'n') +
                               " $end\n$enddefinitions $end\n#0\n1a\n#1\n0a\n#32768\n",
-         nullptr, "channel D1's name is longer than 256 bytes; read as D1"},
+         nullptr, "channel D1's name is longer than 256 bytes; read as D1", SAMPLE_COUNT, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const OpenResult r = DecodeCapture(row.text, CaptureFormat::Vcd);
+        const LogicOpenResult r = DecodeLogicData(row.text, CaptureFormat::Vcd);
         if (row.error) {
-            EXPECT_FALSE(r.capture);
+            EXPECT_FALSE(r.data);
             EXPECT_NE(r.error.find(row.error), std::string::npos) << r.error;
             continue;
         }
-        ASSERT_TRUE(r.capture) << r.error;
+        ASSERT_TRUE(r.data) << r.error;
         if (row.warning) {
             ASSERT_EQ(r.warnings.size(), 1u);
             EXPECT_EQ(r.warnings[0].Text(), row.warning);
         } else {
             EXPECT_TRUE(r.warnings.empty()) << r.warnings[0].Text();
         }
+        EXPECT_EQ(r.data->SampleCount(), row.samples);
+        EXPECT_EQ(r.data->ChannelCount(), row.channels);
     }
+    // Nine wires: the ninth is a channel of its own, in the second byte of each unit.
+    const LogicOpenResult nine = DecodeLogicData(nineWires, CaptureFormat::Vcd);
+    ASSERT_TRUE(nine.data) << nine.error;
+    EXPECT_EQ(nine.data->unitSize, 2u);
+    EXPECT_EQ(nine.data->channelNames[8], "w8");
+    EXPECT_TRUE(nine.data->Level(0, 0) && nine.data->Level(0, 8));
+    EXPECT_TRUE(!nine.data->Level(1, 0) && nine.data->Level(SAMPLE_COUNT - 1, 8));
     // The foreign file: steps of 10 units of 10 ns, so a period of 0.1 µs; the levels at each step.
-    const OpenResult r = DecodeCapture(std::string(VCD_HEAD) + "#0\n1a\n0b\n#20\n0a\n#50\n1b\n#60\n", CaptureFormat::Vcd);
-    ASSERT_TRUE(r.capture);
-    EXPECT_EQ(r.capture->sampling, (SamplingSetting{0.1, std::nullopt}));
-    EXPECT_EQ(r.capture->channelNames[0], "clk");
-    EXPECT_EQ(r.capture->channelNames[1], "data");
-    const std::uint8_t expected[] = {1, 1, 0, 0, 0, 2, 2};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(r.capture->samples[i], expected[i]) << i;
+    const LogicOpenResult r =
+        DecodeLogicData(std::string(VCD_HEAD) + "#0\n1a\n0b\n#20\n0a\n#50\n1b\n#60\n", CaptureFormat::Vcd);
+    ASSERT_TRUE(r.data);
+    EXPECT_EQ(r.data->sampling, (SamplingSetting{0.1, std::nullopt}));
+    EXPECT_EQ(r.data->channelNames[0], "clk");
+    EXPECT_EQ(r.data->channelNames[1], "data");
+    const std::uint8_t expected[] = {1, 1, 0, 0, 0, 2};
+    ASSERT_EQ(r.data->SampleCount(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(r.data->units[i], expected[i]) << i;
 }
 
 TEST(CaptureFiles, OpenNamesWhatIsWrong)
 {
     TempFolder dir;
-    EXPECT_NE(OpenCapture(dir / "missing.sr").error.find("No such file"), std::string::npos);
-    EXPECT_NE(OpenCapture(dir / "missing.vcd").error.find("No such file"), std::string::npos);
+    EXPECT_NE(OpenLogicData(dir / "missing.sr").error.find("No such file"), std::string::npos);
+    EXPECT_NE(OpenLogicData(dir / "missing.vcd").error.find("No such file"), std::string::npos);
     WriteAll(dir / "notes.txt", "just text");
-    EXPECT_EQ(OpenCapture(dir / "notes.txt").error, "not a sigrok session (.sr) or VCD file");
+    EXPECT_EQ(OpenLogicData(dir / "notes.txt").error, "not a sigrok session (.sr) or VCD file");
     // A session under another name is still recognised.
-    ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / "c.sr", CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveLogicData(EmulatorCapture(), dir / "c.sr", CaptureFormat::SigrokSession).Ok());
     std::filesystem::rename(dir / "c.sr", dir / "capture.zip");
-    EXPECT_TRUE(OpenCapture(dir / "capture.zip").capture);
+    EXPECT_TRUE(OpenLogicData(dir / "capture.zip").data);
 }
 
 // A named pipe, a device or a folder is refused at once, whatever its name: nothing waits for a
@@ -738,7 +776,7 @@ TEST(CaptureFiles, OnlyRegularFilesAreOpened)
         {dir / "folder.sr", "not a regular file: a folder"},
     };
     for (const Row& row : rows) {
-        auto opening = std::async(std::launch::async, [&] { return OpenCapture(row.path); });
+        auto opening = std::async(std::launch::async, [&] { return OpenLogicData(row.path); });
         if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
             ADD_FAILURE() << row.path << " waits for a writer";
             const int writer = ::open(row.path.c_str(), O_WRONLY);  // lets the reader go
@@ -788,7 +826,7 @@ TEST(AtomicWrite, ReplacesWholeAndKeepsPermissionsOfANewFile)
     TempFolder dir;
     const std::string path = dir / "c.vcd";
     WriteAll(path, std::string(100000, 'o'));
-    ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::Vcd).Ok());
+    ASSERT_TRUE(SaveLogicData(EmulatorCapture(), path, CaptureFormat::Vcd).Ok());
     EXPECT_TRUE(ReadAll(path).starts_with("$version"));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -804,9 +842,9 @@ TEST(AtomicWrite, OverwriteKeepsThePermissionBits)
     TempFolder dir;
     for (const mode_t mode : {0600, 0640, 0755}) {
         const std::string path = dir / ("c" + std::to_string(mode) + ".sr");
-        ASSERT_TRUE(SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession).Ok());
+        ASSERT_TRUE(SaveLogicData(EmulatorCapture(), path, CaptureFormat::SigrokSession).Ok());
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-        ASSERT_TRUE(SaveCapture(EmulatorCapture({1, 3}), path, CaptureFormat::SigrokSession).Ok());
+        ASSERT_TRUE(SaveLogicData(EmulatorCapture({1, 3}), path, CaptureFormat::SigrokSession).Ok());
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode) << path;
@@ -819,9 +857,9 @@ TEST(AtomicWrite, NamesUpToTheFileSystemsLimit)
     TempFolder dir;
     for (const std::size_t length : {247u, 248u, 255u}) {
         const std::string name = std::string(length - 4, 'n') + ".vcd";
-        const SaveResult r = SaveCapture(EmulatorCapture(), dir / name, CaptureFormat::Vcd);
+        const SaveResult r = SaveLogicData(EmulatorCapture(), dir / name, CaptureFormat::Vcd);
         EXPECT_TRUE(r.Ok()) << length << ": " << r.error;
-        EXPECT_TRUE(OpenCapture(dir / name).capture) << length;
+        EXPECT_TRUE(OpenLogicData(dir / name).data) << length;
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 3);
 }
@@ -835,7 +873,7 @@ TEST(AtomicWrite, UnwritableFolders)
     std::filesystem::permissions(dir.path / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const std::string readOnly = ::geteuid() == 0 ? "/proc/tavrel-test.sr" : dir / "ro/c.sr";
     for (const std::string& path : {dir / "missing/c.sr", readOnly}) {
-        const SaveResult r = SaveCapture(EmulatorCapture(), path, CaptureFormat::SigrokSession);
+        const SaveResult r = SaveLogicData(EmulatorCapture(), path, CaptureFormat::SigrokSession);
         EXPECT_FALSE(r.Ok()) << path;
         EXPECT_TRUE(r.error.starts_with("cannot create a file in its folder: ")) << r.error;
     }
@@ -844,7 +882,7 @@ TEST(AtomicWrite, UnwritableFolders)
     WriteAll(dir / "ro/c.sr", "old");
     std::filesystem::permissions(dir.path / "ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
-        EXPECT_FALSE(SaveCapture(EmulatorCapture(), dir / "ro/c.sr", CaptureFormat::SigrokSession).Ok());
+        EXPECT_FALSE(SaveLogicData(EmulatorCapture(), dir / "ro/c.sr", CaptureFormat::SigrokSession).Ok());
         EXPECT_EQ(ReadAll(dir / "ro/c.sr"), "old");
     }
 }

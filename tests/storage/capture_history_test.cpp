@@ -61,7 +61,7 @@ TEST(CaptureHistory, NamesByTimeKeepsTheNewestAndLeavesOtherFilesAlone)
     CaptureHistory history(folder, 3);
     std::filesystem::create_directories(folder);
     WriteAll(folder + "/notes.sr", "mine");
-    Capture c = EmulatorCapture();
+    LogicData c = EmulatorCapture();
     for (int s : {0, 1, 2, 3}) {
         c.readBackAt = At(s, 250);
         ASSERT_TRUE(history.Keep(c).Ok());
@@ -81,7 +81,7 @@ TEST(CaptureHistory, NamesByTimeKeepsTheNewestAndLeavesOtherFilesAlone)
     EXPECT_EQ(std::filesystem::path(list[2].path).filename(), s2 + ".sr");
     EXPECT_EQ(list[2].readBackAt, At(2, 250));
     EXPECT_EQ(list[2].periodUs, 1.0);
-    EXPECT_EQ(list[2].channelNames, c.channelNames);
+    EXPECT_EQ(list[2].channelNames, FirstChannelNames(c));
     const std::string text = HistoryEntryText(list[2]);
     EXPECT_NE(text.find("  1 us  CLK SQ RX PWM C0 C1 C2 slow line"), std::string::npos) << text;
 }
@@ -90,7 +90,7 @@ TEST(CaptureHistory, KeepsOneHundredByDefault)
 {
     TempFolder dir;
     CaptureHistory history(dir / "h");
-    Capture c = EmulatorCapture();
+    LogicData c = EmulatorCapture();
     for (int s = 0; s < 103; ++s) {
         c.readBackAt = At(s);
         ASSERT_TRUE(history.Keep(c).Ok());
@@ -114,7 +114,7 @@ TEST(CaptureHistory, KeepsTheNewestByWhenTheyWereWritten)
     TempFolder dir;
     const std::string folder = dir / "h";
     CaptureHistory history(folder, 3);
-    Capture c = EmulatorCapture();
+    LogicData c = EmulatorCapture();
     const auto future = system_clock::now() + std::chrono::hours(24 * 365 * 50);
     std::vector<std::string> old;
     for (int n = 0; n < 3; ++n) {
@@ -156,9 +156,9 @@ TEST(CaptureHistory, RemovesOnlyItsOwnRegularFiles)
     TempFolder dir;
     const std::string folder = dir / "h";
     std::filesystem::create_directories(folder);
-    Capture c = EmulatorCapture();
+    LogicData c = EmulatorCapture();
     const std::string outside = dir / "outside.sr";
-    ASSERT_TRUE(SaveCapture(c, outside, CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveLogicData(c, outside, CaptureFormat::SigrokSession).Ok());
     const std::string stem = HistoryFileStem(At(-100));
     const std::string link = folder + "/" + stem + "-2.sr", foreign = folder + "/" + stem + "-3.sr",
                       sub = folder + "/" + stem + "-4.sr", notZip = folder + "/" + stem + "-5.sr";
@@ -200,7 +200,7 @@ struct FilesRig : TestRig {
 TEST(CaptureFileCommands, ReadBackIsKeptAndOpensAgainAfterARestart)
 {
     TempFolder data;
-    Capture taken;
+    LogicData taken;
     {
         TestRig rig;
         CaptureFileCommands files(rig.window, rig.logic.screen, rig.logic.view, CaptureHistory(data / "history"));
@@ -210,7 +210,7 @@ TEST(CaptureFileCommands, ReadBackIsKeptAndOpensAgainAfterARestart)
         rig.clock.Advance(1'000'000);
         rig.logic.capture.ReadBack();
         files.KeepReadBack();
-        taken = rig.logic.screen.Current;
+        taken = rig.logic.screen.Recording();
         EXPECT_EQ(rig.window.log, std::vector<std::string>{});
     }
     // The program starts again on the same data folder.
@@ -220,8 +220,8 @@ TEST(CaptureFileCommands, ReadBackIsKeptAndOpensAgainAfterARestart)
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(recent[0].channelNames[2], "RX");
     ASSERT_TRUE(files.Open(recent[0].path));
-    EXPECT_EQ(rig.logic.screen.Current.samples, taken.samples);
-    EXPECT_EQ(rig.logic.screen.Current.sampling, taken.sampling);
+    EXPECT_EQ(rig.logic.screen.Recording().units, taken.units);
+    EXPECT_EQ(rig.logic.screen.Recording().sampling, taken.sampling);
     EXPECT_EQ(rig.window.notes[2], "RX");
     EXPECT_EQ(rig.window.notes[0], "");
 }
@@ -235,10 +235,10 @@ TEST(CaptureFileCommands, FailedChunksAreKeptAndRecorded)
     const auto recent = rig.files.Recent();
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_FALSE(recent[0].complete);
-    const OpenResult r = OpenCapture(recent[0].path);
-    ASSERT_TRUE(r.capture);
-    EXPECT_EQ(r.capture->failedChunks, rig.logic.screen.Current.failedChunks);
-    EXPECT_EQ(r.capture->failedChunks.size(), 2u);
+    const LogicOpenResult r = OpenLogicData(recent[0].path);
+    ASSERT_TRUE(r.data);
+    EXPECT_EQ(r.data->failedChunks, rig.logic.screen.Recording().failedChunks);
+    EXPECT_EQ(r.data->failedChunks.size(), 2u);
 }
 
 // Whatever arrived is kept, however the read-back ended; only one that brought nothing is not.
@@ -269,14 +269,14 @@ TEST(CaptureFileCommands, ReadBackIsKeptWhenAnyChunkArrived)
             rig.analyzer.UnplugAt(rig.analyzer.RequestCount() + static_cast<std::size_t>(row.unplugAtChunk));
         rig.logic.capture.ReadBack();
         rig.files.KeepReadBack();
-        EXPECT_EQ(rig.logic.screen.Current.failedChunks.size(), row.failed);
+        EXPECT_EQ(rig.logic.screen.Recording().failedChunks.size(), row.failed);
         const auto recent = rig.files.Recent();
         ASSERT_EQ(recent.size(), row.kept ? 1u : 0u);
         if (row.kept) {
             EXPECT_FALSE(recent[0].complete);
-            const OpenResult r = OpenCapture(recent[0].path);
-            ASSERT_TRUE(r.capture);
-            EXPECT_EQ(r.capture->failedChunks, rig.logic.screen.Current.failedChunks);
+            const LogicOpenResult r = OpenLogicData(recent[0].path);
+            ASSERT_TRUE(r.data);
+            EXPECT_EQ(r.data->failedChunks, rig.logic.screen.Recording().failedChunks);
         }
     }
 }
@@ -298,12 +298,12 @@ TEST(CaptureFileCommands, HistoryFailureIsOneLogLineOnly)
     rig.logic.capture.Start();
     rig.clock.Advance(1'000'000);
     rig.logic.capture.ReadBack();
-    const Capture before = rig.logic.screen.Current;
+    const LogicData before = rig.logic.screen.Recording();
     files.KeepReadBack();
     ASSERT_EQ(rig.window.log.size(), 1u);
     EXPECT_TRUE(rig.window.log[0].starts_with(LOG_HISTORY_FAILED)) << rig.window.log[0];
     EXPECT_TRUE(rig.window.messages.empty());
-    EXPECT_EQ(rig.logic.screen.Current, before);
+    EXPECT_TRUE(rig.logic.screen.Recording() == before);
 }
 
 TEST(CaptureFileCommands, WithoutHistoryFolderOneLineSaysSo)
@@ -331,15 +331,15 @@ TEST(CaptureFileCommands, SaveAndOpen)
     const std::string path = rig.dir / "mine.sr";
     ASSERT_TRUE(rig.files.Save(path, CaptureFormat::SigrokSession));
     EXPECT_EQ(rig.window.log.back(), LOG_SAVED + path);
-    const Capture saved = rig.logic.screen.Current;
+    const LogicData saved = rig.logic.screen.Recording();
 
     // Another capture on screen, then the file opened: the saved one is back, names and all.
-    rig.logic.screen.Current = Capture{};
+    rig.logic.screen.ShowRecording(std::make_shared<const LogicData>(ReadBackData(SampleArray{})));
     rig.window.notes[0] = "";
     rig.window.canvas.ops.clear();
     ASSERT_TRUE(rig.files.Open(path));
-    EXPECT_EQ(rig.logic.screen.Current.samples, saved.samples);
-    EXPECT_EQ(rig.logic.screen.Current.channelNames[0], "CLK");
+    EXPECT_EQ(rig.logic.screen.Recording().units, saved.units);
+    EXPECT_EQ(rig.logic.screen.Recording().channelNames[0], "CLK");
     EXPECT_EQ(rig.window.notes[0], "CLK");
     EXPECT_FALSE(rig.window.canvas.ops.empty());  // redrawn as after "刷新"
     EXPECT_EQ(rig.window.log.back(), LOG_OPENED + path);
@@ -387,7 +387,7 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
     FilesRig rig;
     ASSERT_TRUE(rig.Connect());
     rig.ReadBack();
-    const Capture before = rig.logic.screen.Current;
+    const LogicData before = rig.logic.screen.Recording();
     WriteAll(rig.dir / "bad.sr", "not a zip");
     struct Row {
         std::function<bool()> command;
@@ -413,7 +413,7 @@ TEST(CaptureFileCommands, FailuresShowTheFileAndLeaveTheCapture)
         ASSERT_EQ(rig.window.messages.size(), 1u);
         EXPECT_EQ(rig.window.messages[0], (RecordingWindow::Message{row.text, "错误"}));
         EXPECT_EQ(rig.window.log.size(), logBefore);
-        EXPECT_EQ(rig.logic.screen.Current, before);
+        EXPECT_TRUE(rig.logic.screen.Recording() == before);
     }
 }
 
@@ -449,11 +449,11 @@ TEST(CaptureFileCommands, ShortCaptureKeepsItsLength)
                             {"metadata", ForeignMetadata("total probes=8\nsamplerate=1 MHz\nunitsize=1\n")},
                             {"logic-1-1", samples}}));
     ASSERT_TRUE(rig.files.Open(path));
-    EXPECT_EQ(rig.logic.screen.Current.sampleCount, 30000);
-    EXPECT_EQ(rig.logic.screen.SampleBuffer[SAMPLE_COUNT - 1], 0);
+    EXPECT_EQ(rig.logic.screen.SegmentLength(), 30000);
+    EXPECT_EQ(rig.logic.screen.Picture()[SAMPLE_COUNT - 1], 0);
 
     rig.logic.filter.RemoveGlitches();
-    EXPECT_EQ(rig.logic.screen.SampleBuffer[29997], 0);
+    EXPECT_EQ(rig.logic.screen.Picture()[29997], 0);
     for (const CaptureFormat format : {CaptureFormat::SigrokSession, CaptureFormat::Vcd, CaptureFormat::Raw}) {
         const std::string saved = rig.dir / (std::string("saved") + FormatExtension(format));
         ASSERT_TRUE(rig.files.Save(saved, format)) << saved;

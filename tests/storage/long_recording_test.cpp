@@ -45,7 +45,7 @@ struct RecordingRig : TestRig {
     }
     void ShowSegmentFrom(std::uint64_t start)
     {
-        ShowSegment(logic.screen, start);
+        logic.screen.ShowSegment(start);
         logic.view.Redraw();
     }
 };
@@ -72,13 +72,13 @@ TEST(LongRecording, OpensWholeAndShowsTheFirstSegment)
         const std::string path = rig.Written(data, "in.sr");
         ASSERT_TRUE(rig.files.Open(path));
         const ScreenCapture& screen = rig.logic.screen;
-        ASSERT_TRUE(screen.Recording);
-        EXPECT_TRUE(*screen.Recording == data);
-        EXPECT_EQ(screen.SegmentStart, 0u);
-        EXPECT_EQ(screen.Current.sampleCount, static_cast<int>(std::min<std::uint64_t>(c.samples, SAMPLE_COUNT)));
+        ASSERT_TRUE(screen.Taken());
+        EXPECT_TRUE(screen.Recording() == data);
+        EXPECT_EQ(screen.SegmentStart(), 0u);
+        EXPECT_EQ(screen.SegmentLength(), static_cast<int>(std::min<std::uint64_t>(c.samples, SAMPLE_COUNT)));
         for (int i = 0; i < SAMPLE_COUNT; ++i) {
             const std::uint64_t from = std::min<std::uint64_t>(i, c.samples - 1);
-            ASSERT_EQ(screen.SampleBuffer[i], data.units[from * data.unitSize]) << "sample " << i;
+            ASSERT_EQ(screen.Picture()[i], data.units[from * data.unitSize]) << "sample " << i;
         }
         EXPECT_EQ(rig.window.log, std::vector<std::string>{LOG_OPENED + path + c.notes});
         EXPECT_EQ(rig.window.labels[LabelId::Label7], "起始位置:0  时间为:0.00us");
@@ -176,13 +176,13 @@ TEST(LongRecording, LabelsCountWithinTheWholeRecording)
         RecordingRig rig;
         ASSERT_TRUE(rig.files.Open(rig.Written(Pattern(100000, 16, c.withRate), "in.sr")));
         rig.ShowSegmentFrom(40000);
-        EXPECT_EQ(rig.logic.screen.SegmentStart, 40000u);
+        EXPECT_EQ(rig.logic.screen.SegmentStart(), 40000u);
         EXPECT_EQ(rig.window.labels[LabelId::Label7], c.start);
         EXPECT_TRUE(rig.window.labels[LabelId::Label8].starts_with(c.marker)) << rig.window.labels[LabelId::Label8];
         // A segment past the end is kept within the recording.
         rig.ShowSegmentFrom(99000);
-        EXPECT_EQ(rig.logic.screen.SegmentStart, 100000u - SAMPLE_COUNT);
-        EXPECT_EQ(rig.logic.screen.SampleBuffer[SAMPLE_COUNT - 1], 99999 % 251);
+        EXPECT_EQ(rig.logic.screen.SegmentStart(), 100000u - SAMPLE_COUNT);
+        EXPECT_EQ(rig.logic.screen.Picture()[SAMPLE_COUNT - 1], 99999 % 251);
     }
 }
 
@@ -218,14 +218,15 @@ TEST(LongRecording, SavesEveryChannelAndSample)
     rig.logic.capture.Start();
     rig.clock.Advance(1'000'000);
     rig.logic.capture.ReadBack();
-    EXPECT_FALSE(rig.logic.screen.Recording);
+    EXPECT_FALSE(rig.logic.screen.Segmented());
+    EXPECT_EQ(rig.logic.screen.RecordingLength(), static_cast<std::uint64_t>(SAMPLE_COUNT));
     const std::string path = rig.dir / "readback.sr";
     ASSERT_TRUE(rig.files.Save(path, CaptureFormat::SigrokSession));
     const LogicOpenResult back = OpenLogicData(path);
     ASSERT_TRUE(back.data);
     EXPECT_EQ(back.data->SampleCount(), static_cast<std::uint64_t>(SAMPLE_COUNT));
-    EXPECT_TRUE(back.data->units == std::vector<std::uint8_t>(rig.logic.screen.SampleBuffer.begin(),
-                                                              rig.logic.screen.SampleBuffer.end()));
+    EXPECT_TRUE(back.data->units == std::vector<std::uint8_t>(rig.logic.screen.Picture().begin(),
+                                                              rig.logic.screen.Picture().end()));
 }
 
 TEST(LongRecording, FilterCoversTheWholeRecording)
@@ -245,7 +246,7 @@ TEST(LongRecording, FilterCoversTheWholeRecording)
     rig.ShowSegmentFrom(30000);
     rig.logic.filter.RemoveGlitches();
 
-    const LogicData& filtered = *rig.logic.screen.Recording;
+    const LogicData& filtered = rig.logic.screen.Recording();
     EXPECT_FALSE(filtered.Level(100, 0));
     EXPECT_FALSE(filtered.Level(40000, 11));
     EXPECT_FALSE(filtered.Level(99998, 15));
@@ -253,8 +254,8 @@ TEST(LongRecording, FilterCoversTheWholeRecording)
     EXPECT_TRUE(filtered.Level(60001, 8));
     EXPECT_EQ(std::count(filtered.units.begin(), filtered.units.end(), 0), 200000 - 2);
     // The segment on screen is shown again from the filtered recording, where it was.
-    EXPECT_EQ(rig.logic.screen.SegmentStart, 30000u);
-    EXPECT_EQ(rig.logic.screen.SampleBuffer[40000 - 30000], 0);
+    EXPECT_EQ(rig.logic.screen.SegmentStart(), 30000u);
+    EXPECT_EQ(rig.logic.screen.Picture()[40000 - 30000], 0);
 }
 
 }  // namespace

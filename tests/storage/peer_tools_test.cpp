@@ -66,14 +66,14 @@ class PeerTools : public ::testing::Test {
 protected:
     TempFolder dir;
     // 1 µs per sample: about nine samples per bit of the emulator's 115200-baud line.
-    Capture capture = EmulatorCapture({1, 5}, 1.0);
-    std::string samples = std::string(reinterpret_cast<const char*>(capture.samples.data()), capture.samples.size());
+    LogicData capture = EmulatorCapture({1, 5}, 1.0);
+    std::string samples = std::string(capture.units.begin(), capture.units.end());
 };
 
 TEST_F(PeerTools, SigrokReadsTheSessionExactly)
 {
     const std::string sr = dir / "capture.sr";
-    ASSERT_TRUE(SaveCapture(capture, sr, CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveLogicData(capture, sr, CaptureFormat::SigrokSession).Ok());
 
     const ToolRun bytes = Shell("sigrok-cli -i " + Quoted(sr) + " -O binary");
     ASSERT_EQ(bytes.status, 0);
@@ -98,9 +98,9 @@ TEST_F(PeerTools, SigrokReadsTheVcdExportExactly)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.downsample);
         capture = EmulatorCapture(row.timeBase, 1.0);
-        samples = std::string(reinterpret_cast<const char*>(capture.samples.data()), capture.samples.size());
+        samples = std::string(capture.units.begin(), capture.units.end());
         const std::string vcd = dir / "capture.vcd";
-        ASSERT_TRUE(SaveCapture(capture, vcd, CaptureFormat::Vcd).Ok());
+        ASSERT_TRUE(SaveLogicData(capture, vcd, CaptureFormat::Vcd).Ok());
 
         const std::string input = " -i " + Quoted(vcd) + " -I vcd:downsample=" + std::to_string(row.downsample);
         const ToolRun bytes = Shell("sigrok-cli" + input + " -O binary");
@@ -179,9 +179,9 @@ TEST_F(PeerTools, AwkwardChannelNamesReadBackTheSameOrAreRefused)
             const std::string file = dir / (std::string("names") + FormatExtension(format.format));
             SCOPED_TRACE(std::string(row.what) + " in " + file);
             std::filesystem::remove(file);
-            Capture named = capture;
+            LogicData named = capture;
             named.channelNames[2] = row.name;
-            const SaveResult saved = SaveCapture(named, file, format.format);
+            const SaveResult saved = SaveLogicData(named, file, format.format);
             if (!row.back[f]) {
                 EXPECT_FALSE(saved.Ok());
                 EXPECT_TRUE(saved.error.starts_with("channel D3's name ")) << saved.error;
@@ -190,15 +190,15 @@ TEST_F(PeerTools, AwkwardChannelNamesReadBackTheSameOrAreRefused)
                 continue;
             }
             ASSERT_TRUE(saved.Ok()) << saved.error;
-            ChannelNames expected = capture.channelNames;
+            std::vector<std::string> expected = capture.channelNames;
             expected[2] = row.back[f];
             if (format.format == CaptureFormat::Vcd)
                 expected[7] = "slow_line";
             if (format.tavrelReads) {
-                const OpenResult opened = OpenCapture(file);
-                ASSERT_TRUE(opened.capture) << opened.error;
-                EXPECT_EQ(opened.capture->channelNames, expected);
-                EXPECT_EQ(opened.capture->samples, capture.samples);
+                const LogicOpenResult opened = OpenLogicData(file);
+                ASSERT_TRUE(opened.data) << opened.error;
+                EXPECT_EQ(opened.data->channelNames, expected);
+                EXPECT_EQ(opened.data->units, capture.units);
                 EXPECT_TRUE(opened.warnings.empty());
             }
             const ToolRun shown = Shell("sigrok-cli -i " + Quoted(file) + format.sigrokInput + " --show");
@@ -375,9 +375,9 @@ TEST_F(PeerTools, DisabledChannelsOfASessionDecodeByTheirSigrokNames)
     for (int n = 1; n <= 6; ++n)
         lines += "probe" + std::to_string(n) + "=line" + std::to_string(n) + "\n";
     // The emulator's UART (RX, the third channel) moved to the eighth, its fifth to the seventh.
-    std::string units(capture.samples.size(), '\0');
+    std::string units(capture.units.size(), '\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
-        const std::uint8_t s = capture.samples[i];
+        const std::uint8_t s = capture.units[i];
         units[i] = static_cast<char>((s & 0x3F) | (((s >> 4) & 1) << 6) | (((s >> 2) & 1) << 7));
     }
     const std::string in = dir / "disabled.sr";

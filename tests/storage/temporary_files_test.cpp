@@ -76,7 +76,7 @@ TEST(TemporaryFiles, TheNextSaveRemovesWhatACrashLeft)
     for (const std::string& name : Names(dir.path))
         if (!name.ends_with("fresh1"))
             std::filesystem::last_write_time(dir.path / name, old);
-    ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / "c.csv", CaptureFormat::Csv).Ok());
+    ASSERT_TRUE(SaveLogicData(EmulatorCapture(), dir / "c.csv", CaptureFormat::Csv).Ok());
     std::set<std::string> expected = kept;
     expected.insert("c.csv");
     expected.insert(".d.tavrel-" + dead + "-AbC123");
@@ -96,14 +96,14 @@ TEST(TemporaryFiles, ASymbolicLinkStaysAndItsTargetIsWritten)
     std::filesystem::create_symlink(dir / "new.vcd", dir / "links/dangling.vcd");
     for (const char* link : {"links/c.csv", "links/chain.csv"}) {
         SCOPED_TRACE(link);
-        ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / link, CaptureFormat::Csv).Ok());
+        ASSERT_TRUE(SaveLogicData(EmulatorCapture(), dir / link, CaptureFormat::Csv).Ok());
         EXPECT_TRUE(std::filesystem::is_symlink(dir / link));
         EXPECT_TRUE(ReadAll(dir / "real.csv").starts_with("time_us,")) << ReadAll(dir / "real.csv");
         struct stat st {};
         ASSERT_EQ(::stat((dir / "real.csv").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0640u);
     }
-    ASSERT_TRUE(SaveCapture(EmulatorCapture(), dir / "links/dangling.vcd", CaptureFormat::Vcd).Ok());
+    ASSERT_TRUE(SaveLogicData(EmulatorCapture(), dir / "links/dangling.vcd", CaptureFormat::Vcd).Ok());
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "links/dangling.vcd"));
     EXPECT_TRUE(ReadAll(dir / "new.vcd").starts_with("$"));
     EXPECT_EQ(Names(dir / "links"), (std::set<std::string>{"c.csv", "chain.csv", "dangling.vcd"}));

@@ -9,12 +9,12 @@
 #include "EmulatedAnalyzer.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
+#include "support/ScreenSamples.h"
 
 // The emulated analyzer's capture at 0.66 us, as a read-back leaves it.
 inline void ShowEmulatedCapture(TForm1& form)
 {
-    form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-    form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+    PutSamples(form.Logic().screen, EmulatedAnalyzer::Signals(1, 3), EMULATED_SETTING);
 }
 
 // Presses "协议解码…"; the decoder window it shows, or null.

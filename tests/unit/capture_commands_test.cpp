@@ -224,13 +224,13 @@ TEST(CaptureCommands, ReadBackFillsTheSampleBuffer)
     // The counter starts afresh with every read-back.
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("read-back " + std::to_string(run + 1));
-        rig.logic.screen.SampleBuffer.fill(STALE);
+        { SampleArray filled; filled.fill(STALE); PutSamples(rig.logic.screen, filled); }
         rig.window.progressPositions.clear();
         rig.window.progressMax = 100;
         rig.analyzer.ClearRequests();
 
         rig.capture().ReadBack();
-        EXPECT_TRUE(rig.logic.screen.SampleBuffer == memory);
+        EXPECT_TRUE(rig.logic.screen.Picture() == memory);
         EXPECT_EQ(WireOf(rig.analyzer.Requests()), ReadBackWire());
         EXPECT_EQ(rig.window.progressMax, 32768);
         EXPECT_EQ(rig.window.progressPositions, positions);
@@ -265,7 +265,7 @@ TEST(CaptureCommands, ReadBackWithBadChunks)
         SCOPED_TRACE(c.name);
         Rig rig(c.connected);
         rig.analyzer.SetMemory(memory);
-        rig.logic.screen.SampleBuffer.fill(STALE);
+        { SampleArray filled; filled.fill(STALE); PutSamples(rig.logic.screen, filled); }
         const std::size_t first = rig.analyzer.RequestCount();
         for (const auto& [chunk, reply] : c.chunkReplies)
             rig.analyzer.InjectReply(first + static_cast<std::size_t>(chunk), reply);
@@ -278,7 +278,7 @@ TEST(CaptureCommands, ReadBackWithBadChunks)
         for (const auto& [from, to] : c.stale)
             std::fill(expected.begin() + from, expected.begin() + to, STALE);
         for (std::size_t i = 0; i < expected.size(); ++i)
-            ASSERT_EQ(rig.logic.screen.SampleBuffer[i], expected[i]) << "sample " << i;
+            ASSERT_EQ(rig.logic.screen.Picture()[i], expected[i]) << "sample " << i;
         // An analyzer gone from the bus is asked nothing more, not even REQ_READ_DONE.
         std::vector<std::string> wire = c.connected ? ReadBackWire() : std::vector<std::string>{};
         if (c.unplugAtChunk)

@@ -91,6 +91,44 @@ TEST(CaptureSummary, BitPlanesHoldEachChannelsLevels)
     }
 }
 
+// A group of eight channels of a wider recording, read in place from its units, is the summary of
+// that byte of every unit; a recording shorter than the length asked repeats its last sample.
+TEST(CaptureSummary, AChannelGroupOfAWideRecordingIsReadInPlace)
+{
+    struct Case {
+        int samples;
+        std::size_t unitSize;
+        std::size_t group;
+        int length;
+    } cases[] = {
+        {200, 3, 0, 200}, {200, 3, 2, 200},  // first and last byte of a unit
+        {130, 2, 1, 130},                    // a tail shorter than one word
+        {100, 2, 1, 300},                    // filled up past its end
+        {64, 1, 0, 64},                      // one byte a sample: as the bytes themselves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.samples << " samples, unit " << c.unitSize << ", group " << c.group);
+        LogicData data;
+        data.unitSize = c.unitSize;
+        data.units = RandomSamples(c.samples * static_cast<int>(c.unitSize), 11);
+        data.channelNames = DefaultChannelNameList(static_cast<int>(c.unitSize) * 8);
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(c.length));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = data.units[std::min<std::size_t>(i, c.samples - 1) * c.unitSize + c.group];
+        const CaptureSummary wanted(expected);
+        const CaptureSummary read(data, c.group, static_cast<std::size_t>(c.length));
+        ASSERT_EQ(read.SampleCount(), c.length);
+        for (int ch = 0; ch < CHANNEL_COUNT; ++ch)
+            ASSERT_TRUE(std::ranges::equal(read.Plane(ch), wanted.Plane(ch))) << "channel " << ch;
+        for (int first : {0, 1, 63, 64, c.length / 2})
+            for (int end : {first + 1, first + 65, c.length}) {
+                const RangeLevels a = read.Levels(first, end), b = wanted.Levels(first, end);
+                ASSERT_EQ(a.anyHigh, b.anyHigh) << first << ".." << end;
+                ASSERT_EQ(a.allHigh, b.allHigh) << first << ".." << end;
+            }
+    }
+}
+
 TEST(ColumnMap, EverySampleFallsInOneColumnAndEveryColumnHoldsOne)
 {
     struct Row {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SamplingMath.h"
-#include "Capture.h"
+#include "LogicData.h"
 #include "TestRig.h"
 
 namespace {
@@ -26,8 +26,8 @@ TEST(Capture, RealPeriodFollowsTheTimeBase)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operatorPeriodUs);
-        Capture capture;
-        capture.sampling = {c.operatorPeriodUs, c.timeBase};
+        LogicData capture;
+        capture.sampling = SamplingSetting{c.operatorPeriodUs, c.timeBase};
         EXPECT_DOUBLE_EQ(capture.RealPeriodUs(), c.realPeriodUs);
         EXPECT_DOUBLE_EQ(capture.SampleRateHz(), 1e6 / c.realPeriodUs);
     }
@@ -61,7 +61,7 @@ struct Road : TestRig {
         clock.Advance(2'000'000'000);  // long past the trigger and any capture
         logic.capture.ReadBack();
     }
-    const SamplingSetting& Taken() const { return logic.screen.Current.sampling; }
+    const SamplingSetting& Taken() const { return logic.screen.Recording().sampling.value(); }
 };
 
 TEST(Capture, KeepsThePeriodItWasTakenAt)
@@ -176,15 +176,15 @@ TEST(Capture, ReadBackRecordsNamesTimeAndFailedChunks)
     road.analyzer.InjectReply(road.analyzer.RequestCount() + 5, InjectedReply{-EPIPE});
     road.analyzer.InjectReply(road.analyzer.RequestCount() + 163, InjectedReply{100});
     road.ReadBack();
-    const Capture& c = road.logic.screen.Current;
-    EXPECT_EQ(c.channelNames, (ChannelNames{"D1", "D2", "RX", "D4", "D5", "D6", "SCL", "D8"}));
+    const LogicData& c = road.logic.screen.Recording();
+    EXPECT_EQ(FirstChannelNames(c), (ChannelNames{"D1", "D2", "RX", "D4", "D5", "D6", "SCL", "D8"}));
     EXPECT_TRUE(c.readBackAt.has_value());
     // libusb's error is kept: a stall.
     EXPECT_EQ(c.failedChunks, (std::vector<ChunkFailure>{{5, 0, 200, -EPIPE}, {163, 100, 168, 0}}));
     EXPECT_FALSE(c.Complete());
 
     road.ReadBack();  // a whole one clears the list
-    EXPECT_TRUE(road.logic.screen.Current.Complete());
+    EXPECT_TRUE(road.logic.screen.Recording().Complete());
 }
 
 }  // namespace

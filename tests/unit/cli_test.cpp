@@ -342,12 +342,12 @@ TEST(Cli, ErrorsNeverEchoControlSequences)
 TEST(Cli, WriteErrorsOnStandardOutputAreSaidOnceAndFail)
 {
     TempFolder dir;
-    Capture capture;
+    LogicData capture = ReadBackData(SampleArray{});
     std::uint32_t noise = 7;
-    for (std::uint8_t& sample : capture.samples)
+    for (std::uint8_t& sample : capture.units)
         sample = static_cast<std::uint8_t>((noise = noise * 1664525u + 1013904223u) >> 24);
-    ASSERT_TRUE(SaveCapture(capture, dir / "in.sr", CaptureFormat::SigrokSession).Ok());
-    ASSERT_TRUE(SaveCapture(capture, dir / "in.bin", CaptureFormat::Raw).Ok());
+    ASSERT_TRUE(SaveLogicData(capture, dir / "in.sr", CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveLogicData(capture, dir / "in.bin", CaptureFormat::Raw).Ok());
     const std::vector<std::vector<std::string>> rows = {
         {"status"},
         {"status", "--json"},
@@ -440,9 +440,10 @@ TEST(Cli, ACaptureThatCannotBeWrittenIsKeptAndTheLineSaysWhere)
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         const std::string kept = err.substr(line.size(), err.size() - line.size() - 1);
         EXPECT_TRUE(kept.ends_with(".sr")) << kept;
-        const OpenResult opened = OpenCapture(kept);
-        ASSERT_TRUE(opened.capture) << opened.error;
-        EXPECT_TRUE(opened.capture->samples == run.analyzer.Memory());
+        const LogicOpenResult opened = OpenLogicData(kept);
+        ASSERT_TRUE(opened.data) << opened.error;
+        const SampleArray& memory = run.analyzer.Memory();
+        EXPECT_TRUE(opened.data->units == std::vector<std::uint8_t>(memory.begin(), memory.end()));
         EXPECT_FALSE(std::filesystem::exists(refusedName));
     }
 }
@@ -485,7 +486,7 @@ TEST(Cli, OnlyRegularFilesOfTheRightSizeAreRead)
 TEST(Cli, DecodeOfAFileWithoutARateNeedsOne)
 {
     TempFolder dir;
-    LogicData data = LogicDataOf(Capture{});
+    LogicData data = ReadBackData(SampleArray{});
     data.sampling.reset();
     ASSERT_TRUE(SaveLogicData(data, dir / "norate.vcd", CaptureFormat::Vcd).Ok());
     CliRun run;
@@ -499,9 +500,9 @@ TEST(Cli, DecodeOfAFileWithoutARateNeedsOne)
 TEST(Cli, OutputToStdoutHoldsTheFilesBytes)
 {
     TempFolder dir;
-    Capture capture;
-    capture.samples[5] = 0x81;
-    ASSERT_TRUE(SaveCapture(capture, dir / "in.vcd", CaptureFormat::Vcd).Ok());
+    SampleArray samples{};
+    samples[5] = 0x81;
+    ASSERT_TRUE(SaveLogicData(ReadBackData(samples), dir / "in.vcd", CaptureFormat::Vcd).Ok());
     for (const char* format : {"vcd", "csv", "bin"}) {
         SCOPED_TRACE(format);
         const std::string file = dir / (std::string("out.") + format);

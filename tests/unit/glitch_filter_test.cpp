@@ -86,7 +86,7 @@ TEST(GlitchFilter, SecondPassChangesNothing)
 TEST(GlitchFilter, ButtonFiltersButTheViewWaitsForTheNextRedraw)
 {
     TestRig rig;
-    rig.logic.screen.SampleBuffer[1] = 0x01;  // a glitch on D1, under the marker at x 8
+    PutSample(rig.logic.screen, static_cast<int>(1), 0x01);  // a glitch on D1, under the marker at x 8
     rig.logic.marker.MarkerX = 8;
     rig.logic.view.Redraw();
     const auto opsBefore = rig.window.canvas.ops.size();
@@ -94,7 +94,7 @@ TEST(GlitchFilter, ButtonFiltersButTheViewWaitsForTheNextRedraw)
     ASSERT_NE(labelsBefore.at(LabelId::Label8).find("0x01"), std::string::npos);
 
     rig.logic.filter.RemoveGlitches();
-    EXPECT_EQ(rig.logic.screen.SampleBuffer[1], 0x00);
+    EXPECT_EQ(rig.logic.screen.Picture()[1], 0x00);
     EXPECT_EQ(rig.window.canvas.ops.size(), opsBefore);
     EXPECT_EQ(rig.window.labels, labelsBefore);
     EXPECT_TRUE(rig.window.log.empty());

@@ -113,10 +113,10 @@ TEST(OneStepCapture, DoesWhatTheFivePressesDoWithTheStatusPolledBetween)
     EXPECT_FALSE(oneStep.window.connectEnabled);
 
     // The capture on screen, drawn and labelled as after "刷新"; no "OK" box.
-    EXPECT_EQ(oneStep.logic.screen.SampleBuffer, oneStep.analyzer.Memory());
-    EXPECT_EQ(oneStep.logic.screen.SampleBuffer, presses.logic.screen.SampleBuffer);
-    EXPECT_TRUE(oneStep.logic.screen.Taken);
-    EXPECT_EQ(oneStep.logic.screen.Current.sampling, presses.logic.screen.Current.sampling);
+    EXPECT_EQ(oneStep.logic.screen.Picture(), oneStep.analyzer.Memory());
+    EXPECT_EQ(oneStep.logic.screen.Picture(), presses.logic.screen.Picture());
+    EXPECT_TRUE(oneStep.logic.screen.Taken());
+    EXPECT_EQ(oneStep.logic.screen.Recording().sampling, presses.logic.screen.Recording().sampling);
     EXPECT_EQ(oneStep.window.canvas.ops, presses.window.canvas.ops);
     EXPECT_EQ(oneStep.window.labels, presses.window.labels);
     EXPECT_EQ(oneStep.window.log, presses.window.log);
@@ -134,9 +134,9 @@ TEST(OneStepCapture, ReadsBackOnlyOnceTheAnalyzerHasLeftIdleAndComeBack)
     rig.Run();
     EXPECT_GE(Count(rig.analyzer.Requests(), REQ_STATUS), 3);
     // The whole capture, not the part taken before an early read-back stopped it.
-    EXPECT_EQ(rig.logic.screen.SampleBuffer,
+    EXPECT_EQ(rig.logic.screen.Picture(),
               EmulatedAnalyzer::Signals(rig.analyzer.PrescalerCode(), rig.analyzer.TimerCount()));
-    EXPECT_TRUE(rig.logic.screen.Current.Complete());
+    EXPECT_TRUE(rig.logic.screen.Recording().Complete());
 }
 
 TEST(OneStepCapture, ProgressShowsTheSamplingTimeThenTheReadBack)
@@ -218,8 +218,8 @@ TEST(OneStepCapture, SendsTheSettingOnlyWhenItDiffersFromTheAcceptedOne)
         }
         EXPECT_EQ(Count(wire, REQ_SET_TIMEBASE), c.sentWValue ? 1 : 0);
         EXPECT_TRUE(rig.window.messages.empty());
-        EXPECT_EQ(rig.logic.screen.SampleBuffer, rig.analyzer.Memory());
-        EXPECT_DOUBLE_EQ(rig.logic.screen.Current.sampling.operatorPeriodUs, std::stod(c.entry));
+        EXPECT_EQ(rig.logic.screen.Picture(), rig.analyzer.Memory());
+        EXPECT_DOUBLE_EQ(rig.logic.screen.Recording().sampling->operatorPeriodUs, std::stod(c.entry));
     }
 }
 

@@ -108,8 +108,8 @@ TEST_F(WaveformViewTest, DrawsASmallCaptureInThisOrder)
     window.canvas.width = 10;
     for (int n : {2, 4, 5, 6, 7, 8})
         window.channels[n - 1] = false;
-    screen.SampleBuffer[0] = 0x01;
-    screen.SampleBuffer[1] = 0x04;
+    PutSample(screen, static_cast<int>(0), 0x01);
+    PutSample(screen, static_cast<int>(1), 0x04);
     view.Redraw();
 
     const Rgb red = COLOR_RED, blue = COLOR_BLUE;
@@ -194,9 +194,9 @@ TEST_F(WaveformViewTest, LabelTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        screen.SampleBuffer.fill(0);
+        { SampleArray filled; filled.fill(0); PutSamples(screen, filled); }
         for (const auto& [index, value] : c.samples)
-            screen.SampleBuffer[index] = value;
+            PutSample(screen, static_cast<int>(index), value);
         marker.MarkerX = c.markerX;
         window.separator = c.separator;
         Refresh(c.zoom, c.startSample);
@@ -263,7 +263,7 @@ TEST_F(WaveformViewTest, ColoursFollowTheSampleIndex)
 TEST_F(WaveformViewTest, HiddenRowDrawsNothingAndLabelsStillFollow)
 {
     window.channels[2] = false;  // CheckBox3
-    screen.SampleBuffer.fill(0xFF);
+    { SampleArray filled; filled.fill(0xFF); PutSamples(screen, filled); }
     view.Redraw();
     const std::vector<Segment> all = LastSegments();
     for (int n = 1; n <= 8; ++n)
@@ -283,7 +283,7 @@ TEST(WaveformViewNested, ZoomingOutAtTheLargestPositionRedrawsThroughTheScrollBa
 {
     TestRig rig;
     RecordingWindow& window = rig.window;
-    SampleArray& samples = rig.logic.screen.SampleBuffer;
+    SampleArray& samples = rig.logic.screen.Picture();
     samples[32768 - 500] = 0x01;  // first sample of the final view, high on D1
     samples[32767] = 0x01;        // the last sample, high on D1
 

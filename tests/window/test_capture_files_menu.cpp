@@ -87,7 +87,7 @@ private slots:
         CaptureFilesMenu& files = form.FilesMenu();
         Controls(form).Edit[2]->setText(QStringLiteral("RX"));
         ReadBack(form, rig);
-        const Capture taken = form.Logic().screen.Current;
+        const SampleArray taken = form.Logic().screen.Picture();
 
         QTemporaryDir dir;
         QString askedFilter;
@@ -100,7 +100,7 @@ private slots:
         QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("mine.sr"))));
 
         // Another capture on screen; then the file comes back.
-        form.Logic().screen.Current = Capture{};
+        PutSamples(form.Logic().screen, SampleArray{});
         Controls(form).Edit[2]->clear();
         QString startFolder;
         files.askOpenFile = [&](const QString&, const QString& start, const QString&) {
@@ -111,7 +111,7 @@ private slots:
         files.openAction->trigger();
         QCOMPARE(startFolder, dir.path());  // the folder of the last save
         QCOMPARE(replaced.count(), 1);
-        QCOMPARE(form.Logic().screen.Current.samples, taken.samples);
+        QCOMPARE(form.Logic().screen.Picture(), taken);
         QCOMPARE(Controls(form).Edit[2]->text(), QStringLiteral("RX"));
         QCOMPARE(LastLogLine(form), QString::fromUtf8("已打开采集文件 ") + dir.filePath(QStringLiteral("mine.sr")));
 
@@ -129,11 +129,12 @@ private slots:
         TForm1 form(screen, &rig.usb, &rig.clock);
         form.show();
         QTemporaryDir dir;
-        Capture capture;
-        capture.samples[7] = 0x5A;
-        capture.channelNames[2] = "RX";
+        SampleArray samples{};
+        samples[7] = 0x5A;
+        ChannelNames names = DefaultChannelNames();
+        names[2] = "RX";
         const QString path = dir.filePath(QStringLiteral("dropped.sr"));
-        QVERIFY(SaveCapture(capture, path.toStdString(), CaptureFormat::SigrokSession).Ok());
+        QVERIFY(SaveLogicData(ReadBackData(samples, names), path.toStdString(), CaptureFormat::SigrokSession).Ok());
 
         const auto drop = [&](const QList<QUrl>& urls) {
             QMimeData data;
@@ -151,7 +152,7 @@ private slots:
 
         QVERIFY(drop({QUrl::fromLocalFile(path)}));
         QCOMPARE(replaced.count(), 1);
-        QCOMPARE(form.Logic().screen.Current.samples[7], std::uint8_t{0x5A});
+        QCOMPARE(form.Logic().screen.Picture()[7], std::uint8_t{0x5A});
         QCOMPARE(Controls(form).Edit[2]->text(), QStringLiteral("RX"));
         QCOMPARE(screen.Names()[2], std::string("RX"));
     }
@@ -193,7 +194,8 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &rig.usb, &rig.clock);
         ReadBack(form, rig);
-        const Capture before = form.Logic().screen.Current;
+        const std::shared_ptr<const LogicData> before = form.Logic().screen.SharedRecording();
+        const SampleArray beforePicture = form.Logic().screen.Picture();
         QTemporaryDir dir;
         const QString bad = dir.filePath(QStringLiteral("bad.vcd"));
         QFile file(bad);
@@ -208,7 +210,8 @@ private slots:
         QVERIFY(QString::fromStdString(catcher.boxes[0].text).contains(bad));
         QVERIFY(QString::fromStdString(catcher.boxes[0].text).contains(QStringLiteral("not a VCD file")));
         QCOMPARE(replaced.count(), 0);
-        QVERIFY(form.Logic().screen.Current == before);
+        QVERIFY(form.Logic().screen.SharedRecording() == before);
+        QVERIFY(form.Logic().screen.Picture() == beforePicture);
     }
 
     // The history cannot be written: one run-log line, no box, and the read-back is as it was.
@@ -226,7 +229,7 @@ private slots:
         qputenv("XDG_DATA_HOME", dataHome);
         ModalCatcher catcher;
         ReadBack(form, rig);
-        QCOMPARE(form.Logic().screen.SampleBuffer, rig.analyzer.Memory());
+        QCOMPARE(form.Logic().screen.Picture(), rig.analyzer.Memory());
         form.FilesMenu().WaitForHistory();
         QTRY_VERIFY(LastLogLine(form).startsWith(QString::fromUtf8(LOG_HISTORY_FAILED)));
         QCOMPARE(Controls(form).Memo1->toPlainText().count(QString::fromUtf8(LOG_HISTORY_FAILED)), 1);
@@ -253,14 +256,14 @@ private slots:
     void readBackOutlivesTheProgram()
     {
         QDir(qEnvironmentVariable("XDG_DATA_HOME")).removeRecursively();
-        Capture taken;
+        SampleArray taken{};
         {
             AnalyzerOnBus rig;
             ScreenModel screen;
         TForm1 form(screen, &rig.usb, &rig.clock);
             Controls(form).Edit[0]->setText(QStringLiteral("CLK"));
             ReadBack(form, rig);
-            taken = form.Logic().screen.Current;
+            taken = form.Logic().screen.Picture();
         }
         AnalyzerOnBus rig;
         ScreenModel screen;
@@ -274,7 +277,7 @@ private slots:
         QSignalSpy replaced(&screen, &ScreenModel::captureReplaced);
         entries[0]->trigger();
         QCOMPARE(replaced.count(), 1);
-        QCOMPARE(form.Logic().screen.Current.samples, taken.samples);
+        QCOMPARE(form.Logic().screen.Picture(), taken);
         QCOMPARE(Controls(form).Edit[0]->text(), QStringLiteral("CLK"));
         QVERIFY(LastLogLine(form).startsWith(QString::fromUtf8("已打开采集文件 ")));
     }
@@ -282,3 +285,4 @@ private slots:
 
 QTEST_MAIN(CaptureFilesMenuTest)
 #include "test_capture_files_menu.moc"
+#include "support/ScreenSamples.h"

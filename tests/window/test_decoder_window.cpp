@@ -61,8 +61,7 @@ void Choose(QComboBox* box, const QVariant& data)
 
 void EmulatedCaptureOn(TForm1& form)
 {
-    form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 3);
-    form.Logic().screen.Current.sampling.timeBase = TimeBase{1, 3};
+    PutSamples(form.Logic().screen, EmulatedAnalyzer::Signals(1, 3), EMULATED_SETTING);
 }
 
 // The decoder window on the emulated capture, the UART text on D3 decoded (115200 baud 8N1).
@@ -177,8 +176,7 @@ private slots:
 
         // A new capture on screen is decoded again with the same set-up.
         QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
-        form.Logic().screen.Current.samples = EmulatedAnalyzer::Signals(1, 6);
-        screen.CaptureReplaced();
+        PutSamples(form.Logic().screen, EmulatedAnalyzer::Signals(1, 6), EMULATED_SETTING);
         QVERIFY(ended.wait(20000));
         QVERIFY(window->Annotations().rowCount() > 0);
         QVERIFY(window->Annotations().rowCount() != all);
@@ -200,7 +198,6 @@ private slots:
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
         form.show();
         EmulatedCaptureOn(form);
-        screen.Screen().Taken = true;
         DecoderWindow* window = OpenFromMenu(form);
         QVERIFY(window);
         Choose(window->DecoderBox, "uart");
@@ -209,7 +206,6 @@ private slots:
         QVERIFY(DecodeAndWait(*window));
         QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
         const DecoderRun& run = screen.DecoderRuns().front();
-        qDebug() << "DBG" << (screen.Recording()->units == std::vector<std::uint8_t>(screen.CaptureOnScreen().samples.begin(), screen.CaptureOnScreen().samples.end())) << screen.Recording()->SampleRateHz() << screen.CaptureOnScreen().SampleRateHz();
         QCOMPARE(run.label, std::string("uart (RX=D3)"));
         QVERIFY(run.annotations.get() == &window->Annotations().Annotations());  // one store for both windows
 
@@ -237,7 +233,7 @@ private slots:
         QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
         // A new capture clears the run; the window decodes it again and publishes that.
         QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
-        screen.CaptureReplaced();
+        TakeAgain(screen);
         QVERIFY(screen.DecoderRuns().empty());
         QVERIFY(ended.wait(20000));
         QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
@@ -255,7 +251,6 @@ private slots:
         AddDecoderWindowAction(screen, form, *form.PictureMenu());
         form.show();
         EmulatedCaptureOn(form);
-        screen.Screen().Taken = true;
         OverviewWindow* overview = OverviewWindow::ShowFor(screen, form);
         QVERIFY(QTest::qWaitForWindowExposed(overview));
         QVERIFY(!form.findChild<DecoderWindow*>("DecoderWindow"));
@@ -349,7 +344,7 @@ private slots:
 
         notes[0]->clear();  // D1
         notes[4]->setText("cs");
-        screen.CaptureReplaced();
+        TakeAgain(screen);
         QCOMPARE(shown("cs"), 4);
         QCOMPARE(window->ChannelBoxes.at("cs")->currentText(), QString("D5 (cs)"));
         QCOMPARE(shown("clk"), 1);
@@ -426,7 +421,7 @@ private slots:
         // separator, no group separator, at the capture's real period.
         const QString point = QLocale::system().decimalPoint();
         const QRegularExpression timeForm("^[0-9]+" + QRegularExpression::escape(point) + "[0-9]{2}us$");
-        const double periodUs = screen.CaptureOnScreen().RealPeriodUs();
+        const double periodUs = screen.Recording()->RealPeriodUs();
         for (const int r : {0, shown.rowCount() - 1}) {
             const QString time = shown.index(r, AnnotationTableModel::StartTime).data().toString();
             QVERIFY2(timeForm.match(time).hasMatch(), qPrintable(time));

@@ -188,7 +188,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            form.Logic().screen.SampleBuffer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+            PutSample(form.Logic().screen, static_cast<int>(static_cast<std::size_t>(i)), static_cast<std::uint8_t>(i));
         QTest::mouseMove(Controls(form).Image1, QPoint(53, 100));
         QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, Qt::NoModifier, QPoint(53, 100));
         QCOMPARE(Controls(form).Label8->text(), QString("标线位置:10 时间:6.60 取值为：0x0A  时间差为:10(6.60us)"));
@@ -226,3 +226,4 @@ int main(int argc, char** argv)
 }
 
 #include "test_main_window.moc"
+#include "support/ScreenSamples.h"

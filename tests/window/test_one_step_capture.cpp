@@ -66,7 +66,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!form.Logic().oneStep.Running(), 10000);
 
         QVERIFY(catcher.boxes.empty());
-        QCOMPARE(form.Logic().screen.SampleBuffer, bus.analyzer.Memory());
+        QCOMPARE(form.Logic().screen.Picture(), bus.analyzer.Memory());
         QCOMPARE(replaced, 1);
         // Drawn and labelled from the capture, without "刷新".
         const QImage drawn = Controls(form).Image1->Canvas().Picture().copy();

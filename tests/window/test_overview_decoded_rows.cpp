@@ -68,8 +68,7 @@ struct Rig {
 
     Rig()
     {
-        screen.Screen().Taken = true;
-        screen.CaptureReplaced();
+        TakeAgain(screen);
         window = OverviewWindow::ShowFor(screen, mainWindow);
         window->resize(900, 700);
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -131,7 +130,7 @@ private slots:
         QCOMPARE(rig.screen.CursorB(), std::optional<int>(3100));
 
         // A new capture takes the runs with it.
-        rig.screen.CaptureReplaced();
+        TakeAgain(rig.screen);
         QVERIFY(rig.screen.DecoderRuns().empty());
         QVERIFY(canvas.DecodedRows().empty());
         QCOMPARE(canvas.DecodedRowsTop(), traceBottom);
@@ -172,3 +171,4 @@ private slots:
 
 QTEST_MAIN(OverviewDecodedRowsTest)
 #include "test_overview_decoded_rows.moc"
+#include "support/ScreenSamples.h"

@@ -469,7 +469,7 @@ private slots:
         OverviewWindow* window = rig.Open();
         PatternBar* bar = window->Pattern;
         // D1 rising while D2 is high, found sample by sample.
-        const SampleArray& s = rig.form.Logic().screen.Current.samples;
+        const SampleArray& s = rig.form.Logic().screen.Picture();
         std::vector<int> matches;
         for (int i = 1; i < SAMPLE_COUNT; ++i)
             if ((s[i] & 1) && !(s[i - 1] & 1) && (s[i] & 2))

@@ -99,7 +99,7 @@ private slots:
         QVERIFY2(shown.size() <= frames + 2,
                  qPrintable(QStringLiteral("%1 paints in %2 frames").arg(shown.size()).arg(frames)));
         QCOMPARE(Controls(form).ProgressBar1->value(), SAMPLE_COUNT);
-        QCOMPARE(form.Logic().screen.SampleBuffer, rig.analyzer.Memory());
+        QCOMPARE(form.Logic().screen.Picture(), rig.analyzer.Memory());
     }
 };
 

@@ -77,16 +77,16 @@ private slots:
         });
         QTest::newRow("刷新 with new samples") << std::function<void(TForm1&)>([](TForm1& form) {
             for (int i = 0; i < 200; i += 2)
-                form.Logic().screen.SampleBuffer[i] = 0xFF;
+                PutSample(form.Logic().screen, static_cast<int>(i), 0xFF);
             Controls(form).Button7->click();
         });
         QTest::newRow("zoom and 刷新") << std::function<void(TForm1&)>([](TForm1& form) {
-            form.Logic().screen.SampleBuffer[3] = 0x0F;
+            PutSample(form.Logic().screen, static_cast<int>(3), 0x0F);
             Controls(form).TrackBar1->setValue(10);
             Controls(form).Button7->click();
         });
         QTest::newRow("scrolling") << std::function<void(TForm1&)>([](TForm1& form) {
-            form.Logic().screen.SampleBuffer[1] = 0xFF;
+            PutSample(form.Logic().screen, static_cast<int>(1), 0xFF);
             Controls(form).ScrollBar1->setValue(1);
         });
         QTest::newRow("channel hidden, 刷新") << std::function<void(TForm1&)>([](TForm1& form) {
@@ -114,3 +114,4 @@ private slots:
 
 QTEST_MAIN(ScreenTest)
 #include "test_screen.moc"
+#include "support/ScreenSamples.h"

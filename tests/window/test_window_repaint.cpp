@@ -92,7 +92,7 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            form.Logic().screen.SampleBuffer[i] = static_cast<std::uint8_t>(i * 37);
+            PutSample(form.Logic().screen, static_cast<int>(i), static_cast<std::uint8_t>(i * 37));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Settle();
@@ -130,7 +130,7 @@ private slots:
         ScreenModel screen;
         TForm1 form(screen, &usb);
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            form.Logic().screen.SampleBuffer[i] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
+            PutSample(form.Logic().screen, static_cast<int>(i), static_cast<std::uint8_t>((i * 37) ^ (i >> 3)));
         Controls(form).TrackBar1->setValue(1);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -194,3 +194,4 @@ int main(int argc, char** argv)
 }
 
 #include "test_window_repaint.moc"
+#include "support/ScreenSamples.h"

@@ -161,7 +161,7 @@ void CaptureFilesMenu::RememberFolder(const QString& path)
 void CaptureFilesMenu::SaveAs(CaptureFormat format, const QString& caption, const QString& filter)
 {
     const QString extension = QString::fromUtf8(FormatExtension(format));
-    const auto& current = logic_.screen.Current;
+    const LogicData& current = logic_.screen.Recording();
     const QString suggested = QString::fromStdString(
         HistoryFileStem(current.readBackAt.value_or(std::chrono::system_clock::now())));
     QString path = askSaveFile(caption, LastFolder() + "/" + suggested + extension, filter);

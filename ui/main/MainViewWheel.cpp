@@ -2,16 +2,12 @@
 
 #include <QWheelEvent>
 #include <QWidget>
-#include <algorithm>
 
 #include "ScreenModel.h"
 #include "ViewNavigation.h"
-#include "WaveformGeometry.h"
 
 namespace {
 constexpr int NOTCH = QWheelEvent::DefaultDeltasPerStep;  // 120 eighths of a degree
-constexpr int MIN_ZOOM = 1;
-constexpr int MAX_ZOOM = 10;
 }
 
 MainViewWheel::MainViewWheel(ScreenModel& model, QWidget& picture)
@@ -49,14 +45,4 @@ void MainViewWheel::Scroll(int notchesLater)
     model_.MoveMainView(shown.startSample + notchesLater * WheelScrollStep(shown.visibleCount));
 }
 
-void MainViewWheel::Zoom(int steps, int pointerX)
-{
-    const int before = model_.ZoomSetting();
-    const int zoom = std::clamp(before + steps, MIN_ZOOM, MAX_ZOOM);
-    if (zoom == before)
-        return;
-    const MainViewSpan& shown = model_.MainView();
-    const int start = StartKeepingPointer(shown.startSample, shown.visibleCount > 0 ? shown.pixelsPerSample : before, zoom, pointerX, picture_.width(), TRACE_LEFT_X,
-                                          SAMPLE_COUNT);
-    model_.ZoomMainView(zoom, start);
-}
+void MainViewWheel::Zoom(int steps, int pointerX) { model_.StepMainViewZoom(steps, pointerX); }

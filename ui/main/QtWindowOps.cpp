@@ -104,13 +104,11 @@ Canvas& QtWindowOps::Image()
 void QtWindowOps::DisableConnectButton()
 {
     form_.Button2->setEnabled(false);
-    model_.SetLinked(true);
 }
 
 void QtWindowOps::EnableConnectButton()
 {
     form_.Button2->setEnabled(true);
-    model_.SetLinked(false);
 }
 
 std::string QtWindowOps::DecimalSeparator() { return separator_; }

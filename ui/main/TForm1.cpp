@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 
 #include "CaptureFilesMenu.h"
 #include "ChannelNotes.h"
@@ -20,6 +21,7 @@
 #include "OneStepAction.h"
 #include "QtWindowOps.h"
 #include "ScreenModel.h"
+#include "ViewNavigation.h"
 #include "WaveformImage.h"
 
 namespace {
@@ -42,19 +44,15 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
     setAcceptDrops(true);
 
     ops_ = std::make_unique<QtWindowOps>(*this, model_);
-    logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock, model_.Screen());
+    logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock, model_);
     WireEvents();
     FollowModel();
     filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ImageMenu, *ops_, *logic_);
-    connect(filesMenu_.get(), &CaptureFilesMenu::captureOpened, this, &TForm1::ReportCaptureReplaced);
     ImageMenu->addSeparator();
     oneStep_ = new OneStepAction(*this, *ImageMenu, logic_->oneStep,
                                  [this](bool enabled) { SetCommandsEnabled(enabled); });
     // What follows every read-back of "回传数据"; the redraw of "刷新" comes after it.
-    logic_->oneStep.onReadBack = [this] {
-        Guarded([&] { filesMenu_->KeepReadBack(); });
-        ReportCaptureReplaced();
-    };
+    logic_->oneStep.onReadBack = [this] { Guarded([&] { filesMenu_->KeepReadBack(); }); };
     wheel_ = new MainViewWheel(model_, *Image1);
     FormCreate();
 }
@@ -84,16 +82,18 @@ void TForm1::FollowModel()
         Guarded([&] { ShowData(); });
         ScrollBar1->setValue(first);
     });
-    connect(TrackBar1, &QSlider::valueChanged, this, [this](int zoom) { model_.SetZoomSetting(zoom); });
-    model_.SetZoomSetting(TrackBar1->value());
+    connect(&model_, &ScreenModel::mainViewZoomStepRequested, this, [this](int steps, int pointerX) {
+        const int before = TrackBar1->value();
+        const int zoom = std::clamp(before + steps, TrackBar1->minimum(), TrackBar1->maximum());
+        if (zoom == before)
+            return;
+        const ShownSpan& shown = model_.MainView();
+        model_.ZoomMainView(zoom, StartKeepingPointer(shown.startSample, shown.visibleCount > 0 ? shown.pixelsPerSample : before,
+                                                      zoom, pointerX, Image1->width(), TRACE_LEFT_X, SAMPLE_COUNT));
+    });
+    model_.SetNames(ChannelNamesFromNotes(*ops_));
     for (QLineEdit* note : Edit)
         connect(note, &QLineEdit::textChanged, this, [this] { model_.SetNames(ChannelNamesFromNotes(*ops_)); });
-}
-
-void TForm1::ReportCaptureReplaced()
-{
-    model_.SetNames(ChannelNamesFromNotes(*ops_));
-    model_.CaptureReplaced();
 }
 
 void TForm1::SetCommandsEnabled(bool enabled)
@@ -193,17 +193,12 @@ void TForm1::Button3Click()
         logic_->capture.ReadBack();
         filesMenu_->KeepReadBack();
     });
-    ReportCaptureReplaced();
 }
 void TForm1::Button4Click() { Guarded([&] { logic_->sampling.ApplySampling(); }); }
 void TForm1::Button6Click() { Guarded([&] { logic_->capture.ReportStatus(); }); }
 void TForm1::Button7Click() { Guarded([&] { ShowData(); }); }
 void TForm1::Button8Click() { Guarded([&] { logic_->capture.RunMemoryTest(); }); }
-void TForm1::Button9Click()
-{
-    Guarded([&] { SData(); });
-    ReportCaptureReplaced();
-}
+void TForm1::Button9Click() { Guarded([&] { SData(); }); }
 void TForm1::RadioGroup1Click() { Guarded([&] { logic_->sampling.SwitchMode(); }); }
 void TForm1::Edit11Change() { Guarded([&] { logic_->sampling.PreviewEntry(); }); }
 void TForm1::ScrollBar1Change() { Guarded([&] { ShowData(); }); }

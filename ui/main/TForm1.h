@@ -69,7 +69,6 @@ private:
     void WireEvents();
     void FollowModel();
     // A capture was read back, opened or filtered.
-    void ReportCaptureReplaced();
     // The buttons, off while "采集并显示" runs; "连接" only while no analyzer is connected.
     void SetCommandsEnabled(bool enabled);
 

@@ -16,25 +16,16 @@ void ScreenModel::SetNames(const ChannelNames& names)
 
 void ScreenModel::ReportMainView(const MainViewSpan& shown)
 {
-    if (shown == mainView_ && screen_.SegmentStart == reportedSegment_)
+    if (shown == mainView_ && ScreenCapture::SegmentStart() == reportedSegment_)
         return;
     mainView_ = shown;
-    reportedSegment_ = screen_.SegmentStart;
+    reportedSegment_ = ScreenCapture::SegmentStart();
     emit viewChanged();
-}
-
-std::shared_ptr<const LogicData> ScreenModel::Recording() const
-{
-    if (screen_.Recording)
-        return screen_.Recording;
-    if (!ownRecording_)
-        ownRecording_ = std::make_shared<const LogicData>(LogicDataOf(screen_.Current));
-    return ownRecording_;
 }
 
 std::vector<std::string> ScreenModel::RecordingNames() const
 {
-    std::vector<std::string> names = Recording()->channelNames;
+    std::vector<std::string> names = ScreenCapture::Recording().channelNames;
     for (std::size_t n = 0; n < names.size() && n < names_.size(); ++n)
         names[n] = names_[n];
     return names;
@@ -42,22 +33,16 @@ std::vector<std::string> ScreenModel::RecordingNames() const
 
 int ScreenModel::RecordingSamples() const
 {
-    return screen_.Recording && screen_.Recording->SampleCount() > static_cast<std::uint64_t>(SAMPLE_COUNT)
-               ? static_cast<int>(screen_.Recording->SampleCount())
-               : SAMPLE_COUNT;
+    return RecordingLength() > static_cast<std::uint64_t>(SAMPLE_COUNT) ? static_cast<int>(RecordingLength())
+                                                                       : SAMPLE_COUNT;
 }
 
 void ScreenModel::MoveMainViewInRecording(int firstSample)
 {
     const int first = std::clamp(firstSample, 0, std::max(RecordingSamples() - mainView_.visibleCount, 0));
-    if (Segmented()) {
-        const std::uint64_t start = SegmentFor(screen_.SegmentStart, static_cast<std::uint64_t>(first),
-                                               mainView_.visibleCount, screen_.Recording->SampleCount());
-        if (start != screen_.SegmentStart) {
-            ShowSegment(screen_, start);
-            emit segmentChanged();
-        }
-    }
+    if (Segmented())
+        ShowSegment(SegmentFor(ScreenCapture::SegmentStart(), static_cast<std::uint64_t>(first), mainView_.visibleCount,
+                               RecordingLength()));
     MoveMainView(first - SegmentStart());
 }
 
@@ -86,9 +71,13 @@ void ScreenModel::PlaceCursors(int a, int b)
     emit cursorsChanged();
 }
 
-void ScreenModel::CaptureReplaced()
+void ScreenModel::Announce(ScreenChange change)
 {
-    ownRecording_.reset();
+    if (change == ScreenChange::Segment) {
+        emit segmentChanged();
+        return;
+    }
+    // The decoder runs belong to the recording they were made on and go with it.
     if (!runs_.empty()) {
         runs_.clear();
         emit decoderRunsChanged();
@@ -112,12 +101,4 @@ void ScreenModel::RemoveDecoderRun(int id)
 {
     if (std::erase_if(runs_, [id](const DecoderRun& r) { return r.id == id; }) > 0)
         emit decoderRunsChanged();
-}
-
-void ScreenModel::SetLinked(bool linked)
-{
-    if (linked == linked_)
-        return;
-    linked_ = linked;
-    emit linkChanged();
 }

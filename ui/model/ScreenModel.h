@@ -1,7 +1,9 @@
 #pragma once
-// What is on screen, as one observable state that every window follows: the capture, the main
-// view, the cursors A and B, the channel names and the analyzer link. The application owns it;
-// the windows read it and change it only through it, never through each other's widgets.
+// What is on screen, as one observable state that every window follows: the recording and its
+// segment, the main view, the cursors A and B, the channel names, the decoder runs. The
+// application owns it; the windows read it and change it only through it, never through each
+// other's widgets. The recording changes only through its operations (ScreenCapture), each of
+// which says so at once: captureReplaced or segmentChanged.
 //
 // The main view belongs to the main window, whose scroll bar and zoom slider hold it: another
 // window asks the model to move or zoom it, the main window applies that through its controls,
@@ -15,10 +17,9 @@
 
 #include "AnnotationStore.h"
 
-#include "Capture.h"
 #include "LogicData.h"
 #include "ScreenCapture.h"
-#include "WaveformView.h"
+#include "ShownSpan.h"
 
 // One annotation row of a decoder of a run: which decoder, its index among that decoder's rows.
 struct DecodedRowName {
@@ -41,30 +42,24 @@ struct DecoderRun {
 // What the main view showed at its last redraw.
 using MainViewSpan = ShownSpan;
 
-class ScreenModel final : public QObject {
+// The operations on the recording (read back, open, filter, show a segment) are ScreenCapture's,
+// which the main window's logic calls on the model; each is announced by a signal.
+class ScreenModel final : public QObject, public ScreenCapture {
     Q_OBJECT
 public:
     explicit ScreenModel(QObject* parent = nullptr);
 
-    // The capture on screen, which the main window's logic reads back, filters and opens into.
-    // Whoever replaces or changes it calls CaptureReplaced() afterwards.
-    ScreenCapture& Screen() { return screen_; }
-    const Capture& CaptureOnScreen() const { return screen_.Current; }
-    // The decoder runs belong to the capture they were made on and go with it.
-    void CaptureReplaced();
     // False for the all-zero capture of the start, until one is read back or opened.
-    bool CaptureTaken() const { return screen_.Taken; }
+    bool CaptureTaken() const { return Taken(); }
 
-    // The whole recording the capture on screen is a segment of: an opened file at its full length
-    // and width, or the capture on screen itself (a read-back). Shared, never changed in place.
-    std::shared_ptr<const LogicData> Recording() const;
-    // True when the recording holds more than the capture on screen (more samples or channels).
-    bool Segmented() const { return screen_.Segmented(); }
+    // The whole recording the main window shows a segment of: an opened file at its full length
+    // and width, or a read-back. Shared, never changed in place.
+    std::shared_ptr<const LogicData> Recording() const { return SharedRecording(); }
     // The samples the other windows lay out: the whole recording when it is longer than the main
     // window's view, that view (SAMPLE_COUNT samples, a short one filled up) otherwise.
     int RecordingSamples() const;
     // Where the main window's segment starts within the recording; 0 when it is the whole.
-    int SegmentStart() const { return static_cast<int>(screen_.SegmentStart); }
+    int SegmentStart() const { return static_cast<int>(ScreenCapture::SegmentStart()); }
 
     // The names the "信号标注" fields give the channels now.
     const ChannelNames& Names() const { return names_; }
@@ -76,12 +71,12 @@ public:
     const MainViewSpan& MainView() const { return mainView_; }
     // Reported by the main window after each redraw.
     void ReportMainView(const MainViewSpan& shown);
-    // The zoom slider's position, which the next redraw takes (1 .. 10 pixels a sample).
-    int ZoomSetting() const { return zoomSetting_; }
-    void SetZoomSetting(int pixelsPerSample) { zoomSetting_ = pixelsPerSample; }
     // Asked by the other windows; the main window applies them. Samples of the segment on screen.
     void MoveMainView(int firstSample) { emit mainViewMoveRequested(firstSample); }
     void ZoomMainView(int pixelsPerSample, int firstSample) { emit mainViewZoomRequested(pixelsPerSample, firstSample); }
+    // Zooms the main view `steps` zoom steps in (negative: out), keeping the sample under the
+    // pointer (x in the picture) where it is; the main window, which holds the zoom, applies it.
+    void StepMainViewZoom(int steps, int pointerX) { emit mainViewZoomStepRequested(steps, pointerX); }
     // The main view from a sample of the whole recording: when the view would leave the segment on
     // screen, the segment that holds it is shown first (segmentChanged).
     void MoveMainViewInRecording(int firstSample);
@@ -106,9 +101,6 @@ public:
     // window answers it.
     void RequestDecoderWindow() { emit decoderWindowRequested(); }
 
-    bool Linked() const { return linked_; }
-    void SetLinked(bool linked);
-
 signals:
     void captureReplaced();
     // The main window shows another segment of the same recording.
@@ -116,26 +108,24 @@ signals:
     void namesChanged();
     void viewChanged();
     void cursorsChanged();
-    void linkChanged();
     void decoderRunsChanged();
     void mainViewMoveRequested(int firstSample);
     void mainViewZoomRequested(int pixelsPerSample, int firstSample);
+    void mainViewZoomStepRequested(int steps, int pointerX);
     void decoderWindowRequested();
+
+protected:
+    void Announce(ScreenChange change) override;
 
 private:
     int ClampToCapture(int sample) const;
 
-    ScreenCapture screen_;
-    // The capture on screen as a recording, made when asked after each replacement.
-    mutable std::shared_ptr<const LogicData> ownRecording_;
     // The segment the main view was last reported in.
     std::uint64_t reportedSegment_ = 0;
     ChannelNames names_ = DefaultChannelNames();
     MainViewSpan mainView_;
-    int zoomSetting_ = 5;
     std::optional<int> cursorA_;
     std::optional<int> cursorB_;
-    bool linked_ = false;
     std::vector<DecoderRun> runs_;
     int lastRunId_ = 0;
 };

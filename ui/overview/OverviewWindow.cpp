@@ -240,23 +240,9 @@ ChannelNames OverviewWindow::Names() const { return model_.Names(); }
 
 double OverviewWindow::PeriodUs() const
 {
-    return model_.Recording()->sampling ? model_.CaptureOnScreen().RealPeriodUs() : 0;
+    return model_.Recording()->RealPeriodUs();
 }
 
-namespace {
-// Byte `byte` of every unit (channels 8*byte+1 .. 8*byte+8) over `length` samples; a shorter
-// recording repeats its last sample, as the main window's view does.
-std::vector<std::uint8_t> ByteOfUnits(const LogicData& data, std::size_t byte, std::uint64_t length)
-{
-    std::vector<std::uint8_t> bytes(length);
-    const std::uint64_t count = data.SampleCount();
-    if (count == 0)
-        return bytes;
-    for (std::uint64_t i = 0; i < length; ++i)
-        bytes[i] = data.units[std::min(i, count - 1) * data.unitSize + byte];
-    return bytes;
-}
-}  // namespace
 
 std::vector<std::string> OverviewWindow::AllNames() const
 {
@@ -283,16 +269,12 @@ void OverviewWindow::FollowCapture()
     const std::shared_ptr<const LogicData> recording = model_.Recording();
     const auto length = static_cast<std::uint64_t>(model_.RecordingSamples());
     const bool whole = length > static_cast<std::uint64_t>(SAMPLE_COUNT);
-    if (whole && recording->unitSize == 1)
-        summary_ = CaptureSummary(recording->units);
-    else if (whole)
-        summary_ = CaptureSummary(ByteOfUnits(*recording, 0, length));
-    else
-        summary_ = CaptureSummary(model_.CaptureOnScreen().samples);
+    summary_ = whole && recording->unitSize == 1 ? CaptureSummary(recording->units)
+                                                  : CaptureSummary(*recording, 0, length);
     furtherSummaries_.clear();
     const int channels = recording->ChannelCount();
     for (int group = 1; group * CHANNEL_COUNT < channels; ++group)
-        furtherSummaries_.emplace_back(ByteOfUnits(*recording, static_cast<std::size_t>(group), length));
+        furtherSummaries_.emplace_back(*recording, static_cast<std::size_t>(group), length);
     std::vector<const CaptureSummary*> further;
     for (const CaptureSummary& s : furtherSummaries_)
         further.push_back(&s);
