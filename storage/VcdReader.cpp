@@ -409,3 +409,13 @@ LogicOpenResult StreamVcd(const std::string& path, const LogicStreamCallbacks& t
         return Stream(file.bytes, to);
     });
 }
+
+LogicOpenResult StreamVcdFrom(int fd, std::string head, const LogicStreamCallbacks& to)
+{
+    return Failing([&] {
+        const ReadResult text = ReadDescriptorCapped(fd, std::move(head), MAX_VCD_BYTES);
+        if (!text.Ok())
+            return LogicOpenResult(Failure{"the VCD holds " + text.error});
+        return Stream(text.bytes, to);
+    });
+}
