@@ -231,8 +231,11 @@ struct Decoding {
         if (!raw)
             return {};
         if (rawBytes != SAMPLE_COUNT) {
-            refusal = name + " holds " + (rawBytes > SAMPLE_COUNT ? "more than the" : std::to_string(rawBytes) + " bytes, not the") +
-                      " " + std::to_string(SAMPLE_COUNT) + (rawBytes > SAMPLE_COUNT ? " bytes" : "") + " of a capture";
+            const std::string capture = std::to_string(SAMPLE_COUNT);
+            refusal = name + " holds " +
+                      (rawBytes > SAMPLE_COUNT ? "more than the " + capture + " bytes"
+                                               : std::to_string(rawBytes) + " bytes, not the " + capture) +
+                      " of a capture";
             return {};
         }
         return RunDecoders(*raw, StackOf(args, raw->channelNames), PrintingControl(args, out, interrupted));

@@ -82,7 +82,7 @@ LogicOpenResult DecodeVcd(std::string_view bytes, const HoldLimit& limit);
 // Its samples laid out as they are handed on, a long steady stretch as one repeated unit where
 // the receiver takes it so.
 LogicOpenResult StreamVcd(const std::string& path, const LogicStreamCallbacks& to);
-// Its text is held as a file's is, within the same bound.
+// Its text is held as a file's is, within the same bound and the memory free for it.
 LogicOpenResult StreamVcdFrom(int fd, std::string head, const LogicStreamCallbacks& to);
 
 std::string WriteCsv(const LogicData& data, ByteSink& sink);
