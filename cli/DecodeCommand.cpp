@@ -1,5 +1,7 @@
 #include "DecodeCommand.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -301,6 +303,9 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
     const std::string name = fromInput ? "standard input" : file;
     CaptureFormat format = FormatFromPath(file).value_or(CaptureFormat::SigrokSession);
     const bool raw = !fromInput && format == CaptureFormat::Raw;
+    // A capture comes through a pipe or a file; at a terminal the command would wait for ever.
+    if (fromInput && ::isatty(input) == 1)
+        return fail("standard input is a terminal: give it a capture, as in capture -o - | tavrel-cli decode -");
     if (!fromInput) {
         // Only a regular file, and a raw one of a capture's size, is read: never a FIFO or /dev/zero.
         if (const auto problem = PresentFileProblem(file, raw ? std::optional<std::uintmax_t>(SAMPLE_COUNT) : std::nullopt))

@@ -528,7 +528,19 @@ TEST(Cli, DecodeOfStandardInputRefusesWhatIsNoCapture)
         EXPECT_EQ(run.Run(row.args), 1);
         EXPECT_TRUE(run.err.str().starts_with(row.err)) << run.err.str();
         EXPECT_EQ(run.out.str(), "");
-    }
+    }    // A terminal would keep the command waiting for a capture that never comes.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const int typed = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(typed, 0);
+    CliRun run;
+    run.env.input = typed;
+    EXPECT_EQ(run.Run({"decode", "-", "-P", "uart"}), 1);
+    EXPECT_TRUE(run.err.str().starts_with("tavrel-cli decode: standard input is a terminal")) << run.err.str();
+    ::close(typed);
+    ::close(terminal);
 }
 
 // Every line that echoes what was typed (a command, an option, a value, a file's or a decoder's
