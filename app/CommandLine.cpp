@@ -5,11 +5,12 @@
 #include <string_view>
 #include <utility>
 
+#include "OptionTable.h"
 #include "SafeText.h"
 #include "TavrelVersion.h"
 
 namespace {
-const char* const HELP_TEXT =
+const char* const HELP_HEAD =
     "Usage: tavrel [--help | --version]\n"
     "       tavrel [--] [FILE.sr | FILE.vcd]\n"
     "\n"
@@ -17,9 +18,8 @@ const char* const HELP_TEXT =
     "sampling period, capture, read back and inspect the channels D1-D8.\n"
     "\n"
     "  FILE       a capture file, a sigrok session (.sr) or a VCD (.vcd), opened at start as\n"
-    "             \"打开采集…\" opens one; a file that cannot be read is said in a box\n"
-    "  --help     print this text and exit\n"
-    "  --version  print the version and exit\n"
+    "             \"打开采集…\" opens one; a file that cannot be read is said in a box\n";
+const char* const HELP_TAIL =
     "\n"
     "What it keeps between runs:\n"
     "  $XDG_DATA_HOME/tavrel/captures/ (~/.local/share/tavrel/captures/ without XDG_DATA_HOME)\n"
@@ -30,6 +30,8 @@ const char* const HELP_TEXT =
     "It finds the display by DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.\n"
     "\n"
     "The command-line program tavrel-cli works with the same analyzer without a window.\n";
+// The help's column: under FILE's text.
+constexpr std::size_t HELP_COLUMN = 13;
 
 // An answer that ends the program with the texts to print.
 CommandLineAnswer Ends(int exitCode, std::string out, std::string err)
@@ -68,29 +70,37 @@ const char* Env(const char* name)
 
 CommandLineAnswer ReadCommandLine(const std::vector<std::string>& args)
 {
+    const OptionRow options[] = {
+        {"help", 0, nullptr, "print this text and exit", {}},
+        {"version", 0, nullptr, "print the version and exit", {}},
+    };
     if (args.empty())
         return {};
+    const OptionWords words = ReadOptionWords(options, args);
     const std::string& first = args.front();
-    // A file: the only word, or the one after "--" (for a name that starts with a dash).
-    const bool afterDashes = first == "--" && args.size() == 2;
-    if (afterDashes || (first.empty() || first.front() != '-')) {
-        const std::string& file = afterDashes ? args[1] : first;
-        if (args.size() > (afterDashes ? 2u : 1u))
-            return Refuses("one capture file at a time ('" + args[1] + "' is a second one)");
-        if (!IsCaptureFileName(file))
-            return Refuses("cannot open '" + file + "': a capture file is a sigrok session (.sr) or a VCD (.vcd)");
-        CommandLineAnswer answer;
-        answer.fileToOpen = file;
-        return answer;
+    const auto unknown = [&] { return Refuses("unknown argument '" + first + "' (tavrel --help lists the arguments)"); };
+    // The first word decides; a word after the one it allows is one too many.
+    if (first.starts_with("-") && first != "--") {
+        if (first == "-" || (!words.Ok() && words.error.word == first))
+            return unknown();
+        if (args.size() > 1)
+            return Refuses(first + " takes no further arguments ('" + args[1] + "')");
+        if (words.Given("help"))
+            return Ends(0, HELP_HEAD + OptionHelp(options, HELP_COLUMN) + HELP_TAIL, "");
+        return Ends(0, std::string("tavrel ") + TAVREL_VERSION + "\n", "");
     }
-    const bool known = first == "--help" || first == "--version";
-    if (!known)
-        return Refuses("unknown argument '" + first + "' (tavrel --help lists the arguments)");
-    if (args.size() > 1)
-        return Refuses(first + " takes no further arguments ('" + args[1] + "')");
-    if (first == "--help")
-        return Ends(0, HELP_TEXT, "");
-    return Ends(0, std::string("tavrel ") + TAVREL_VERSION + "\n", "");
+    // A file: the only word, or the one after "--" (for a name that starts with a dash).
+    const std::size_t at = first == "--" ? 1 : 0;
+    if (args.size() == at)
+        return unknown();
+    const std::string& file = args[at];
+    if (args.size() > at + 1)
+        return Refuses("one capture file at a time ('" + args[at + 1] + "' is a second one)");
+    if (!IsCaptureFileName(file))
+        return Refuses("cannot open '" + file + "': a capture file is a sigrok session (.sr) or a VCD (.vcd)");
+    CommandLineAnswer answer;
+    answer.fileToOpen = file;
+    return answer;
 }
 
 bool DisplayNamed(std::string& message)

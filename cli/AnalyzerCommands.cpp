@@ -232,12 +232,13 @@ int RunCapture(CliContext& cli)
     const CliOptions& o = cli.options;
     if (!cli.NoPositional())
         return EXIT_USAGE;
-    if (o.period.has_value() == o.frequency.has_value())
-        return cli.Usage("capture needs either --period or --frequency");
+    if (o.period.has_value() + o.frequency.has_value() + o.sampleRate.has_value() != 1)
+        return cli.Usage("capture needs either --period or --frequency or --samplerate, one of them");
     if (!o.output)
         return cli.Usage("capture needs -o FILE");
-    const SamplingArgument setting = o.period ? ParseSamplingArgument(SamplingMode::Period, *o.period)
-                                              : ParseSamplingArgument(SamplingMode::Frequency, *o.frequency);
+    const SamplingArgument setting = o.period      ? ParseSamplingArgument(SamplingMode::Period, *o.period)
+                                     : o.frequency ? ParseSamplingArgument(SamplingMode::Frequency, *o.frequency)
+                                                   : ParseSampleRateArgument(*o.sampleRate);
     if (!setting.ok) {
         cli.console.Error(RefusedSamplingLine(setting));
         return EXIT_USAGE;
@@ -254,8 +255,6 @@ int RunCapture(CliContext& cli)
     // A name the file cannot hold is refused before anything is sent.
     if (const FileChannelNameList names = NamesForFile(capture.channelNames, *format); !names.error.empty())
         return cli.Usage(names.error);
-    if (const auto note = OtherRateNote(setting))
-        cli.console.Note(*note);
 
     AnalyzerSession session(cli.env.usb, cli.env.clock);
     if (auto code = OpenAnalyzer(cli, session))
@@ -269,6 +268,9 @@ int RunCapture(CliContext& cli)
                           std::to_string(setting.timeBase.timerCount) + "; it answered 0x" + Hex(tb.byte, 2) + ")");
         return EXIT_NO_ANSWER;
     }
+    // Said once an analyzer took the setting: without one the rate it would sample at is moot.
+    if (const auto note = OtherRateNote(setting))
+        cli.console.Note(*note);
     capture.sampling = SamplingSetting{setting.periodUs, setting.timeBase};
 
     AnswersInterrupt answersInterrupt(cli.env);

@@ -73,7 +73,7 @@ int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& env)
     case CommandLineEnd::Help:
         if (o.command == "decode")
             return RunDecodeCommand({"--help"}, env.out, env.err);
-        env.out << (o.command.empty() ? std::string(PROGRAM_USAGE) : *CommandUsage(o.command));
+        env.out << (o.command.empty() ? ProgramUsage() : *CommandUsage(o.command));
         return EXIT_DONE;
     case CommandLineEnd::Version:
         env.out << "tavrel-cli " << TAVREL_VERSION << "\n";
@@ -89,7 +89,7 @@ int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& env)
         // The decoders are stopped on Ctrl-C, and the command ends with 130 once they are.
         if (env.stopsOnInterrupt != nullptr)
             env.stopsOnInterrupt->store(true);
-        const int code = RunDecodeCommand(parsed.decodeArgs, env.out, env.err, env.interrupted);
+        const int code = RunDecodeCommand(parsed.decodeArgs, env.out, env.err, env.interrupted, env.input);
         if (env.stopsOnInterrupt != nullptr)
             env.stopsOnInterrupt->store(false);
         return code;

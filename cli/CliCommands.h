@@ -25,6 +25,8 @@ struct CliEnvironment {
     // Set by a command while it answers Ctrl-C itself (through interrupted); otherwise the
     // first Ctrl-C ends the program at once.
     std::atomic<bool>* stopsOnInterrupt = nullptr;
+    // Where decode - reads its capture: standard input.
+    int input = 0;
     // The errno of the first write that standard output refused (0: none); without it a failed
     // stream is reported without its reason.
     std::function<int()> outError = nullptr;

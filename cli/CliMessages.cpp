@@ -2,9 +2,12 @@
 
 #include <map>
 
+#include "CliOptions.h"
 #include "SamplingArgument.h"
 
-const char* const PROGRAM_USAGE =
+namespace {
+
+constexpr const char* PROGRAM_HEAD =
     "Usage: tavrel-cli [--quiet] COMMAND [OPTIONS] [ARGS]\n"
     "The command line of the Tavrel USB logic analyzer (USB 03eb:c7b4).\n"
     "\n"
@@ -12,29 +15,18 @@ const char* const PROGRAM_USAGE =
     "  scan [--json]            analyzers on the bus: bus/device, and whether this user may open them\n"
     "  status [--json]          idle | returning data | armed | sampling | busy\n"
     "  memtest                  runs the memory test; exit 0 when the analyzer reports it finished\n"
-    "  capture (--period VALUE | --frequency VALUE) [--timeout SECONDS] -o FILE\n"
+    "  capture (--period VALUE | --frequency VALUE | --samplerate RATE) [--timeout SECONDS] -o FILE\n"
     "                           sets the time base, starts, waits until the analyzer is idle again,\n"
     "                           reads back and writes FILE (.sr, .vcd, .csv or .bin by its extension)\n"
     "  convert IN -o OUT        between the formats\n"
     "  info [--json] FILE       samples, rate, operator's period, time base, channel names, failed chunks\n"
-    "  decode FILE -P DECODER...  protocol annotations of a capture file (decode --list: the decoders)\n"
+    "  decode FILE -P DECODER...  protocol annotations of a capture file, or of standard input with -\n"
+    "                           (decode --list: the decoders)\n"
     "\n"
-    "Values:\n"
-    "  --period VALUE[ns|us|ms|s]         without a unit in us: 0.66, 2us, 10ms\n"
-    "  --frequency VALUE[Hz|k|kHz|M|MHz]  without a unit in kHz: 250, 500k, 1M, 1.5MHz (m is refused)\n"
-    "  The analyzer takes a period of 0.16 us to 43.52 ms; when its timer cannot sample at the value\n"
-    "  asked, a line says at which rate it will.\n"
-    "\n"
-    "Options (--option VALUE or --option=VALUE):\n"
-    "  -o, --output FILE        the file to write; - writes it to stdout (VCD unless --format says)\n"
-    "  --format sr|vcd|csv|bin  the format of the output, for -o - or a name without its extension\n"
-    "  --channel-names NAME,NAME,...  names of D1..D8, for capture and convert\n"
-    "  --timeout SECONDS        how long capture waits for the trigger and the sampling\n"
-    "                           (default: 10 s plus twice the sampling time)\n"
-    "  --json                   scan, status and info print one JSON object (keys: man tavrel-cli)\n"
-    "  -q, --quiet              print nothing but errors\n"
-    "  -h, --help               show this text, or a command's usage after the command\n"
-    "  --version                show the version\n"
+    "Options (--option VALUE or --option=VALUE):\n";
+constexpr const char* PROGRAM_TAIL =
+    "The analyzer takes a period of 0.16 us to 43.52 ms; when its timer cannot sample at the value\n"
+    "asked, a line says at which rate it will.\n"
     "\n"
     "Exit codes:\n"
     "  0  done\n"
@@ -45,59 +37,61 @@ const char* const PROGRAM_USAGE =
     "  4  the capture is incomplete: the file is still written and says which chunks failed\n"
     "  130  interrupted by Ctrl-C (a capture being read back still writes what arrived)\n";
 
-namespace {
-
-const std::map<std::string, std::string> COMMAND_USAGE = {
+// Each command's usage and what it does; its option lines come from its table, then the notes.
+struct CommandText {
+    const char* head;
+    const char* notes;
+};
+const std::map<std::string, CommandText> COMMAND_USAGE = {
     {"scan",
-     "Usage: tavrel-cli scan [--json]\n"
-     "Lists the analyzers (USB 03eb:c7b4) on the buses: bus/device, device node, and whether this\n"
-     "user may open them. Exit 2 when there is none.\n"
-     "  --json     one object: {\"analyzers\": [{\"bus\", \"device\", \"node\", \"may_open\"}, ...]}\n"},
+     {"Usage: tavrel-cli scan [--json]\n"
+      "Lists the analyzers (USB 03eb:c7b4) on the buses: bus/device, device node, and whether this\n"
+      "user may open them. Exit 2 when there is none.\n",
+      "With --json: {\"analyzers\": [{\"bus\", \"device\", \"node\", \"may_open\"}, ...]}\n"}},
     {"status",
-     "Usage: tavrel-cli status [--json]\n"
-     "Prints the analyzer's state: idle, returning data, armed, sampling, or busy.\n"
-     "  --json     one object: {\"state\": NAME, \"code\": the state byte or null when busy}\n"},
+     {"Usage: tavrel-cli status [--json]\n"
+      "Prints the analyzer's state: idle, returning data, armed, sampling, or busy.\n",
+      "With --json: {\"state\": NAME, \"code\": the state byte or null when busy}\n"}},
     {"memtest",
-     "Usage: tavrel-cli memtest\n"
-     "Runs the analyzer's memory test; exit 0 when the analyzer reports it finished, 3 when not.\n"},
+     {"Usage: tavrel-cli memtest\n"
+      "Runs the analyzer's memory test; exit 0 when the analyzer reports it finished, 3 when not.\n",
+      ""}},
     {"capture",
-     "Usage: tavrel-cli capture (--period VALUE | --frequency VALUE) [--timeout SECONDS]\n"
-     "                          [--channel-names NAME,...] [--format sr|vcd|csv|bin] -o FILE\n"
-     "Sets the time base, starts a capture of 32768 samples, waits until the analyzer is idle again,\n"
-     "reads it back and writes FILE. The output's folder and format are checked before anything is sent.\n"
-     "  --period VALUE[ns|us|ms|s]         0.16 us to 43.52 ms; without a unit in us\n"
-     "  --frequency VALUE[Hz|k|kHz|M|MHz]  22.98 Hz to 6.25 MHz; without a unit in kHz (m is refused)\n"
-     "  --timeout SECONDS        above 0; default 10 s plus twice the sampling time\n"
-     "  --channel-names NAME,... up to 8 names of D1..D8; an empty one keeps the default\n"
-     "  -o, --output FILE        .sr, .vcd, .csv or .bin by its extension; - for stdout (VCD by default)\n"
-     "  --format sr|vcd|csv|bin  the format, where the name does not say it\n"
-     "A capture that cannot be written to FILE is kept in the capture history\n"
-     "($XDG_DATA_HOME/tavrel/captures/) or beside FILE; one line says where (exit 1).\n"
-     "Ctrl-C stops the capture (exit 130); during the read-back what arrived is still written.\n"},
+     {"Usage: tavrel-cli capture (--period VALUE | --frequency VALUE | --samplerate RATE)\n"
+      "                          [--timeout SECONDS] [--channel-names NAME,...]\n"
+      "                          [--format sr|vcd|csv|bin] -o FILE\n"
+      "Sets the time base, starts a capture of 32768 samples, waits until the analyzer is idle again,\n"
+      "reads it back and writes FILE. The output's folder and format are checked before anything is sent.\n"
+      "The analyzer takes a period of 0.16 us to 43.52 ms, a frequency or rate of 22.98 Hz to 6.25 MHz;\n"
+      "up to 8 channel names, of D1..D8.\n",
+      "A capture that cannot be written to FILE is kept in the capture history\n"
+      "($XDG_DATA_HOME/tavrel/captures/) or beside FILE; one line says where (exit 1).\n"
+      "Ctrl-C stops the capture (exit 130); during the read-back what arrived is still written.\n"}},
     {"convert",
-     "Usage: tavrel-cli convert IN -o OUT [--format sr|vcd|csv|bin] [--channel-names NAME,...]\n"
-     "Reads a .sr or .vcd file and writes it in the format of OUT's extension (or --format).\n"
-     "  -o, --output OUT         the file to write; - for stdout (VCD by default)\n"
-     "  --format sr|vcd|csv|bin  the format, where the name does not say it\n"
-     "  --channel-names NAME,... up to one name per channel (D1, D2, ...); an empty one keeps the file's\n"},
+     {"Usage: tavrel-cli convert IN -o OUT [--format sr|vcd|csv|bin] [--channel-names NAME,...]\n"
+      "Reads a .sr or .vcd file and writes it in the format of OUT's extension (or --format),\n"
+      "with up to one name per channel.\n",
+      ""}},
     {"info",
-     "Usage: tavrel-cli info [--json] FILE\n"
-     "Prints a capture file's samples, channels, sample rate (\"unknown\" when the file has none),\n"
-     "the operator's period, the time base, the channel names, when it was read back and the\n"
-     "chunks of the read-back that failed.\n"
-     "  --json     one object: {\"file\", \"samples\", \"channels\", \"sample_rate_hz\", \"period_us\",\n"
-     "             \"operator_period_us\", \"time_base\", \"channel_names\", \"read_back_at\",\n"
-     "             \"failed_chunks\", \"warnings\"}\n"},
+     {"Usage: tavrel-cli info [--json] FILE\n"
+      "Prints a capture file's samples, channels, sample rate (\"unknown\" when the file has none),\n"
+      "the operator's period, the time base, the channel names, when it was read back and the\n"
+      "chunks of the read-back that failed.\n",
+      "With --json: {\"file\", \"samples\", \"channels\", \"sample_rate_hz\", \"period_us\",\n"
+      "\"operator_period_us\", \"time_base\", \"channel_names\", \"read_back_at\", \"failed_chunks\",\n"
+      "\"warnings\"}\n"}},
 };
 
 }  // namespace
+
+std::string ProgramUsage() { return PROGRAM_HEAD + OptionLines("") + "\n" + PROGRAM_TAIL; }
 
 std::optional<std::string> CommandUsage(const std::string& command)
 {
     const auto it = COMMAND_USAGE.find(command);
     if (it == COMMAND_USAGE.end())
         return std::nullopt;
-    return it->second + "Exit codes: tavrel-cli --help.\n";
+    return it->second.head + OptionLines(command) + it->second.notes + "Exit codes: tavrel-cli --help.\n";
 }
 
 std::string UsageError(const std::string& message, const std::string& command)

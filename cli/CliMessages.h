@@ -7,7 +7,7 @@
 #include "AnalyzerSession.h"
 
 // The whole --help of the program, with the exit codes.
-extern const char* const PROGRAM_USAGE;
+std::string ProgramUsage();
 // "tavrel-cli COMMAND --help"; nullopt for decode, which has its own, and for unknown commands.
 std::optional<std::string> CommandUsage(const std::string& command);
 

@@ -3,36 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+
+#include "OptionTable.h"
 
 namespace {
-
-struct OptionSpec {
-    const char* longName;
-    const char* shortName;  // "" for none
-    bool takesValue;
-    std::vector<std::string> commands;  // empty: every command
-};
-
-const std::vector<OptionSpec> OPTIONS = {
-    {"--period", "", true, {"capture"}},
-    {"--frequency", "", true, {"capture"}},
-    {"--timeout", "", true, {"capture"}},
-    {"--output", "-o", true, {"capture", "convert"}},
-    {"--format", "", true, {"capture", "convert"}},
-    {"--channel-names", "", true, {"capture", "convert"}},
-    {"--json", "", false, {"scan", "status", "info"}},
-    {"--quiet", "-q", false, {}},
-    {"--help", "-h", false, {}},
-    {"--version", "", false, {}},
-};
-
-const OptionSpec* FindOption(const std::string& word)
-{
-    for (const OptionSpec& o : OPTIONS)
-        if (word == o.longName || (*o.shortName != '\0' && word == o.shortName))
-            return &o;
-    return nullptr;
-}
 
 // "--timeout" takes a number of seconds above 0 that is finite.
 std::optional<double> Seconds(const std::string& text)
@@ -44,6 +19,86 @@ std::optional<double> Seconds(const std::string& text)
     return s;
 }
 
+// What an option sets: its value kept as typed, or a flag.
+auto Keep(std::optional<std::string>& into)
+{
+    return [&into](const std::string& value) { return into = value, std::string(); };
+}
+auto Raise(bool& flag)
+{
+    return [&flag](const std::string&) { return flag = true, std::string(); };
+}
+
+// Every option of the program, each named once; the commands' tables list them by name.
+struct Rows {
+    explicit Rows(CliOptions& o)
+        : all{
+              {"period", 0, "VALUE", "VALUE[ns|us|ms|s], without a unit in us: 0.66, 2us, 10ms", Keep(o.period)},
+              {"frequency", 0, "VALUE",
+               "VALUE[Hz|k|kHz|M|MHz], without a unit in kHz: 250, 500k, 1M, 1.5MHz\n(m is refused)",
+               Keep(o.frequency)},
+              {"samplerate", 0, "RATE",
+               "RATE[Hz|k|kHz|M|MHz] as sigrok-cli takes it, without a unit in Hz:\n1000000, 250k, 1M, 100kHz",
+               Keep(o.sampleRate)},
+              {"timeout", 0, "SECONDS",
+               "how long capture waits for the trigger and the sampling, above 0\n(default: 10 s plus twice the sampling time)",
+               [&o](const std::string& value) {
+                   o.timeoutS = Seconds(value);
+                   return o.timeoutS ? std::string() : "--timeout needs a number of seconds above 0, not '" + value + "'";
+               }},
+              {"channel-names", 0, "NAME,...", "names of the channels in order (D1, D2, ...); an empty one keeps its name",
+               Keep(o.channelNames)},
+              {"format", 0, "sr|vcd|csv|bin", "the format of the output, for -o - or a name without its extension",
+               Keep(o.format)},
+              {"output", 'o', "FILE",
+               "the file to write: .sr, .vcd, .csv or .bin by its extension;\n- writes it to stdout (VCD unless --format says)",
+               Keep(o.output)},
+              {"json", 0, nullptr, "one JSON object (its keys: man tavrel-cli)", Raise(o.json)},
+              {"quiet", 'q', nullptr, "print nothing but errors", Raise(o.quiet)},
+              {"help", 'h', nullptr, "show this text, or a command's usage after the command", {}},
+              {"version", 0, nullptr, "show the version", {}},
+          }
+    {
+    }
+    const OptionRow& Named(const std::string& name) const
+    {
+        return *std::find_if(all.begin(), all.end(), [&](const OptionRow& row) { return name == row.longName; });
+    }
+    std::vector<OptionRow> all;
+};
+
+// Which options each command takes, in the order its --help lists them. --quiet and --help go
+// with every command; decode reads its own options (DecodeCommand.cpp).
+const std::map<std::string, std::vector<std::string>> COMMAND_OPTIONS = {
+    {"scan", {"json"}},
+    {"status", {"json"}},
+    {"memtest", {}},
+    {"capture", {"period", "frequency", "samplerate", "timeout", "channel-names", "format", "output"}},
+    {"convert", {"output", "format", "channel-names"}},
+    {"info", {"json"}},
+};
+const std::vector<std::string> EVERY_COMMAND = {"quiet", "help"};
+
+std::vector<OptionRow> TableOf(const Rows& rows, const std::string& command)
+{
+    std::vector<OptionRow> table;
+    const auto it = COMMAND_OPTIONS.find(command);
+    if (it == COMMAND_OPTIONS.end())
+        return rows.all;
+    for (const std::string& name : it->second)
+        table.push_back(rows.Named(name));
+    for (const std::string& name : EVERY_COMMAND)
+        table.push_back(rows.Named(name));
+    return table;
+}
+
+bool Takes(const std::string& command, const std::string& option)
+{
+    const auto& takers = COMMAND_OPTIONS.at(command);
+    return std::find(takers.begin(), takers.end(), option) != takers.end() ||
+           std::find(EVERY_COMMAND.begin(), EVERY_COMMAND.end(), option) != EVERY_COMMAND.end();
+}
+
 }  // namespace
 
 const std::vector<std::string>& CommandNames()
@@ -52,105 +107,59 @@ const std::vector<std::string>& CommandNames()
     return names;
 }
 
+std::string OptionLines(const std::string& command)
+{
+    CliOptions unused;
+    return OptionHelp(TableOf(Rows(unused), command));
+}
+
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args)
 {
     ParsedCommandLine parsed;
     CliOptions& o = parsed.options;
-    bool help = false;
-    bool version = false;
-    bool endOfOptions = false;
-    std::vector<const OptionSpec*> given;
-    auto refuse = [&](const std::string& message) {
-        if (parsed.error.empty())
-            parsed.error = message;
+    const Rows rows(o);
+    // Options stand before or after the command; the command's own table decides which it takes.
+    // Everything after "decode" is that command's to read.
+    OptionReading reading;
+    reading.stopAfter = [&o](const std::string& word) {
+        if (!o.command.empty())
+            return false;
+        o.command = word;
+        return word == "decode";
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (o.command == "decode") {
-            // Everything after "decode" belongs to it.
-            parsed.decodeArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
-            break;
-        }
-        const bool looksLikeOption = !endOfOptions && a.size() > 1 && a[0] == '-';
-        if (!looksLikeOption) {
-            (o.command.empty() ? o.command : o.positional.emplace_back()) = a;
-            continue;
-        }
-        if (a == "--") {
-            endOfOptions = true;
-            continue;
-        }
-        const std::size_t equals = a.starts_with("--") ? a.find('=') : std::string::npos;
-        const std::string name = a.substr(0, equals);
-        const OptionSpec* option = FindOption(name);
-        if (option == nullptr) {
-            refuse("unknown option '" + name + "'");
-            continue;
-        }
-        std::optional<std::string> value;
-        if (equals != std::string::npos) {
-            if (!option->takesValue) {
-                refuse(name + " takes no value");
-                continue;
-            }
-            value = a.substr(equals + 1);
-        } else if (option->takesValue) {
-            if (i + 1 >= args.size()) {
-                refuse(name + " needs a value");
-                continue;
-            }
-            value = args[++i];
-        }
-        given.push_back(option);
-        const std::string longName = option->longName;
-        if (longName == "--help")
-            help = true;
-        else if (longName == "--version")
-            version = true;
-        else if (longName == "--quiet")
-            o.quiet = true;
-        else if (longName == "--json")
-            o.json = true;
-        else if (longName == "--period")
-            o.period = value;
-        else if (longName == "--frequency")
-            o.frequency = value;
-        else if (longName == "--output")
-            o.output = value;
-        else if (longName == "--format")
-            o.format = value;
-        else if (longName == "--channel-names")
-            o.channelNames = value;
-        else if (longName == "--timeout") {
-            o.timeoutS = Seconds(*value);
-            if (!o.timeoutS)
-                refuse("--timeout needs a number of seconds above 0, not '" + *value + "'");
-        }
-    }
+    OptionWords words = ReadOptionWords(rows.all, args, reading);
+    parsed.decodeArgs = std::move(words.rest);
+    if (!o.command.empty())
+        words.operands.erase(words.operands.begin());
+    o.positional = std::move(words.operands);
+    parsed.error = OptionErrorText(words.error);
+
     const auto& commands = CommandNames();
     const bool knownCommand = std::find(commands.begin(), commands.end(), o.command) != commands.end();
-    if (help) {
+    if (words.Given("help")) {
         parsed.end = CommandLineEnd::Help;
         if (!knownCommand)
             o.command.clear();
         return parsed;
     }
-    if (version && o.command.empty()) {
+    if (words.Given("version") && o.command.empty()) {
         parsed.end = CommandLineEnd::Version;
         return parsed;
     }
     if (parsed.error.empty()) {
         if (o.command.empty())
-            refuse("no command given");
+            parsed.error = "no command given";
         else if (!knownCommand)
-            refuse("unknown command '" + o.command + "'");
+            parsed.error = "unknown command '" + o.command + "'";
         else
-            for (const OptionSpec* option : given) {
-                const auto& takers = option->commands;
-                if (std::string(option->longName) == "--version")
-                    refuse("--version stands alone");
-                else if (!takers.empty() && std::find(takers.begin(), takers.end(), o.command) == takers.end())
-                    refuse(o.command + " takes no option " + option->longName);
+            for (const OptionRow* option : words.given) {
+                const std::string name = option->longName;
+                if (name == "version")
+                    parsed.error = "--version stands alone";
+                else if (o.command != "decode" && !Takes(o.command, name))
+                    parsed.error = o.command + " takes no option --" + name;
+                else if (o.command == "decode" && name != "quiet")
+                    parsed.error = "decode takes no option --" + name;
                 if (!parsed.error.empty())
                     break;
             }

@@ -1,6 +1,7 @@
 #pragma once
-// tavrel-cli's command line: the command, its options (--option value, --option=value) and its
-// arguments. Which command takes which option is written once, in CliOptions.cpp.
+// tavrel-cli's command line: the command, its options (--option value, --option=value, -o value)
+// and its arguments. Each command's options are one table in CliOptions.cpp, read through the
+// option layer (OptionTable.h) and listed from there in the command's --help.
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 struct CliOptions {
     std::string command;
     std::vector<std::string> positional;
-    std::optional<std::string> period, frequency, output, format, channelNames;
+    std::optional<std::string> period, frequency, sampleRate, output, format, channelNames;
     std::optional<double> timeoutS;
     bool quiet = false;
     bool json = false;
@@ -25,7 +26,7 @@ struct ParsedCommandLine {
     CommandLineEnd end = CommandLineEnd::Run;
     CliOptions options;
     std::string error;
-    // The words after "decode": that command reads them itself.
+    // The words after "decode": that command reads them against its own table.
     std::vector<std::string> decodeArgs;
 };
 
@@ -33,3 +34,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The commands, in the order --help lists them.
 const std::vector<std::string>& CommandNames();
+
+// The option lines of a command's --help (decode's are its own), or of the program's when the
+// command is empty: written from the same tables the command line is read with.
+std::string OptionLines(const std::string& command);

@@ -9,15 +9,26 @@ constexpr int BAR_WIDTH = 30;
 }
 
 Console::Console(std::ostream& out, std::ostream& err, bool quiet, bool progressOnTerminal,
-                 std::atomic<bool>* progressLineOpen)
-    : out_(out), err_(err), quiet_(quiet), progress_(progressOnTerminal && !quiet), progressLineOpen_(progressLineOpen)
+                 std::atomic<bool>* progressLineOpen, std::string name)
+    : out_(out),
+      err_(err),
+      quiet_(quiet),
+      progress_(progressOnTerminal && !quiet),
+      progressLineOpen_(progressLineOpen),
+      name_(std::move(name))
 {
 }
 
 void Console::Error(const std::string& message)
 {
     EndProgress();
-    err_ << "tavrel-cli: " << PrintableText(message) << "\n" << std::flush;
+    err_ << name_ << ": " << PrintableText(message) << "\n" << std::flush;
+}
+
+void Console::Usage(const char* text)
+{
+    EndProgress();
+    err_ << text << std::flush;
 }
 
 void Console::Note(const std::string& message)

@@ -6,17 +6,22 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 
 class Console {
 public:
     // progressLineOpen, when given, is kept true while a progress line waits for its newline (the
     // Ctrl-C handler ends the line before the program ends).
+    // name starts each line on stderr: "tavrel-cli", or "tavrel-cli decode" for that command's.
     Console(std::ostream& out, std::ostream& err, bool quiet, bool progressOnTerminal,
-            std::atomic<bool>* progressLineOpen = nullptr);
+            std::atomic<bool>* progressLineOpen = nullptr, std::string name = "tavrel-cli");
 
     std::ostream& Out() { return out_; }
     // "tavrel-cli: message"
     void Error(const std::string& message);
+    // The program's own text on stderr as it stands (a usage after the line that said what was
+    // wrong); it echoes nothing typed.
+    void Usage(const char* text);
     // "tavrel-cli: message" on stderr, unless --quiet: what the user should know beside the result.
     void Note(const std::string& message);
     // A result line on stdout, unless --quiet; on stderr as a note once stdout carries a file.
@@ -39,4 +44,5 @@ private:
     bool progressShown_ = false;
     bool resultsToStderr_ = false;
     std::atomic<bool>* progressLineOpen_;
+    std::string name_;
 };

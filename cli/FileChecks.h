@@ -17,6 +17,8 @@ std::optional<std::string> PresentFileProblem(const std::string& path, std::opti
 
 // "-" (standard output) for -o -.
 inline constexpr const char* STDOUT_NAME = "-";
+// "-" (standard input) for decode -, as sigrok-cli's -i - reads it.
+inline constexpr const char* STDIN_NAME = "-";
 
 // Why path cannot be written; nullopt when it can (or when it is "-").
 std::optional<std::string> OutputFileProblem(const std::string& path);

@@ -66,11 +66,14 @@ std::string ShiftExponent(std::string number, int shift)
     return number.substr(0, e + 1) + std::to_string(std::stoi(exponent) + shift);
 }
 
-std::string RangeText()
+// The one range of what was given: periods for a period, frequencies for a frequency or a rate.
+std::string RangeText(SamplingMode mode, const char* what = "a frequency")
 {
-    return "the analyzer takes a period of " + NumberText(MIN_PERIOD_US) + " us to " +
-           NumberText(MAX_PERIOD_US / 1000) + " ms, a frequency of " + NumberText(1e6 / MAX_PERIOD_US, 4) +
-           " Hz to " + NumberText(1 / MIN_PERIOD_US) + " MHz";
+    if (mode == SamplingMode::Period)
+        return "the analyzer takes a period of " + NumberText(MIN_PERIOD_US) + " us to " +
+               NumberText(MAX_PERIOD_US / 1000) + " ms";
+    return std::string("the analyzer takes ") + what + " of " + NumberText(1e6 / MAX_PERIOD_US, 4) + " Hz to " +
+           NumberText(1 / MIN_PERIOD_US) + " MHz";
 }
 
 std::string NotANumberText(SamplingMode mode, const std::string& text)
@@ -129,10 +132,26 @@ SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& tex
         break;
     case EntryVerdict::OutOfRange:
         result.message = MSG_OUT_OF_RANGE;
-        result.explanation = "'" + text + "' is out of range: " + RangeText();
+        result.explanation = "'" + text + "' is out of range: " + RangeText(mode);
         break;
     }
     return result;
+}
+
+SamplingArgument ParseSampleRateArgument(const std::string& text)
+{
+    // A number without a unit is in Hz here, where the window's frequency counts in kHz.
+    const std::size_t last = text.find_last_not_of(' ');
+    const bool bare = last != std::string::npos && (std::isdigit(static_cast<unsigned char>(text[last])) || text[last] == '.');
+    SamplingArgument rate = ParseSamplingArgument(SamplingMode::Frequency, bare ? text + "Hz" : text);
+    if (rate.message == MSG_OUT_OF_RANGE)
+        rate.explanation = "'" + text + "' is out of range: " + RangeText(SamplingMode::Frequency, "a sample rate");
+    else if (rate.message == MSG_NOT_A_NUMBER)
+        rate.explanation = EndsWith(text, "m", true)
+                               ? NotANumberText(SamplingMode::Frequency, text)
+                               : "'" + text + "' is not a rate: a number with an optional unit Hz, k or kHz, M or MHz " +
+                                     "(e.g. 250k, 1M, 100kHz); without one, Hz";
+    return rate;
 }
 
 std::string RefusedSamplingLine(const SamplingArgument& refused)

@@ -23,6 +23,10 @@ struct SamplingArgument {
 // unit counts (us for a period, kHz for a frequency), as in the window.
 SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& text);
 
+// "--samplerate RATE" as sigrok-cli takes a rate: without a unit in Hz ("1000000"), else as a
+// frequency ("250k", "1M", "100kHz"); the same check and note as a frequency.
+SamplingArgument ParseSampleRateArgument(const std::string& text);
+
 // The one line for a refused value: the English explanation with the window's message beside it.
 std::string RefusedSamplingLine(const SamplingArgument& refused);
 

@@ -2,6 +2,7 @@
 
 #include "TemporaryFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -208,4 +209,25 @@ ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes)
     result.bytes.resize(done);
     ::close(fd);
     return result;
+}
+
+ReadResult ReadDescriptorCapped(int fd, std::string head, std::size_t maxBytes)
+{
+    ReadResult result;
+    result.bytes = std::move(head);
+    constexpr std::size_t BLOCK = std::size_t{1} << 20;
+    for (;;) {
+        if (result.bytes.size() > maxBytes)
+            return Failure{"more than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB"};
+        const std::size_t done = result.bytes.size();
+        result.bytes.resize(done + BLOCK);
+        const ssize_t n = ::read(fd, result.bytes.data() + done, BLOCK);
+        result.bytes.resize(done + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Failure{Reason("cannot read", errno)};
+        if (n == 0)
+            return result;
+    }
 }

@@ -61,3 +61,6 @@ struct ReadResult : Outcome {
     std::string bytes;
 };
 ReadResult ReadFileCapped(const std::string& path, std::size_t maxBytes);
+// Reads what is left on a descriptor that cannot tell its size (a pipe), after the bytes already
+// read from it (head), up to maxBytes in all; past them it is refused at once, the rest unread.
+ReadResult ReadDescriptorCapped(int fd, std::string head, std::size_t maxBytes);

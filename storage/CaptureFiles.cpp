@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <ostream>
 
 #include "AtomicFile.h"
@@ -13,10 +16,11 @@ namespace {
 
 constexpr CaptureFileFormat FORMATS[] = {
     {CaptureFormat::SigrokSession, ".sr", &WriteSigrokSession, &OpenSigrokSession, &DecodeSigrokSession,
-     &StreamSigrokSession},
-    {CaptureFormat::Vcd, ".vcd", &WriteVcd, &OpenVcd, &DecodeVcd, &StreamVcd},
-    {CaptureFormat::Csv, ".csv", &WriteCsv, nullptr, nullptr, nullptr},
-    {CaptureFormat::Raw, ".bin", &WriteRaw, nullptr, nullptr, nullptr},
+     &StreamSigrokSession, &StreamSigrokSessionFrom},
+    {CaptureFormat::Vcd, ".vcd", &WriteVcd, &OpenVcd, &DecodeVcd, &StreamVcd, &StreamVcdFrom},
+    {CaptureFormat::Csv, ".csv", &WriteCsv, nullptr, nullptr, nullptr, nullptr},
+    // Not opened by name: the window and info open only files that say what they hold.
+    {CaptureFormat::Raw, ".bin", &WriteRaw, nullptr, &DecodeRaw, &StreamRaw, &StreamRawFrom},
 };
 
 const CaptureFileFormat& FormatOf(CaptureFormat format)
@@ -50,6 +54,22 @@ std::optional<CaptureFormat> SniffFormat(int fd)
     if (n > 0 && head[0] == '$')
         return CaptureFormat::Vcd;
     return std::nullopt;
+}
+
+// The format of a capture that arrives through a pipe, by its first bytes: a zip, or a VCD's first
+// keyword after any white space; anything else is taken for raw samples.
+CaptureFormat FormatOfHead(std::string_view head)
+{
+    if (head.starts_with(std::string_view("PK\x03\x04", 4)))
+        return CaptureFormat::SigrokSession;
+    const std::size_t start = head.find_first_not_of(" \t\r\n");
+    if (start != std::string_view::npos && head[start] == '$') {
+        const std::string_view word = head.substr(start + 1, head.find_first_of(" \t\r\n", start) - start - 1);
+        for (const char* keyword : {"date", "version", "timescale", "comment", "scope", "var", "enddefinitions"})
+            if (word == keyword)
+                return CaptureFormat::Vcd;
+    }
+    return CaptureFormat::Raw;
 }
 
 // The format of a file to open: by its extension, or by its first bytes for any other name.
@@ -134,6 +154,34 @@ LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallba
     if (!format)
         return Failure{why};
     return FormatOf(*format).stream(path, to);
+}
+
+LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to, CaptureFormat format)
+{
+    const CaptureFileFormat& f = FormatOf(format);
+    if (!f.stream)
+        return Failure{std::string(f.extension) + " files are written only"};
+    return f.stream(path, to);
+}
+
+LogicOpenResult StreamLogicDataFrom(int fd, const LogicStreamCallbacks& to, CaptureFormat& format)
+{
+    // Enough for a VCD's first keyword; a pipe may hand it over in pieces.
+    std::string head(64, '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Failure{std::string("cannot read: ") + std::strerror(errno)};
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    head.resize(got);
+    format = FormatOfHead(head);
+    return FormatOf(format).streamFrom(fd, std::move(head), to);
 }
 
 LogicOpenResult DecodeLogicData(std::string_view bytes, CaptureFormat format)

@@ -68,6 +68,15 @@ struct LogicStreamCallbacks {
 // The result carries the shape and the warnings (no units), or why the file could not be read to
 // its end; a callback that stopped the reading leaves it Ok().
 LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to);
+// The same for a file of a format given, whatever its name says: raw samples (.bin), which are
+// never told by their name alone.
+LogicOpenResult StreamLogicData(const std::string& path, const LogicStreamCallbacks& to, CaptureFormat format);
+
+// The same for a capture arriving on a descriptor that cannot seek (standard input, a pipe): its
+// format is told by its first bytes (a sigrok session, a VCD, otherwise raw samples) and set in
+// `format` before `to.shape` is called. Raw samples pass through; a session's bytes and a VCD's
+// text are held while they are read, within the memory free for them and a VCD file's bound.
+LogicOpenResult StreamLogicDataFrom(int fd, const LogicStreamCallbacks& to, CaptureFormat& format);
 
 // Whether a format's file is written as its samples come (raw, CSV, VCD), so that a file of any
 // length converts into it without being held; a session is written whole.

@@ -32,6 +32,9 @@ struct CaptureFileFormat {
     LogicOpenResult (*decode)(std::string_view bytes);
     // Hands a file's samples on as they are read, holding none; nullptr for write-only formats.
     LogicOpenResult (*stream)(const std::string& path, const LogicStreamCallbacks& to);
+    // The same from a descriptor that cannot seek (standard input), whose first bytes (head) were
+    // read to tell the format; nullptr for write-only formats.
+    LogicOpenResult (*streamFrom)(int fd, std::string head, const LogicStreamCallbacks& to);
 };
 
 // A writer of a format whose file is written as its samples come: Begin with the data's shape
@@ -66,6 +69,8 @@ LogicOpenResult DecodeSigrokSession(std::string_view bytes);
 LogicOpenResult StreamSigrokSession(const std::string& path, const LogicStreamCallbacks& to);
 // With a bound of its own on the sample bytes held (fuzzing keeps to its memory limit).
 LogicOpenResult DecodeSigrokSession(std::string_view bytes, std::uint64_t maxHeldBytes);
+// A zip's directory is at its end: its compressed bytes are held, within the memory free for them.
+LogicOpenResult StreamSigrokSessionFrom(int fd, std::string head, const LogicStreamCallbacks& to);
 // Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
 bool IsOwnSigrokSession(const std::string& path);
 
@@ -77,9 +82,18 @@ LogicOpenResult DecodeVcd(std::string_view bytes, const HoldLimit& limit);
 // Its samples laid out as they are handed on, a long steady stretch as one repeated unit where
 // the receiver takes it so.
 LogicOpenResult StreamVcd(const std::string& path, const LogicStreamCallbacks& to);
+// Its text is held as a file's is, within the same bound and the memory free for it.
+LogicOpenResult StreamVcdFrom(int fd, std::string head, const LogicStreamCallbacks& to);
 
 std::string WriteCsv(const LogicData& data, ByteSink& sink);
 std::string WriteRaw(const LogicData& data, ByteSink& sink);
+// Raw samples carry neither names nor a rate: one byte per sample, channels D1..D8, rate unknown.
+// Opened by name they are not (the window opens files that say what they hold); a reader that
+// knows it has raw samples asks for them.
+LogicOpenResult DecodeRaw(std::string_view bytes);
+LogicOpenResult StreamRaw(const std::string& path, const LogicStreamCallbacks& to);
+// Passed on block by block as they arrive, none held.
+LogicOpenResult StreamRawFrom(int fd, std::string head, const LogicStreamCallbacks& to);
 
 // A format's whole file in memory (tests, fuzzing).
 inline EncodeResult EncodeWith(std::string (*write)(const LogicData&, ByteSink&), const LogicData& data)

@@ -615,6 +615,22 @@ LogicOpenResult StreamSigrokSession(const std::string& path, const LogicStreamCa
     return ReadFromSource(source, [&](zip_t* za) { return StreamSession(za, to); });
 }
 
+LogicOpenResult StreamSigrokSessionFrom(int fd, std::string head, const LogicStreamCallbacks& to)
+{
+    const std::uint64_t budget = MemoryForSamples();
+    const ReadResult bytes =
+        ReadDescriptorCapped(fd, std::move(head), static_cast<std::size_t>(std::min<std::uint64_t>(budget, SIZE_MAX)));
+    if (!bytes.Ok())
+        return Failure{"the session holds " + bytes.error + ", more than the memory free to hold it now"};
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.bytes.data(), bytes.bytes.size(), 0, &error);
+    zip_error_fini(&error);
+    if (!source)
+        return Failure{"cannot read the archive"};
+    return ReadFromSource(source, [&](zip_t* za) { return StreamSession(za, to); });
+}
+
 bool IsOwnSigrokSession(const std::string& path)
 {
     std::string why;

@@ -2,6 +2,7 @@
 // file's full length.
 // This program's own files carry the sampling in a comment; for others the sample period
 // is the greatest common step between timestamps.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -407,5 +408,17 @@ LogicOpenResult StreamVcd(const std::string& path, const LogicStreamCallbacks& t
         if (!file.Ok())
             return LogicOpenResult(Failure{file.error});
         return Stream(file.bytes, to);
+    });
+}
+
+LogicOpenResult StreamVcdFrom(int fd, std::string head, const LogicStreamCallbacks& to)
+{
+    return Failing([&] {
+        // A file's bound, and the memory free for the text now: a pipe does not say how long it is.
+        const std::uint64_t budget = std::min<std::uint64_t>(MAX_VCD_BYTES, MemoryForSamples());
+        const ReadResult text = ReadDescriptorCapped(fd, std::move(head), static_cast<std::size_t>(budget));
+        if (!text.Ok())
+            return LogicOpenResult(Failure{"the VCD holds " + text.error + ", more than is held of one"});
+        return Stream(text.bytes, to);
     });
 }

@@ -88,6 +88,31 @@ run unknown_format 10 1 "use .sr, .vcd, .csv or .bin" -- capture --period 1us -o
 run no_such_folder 10 1 "the folder /nonexistent does not exist" -- capture --period 1us -o /nonexistent/y.sr
 [ -s requests.log ] && fail "no_such_folder: requests were sent"
 run rate_note 30 0 "samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked" -- capture --frequency 1M -o note.vcd
+run rate_note_samplerate 30 0 "samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked" \
+  -- capture --samplerate 1000000 -o note-rate.vcd
+# Said only once an analyzer took the setting.
+run no_analyzer_no_note 10 2 "no analyzer (USB 03eb:c7b4) found" --no-analyzer -- capture --samplerate 1M -o y.sr
+grep -q "samples at" err.txt && fail "no_analyzer_no_note: the rate note came without an analyzer"
+
+# --- capture -o - piped into decode -: the annotations of the file the capture writes ---
+uart="-P uart:rx=D3:baudrate=115200 -A uart=rx-data"
+for format in vcd sr bin; do
+  rate=""
+  [ "$format" = bin ] && rate="--samplerate 1.5M"
+  : > requests.log
+  timeout 60 "$emulator" --request-log requests.log -- sh -c \
+    "\"$cli\" --quiet capture --frequency 1.5M -o - --format $format | \"$cli\" decode - $rate $uart > piped.txt; echo \$? > piped.rc" \
+    2> piped.all
+  grep -v '^tavrel-emulator: ' piped.all > piped.err
+  echo "--- capture -o - --format $format | decode -: exit $(cat piped.rc)"
+  sed 's/^/    /' piped.err
+  [ "$(cat piped.rc)" = 0 ] || fail "pipe $format: decode exit $(cat piped.rc)"
+  [ -s piped.err ] && fail "pipe $format: stray output on stderr"
+  # shellcheck disable=SC2086
+  "$cli" decode x.sr $uart > from-file.txt || fail "decode x.sr: exit $?"
+  grep -q '^uart-1: ' from-file.txt || fail "decode x.sr: no annotation"
+  cmp -s piped.txt from-file.txt || { fail "pipe $format: the annotations differ from the file's"; diff from-file.txt piped.txt | head; }
+done
 
 # --- faults ---
 run no_analyzer 10 2 "no analyzer (USB 03eb:c7b4) found" --no-analyzer -- status

@@ -41,6 +41,9 @@ row "--period --timeout -o --format --channel-names --help" "--json" -- "$cli" -
 row "vcd csv bin sr" "" -- "$cli" capture --format ""
 row "a.sr b.vcd folder" "c.bin d.txt" -- "$cli" info ""
 row "a.sr b.vcd c.bin folder" "d.txt" -- "$cli" decode ""
+row "a.sr b.vcd c.bin folder" "d.txt" -- "$cli" decode -i ""
+row "--samplerate" "--period" -- "$cli" capture --sa
+row "-i --input-file" "--json" -- "$cli" decode -
 row "a.sr b.vcd c.bin folder" "d.txt" -- "$cli" convert a.sr -o ""
 if "$cli" decode --list 2> /dev/null | cut -f1 | grep -qx uart; then
   row "uart" "" -- "$cli" decode a.sr -P ua

@@ -9,6 +9,7 @@
 #include <bit>
 #include <functional>
 #include <future>
+#include <thread>
 
 #include "AtomicFile.h"
 #include "CaptureFiles.h"
@@ -32,6 +33,55 @@ void ExpectSameCapture(const LogicData& expected, const LogicData& actual)
     EXPECT_EQ(expected.channelNames, a.channelNames);
     EXPECT_EQ(expected.failedChunks, a.failedChunks);
     EXPECT_EQ(expected, a);
+}
+
+// A capture that arrives through a pipe is told by its first bytes, in the pieces a pipe hands
+// over; raw samples stay raw when they happen to start with '$' (a VCD starts with a keyword).
+TEST(CaptureFiles, ACaptureThroughAPipeIsToldByItsFirstBytes)
+{
+    Capture capture;
+    for (std::size_t i = 0; i < capture.samples.size(); ++i)
+        capture.samples[i] = static_cast<std::uint8_t>(i * 7 / 3);
+    capture.samples[0] = '$';
+    capture.samples[1] = 'd';
+    capture.sampling = SamplingSetting{2.0, std::nullopt};
+    const std::string raw(capture.samples.begin(), capture.samples.end());
+    const struct {
+        const char* name;
+        std::string bytes;
+        CaptureFormat format;
+    } rows[] = {
+        {"session", EncodeSigrokSession(LogicDataOf(capture)).bytes, CaptureFormat::SigrokSession},
+        {"VCD", EncodeVcd(capture).bytes, CaptureFormat::Vcd},
+        {"VCD after white space", "\n " + EncodeVcd(capture).bytes, CaptureFormat::Vcd},
+        {"raw", raw, CaptureFormat::Raw},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&] {
+            // In small pieces, as a slow writer hands them over.
+            for (std::size_t at = 0; at < row.bytes.size(); at += 1000)
+                if (::write(ends[1], row.bytes.data() + at, std::min<std::size_t>(1000, row.bytes.size() - at)) < 0)
+                    break;
+            ::close(ends[1]);
+        });
+        std::string units;
+        CaptureFormat format = CaptureFormat::Csv;
+        const LogicOpenResult read = StreamLogicDataFrom(
+            ends[0], {[&](const LogicData& shape, std::uint64_t) { return shape.unitSize == 1; },
+                      [&](std::span<const std::uint8_t> piece) { return units.append(piece.begin(), piece.end()), true; },
+                      {}},
+            format);
+        writer.join();
+        ::close(ends[0]);
+        EXPECT_TRUE(read.Ok()) << read.error;
+        EXPECT_EQ(format, row.format);
+        EXPECT_TRUE(units == raw);
+        ASSERT_TRUE(read.data);
+        EXPECT_EQ(read.data->sampling.has_value(), row.format != CaptureFormat::Raw);
+    }
 }
 
 TEST(CaptureFiles, FormatFromExtension)

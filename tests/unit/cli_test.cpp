@@ -26,6 +26,7 @@
 #include "AtomicFile.h"
 #include "CaptureFiles.h"
 #include "tests/support/AnalyzerOnBus.h"
+#include "Commands.h"
 
 namespace {
 
@@ -90,10 +91,27 @@ TEST(CliSamplingArgument, SameArithmeticAndMessagesAsTheWindow)
 // Out of range, one line says the range that holds, with the window's message beside it.
 TEST(CliSamplingArgument, RefusedLineStatesTheRangeAcceptedAndTheWindowsMessage)
 {
-    const std::string line = RefusedSamplingLine(ParseSamplingArgument(SamplingMode::Frequency, "7MHz"));
-    for (const char* part : {"'7MHz'", "0.16 us to 43.52 ms", "22.98 Hz to 6.25 MHz", MSG_OUT_OF_RANGE})
-        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
-    EXPECT_EQ(line.find('\n'), std::string::npos);
+    // One range, of what was given: a frequency's never names the periods, nor a period's the
+    // frequencies.
+    const struct {
+        SamplingArgument refused;
+        const char* text;
+        const char* range;
+        const char* otherRange;
+    } rows[] = {
+        {ParseSamplingArgument(SamplingMode::Frequency, "7MHz"), "'7MHz'", "a frequency of 22.98 Hz to 6.25 MHz",
+         "0.16 us to 43.52 ms"},
+        {ParseSamplingArgument(SamplingMode::Period, "50ms"), "'50ms'", "a period of 0.16 us to 43.52 ms", "22.98 Hz"},
+        {ParseSampleRateArgument("7000000"), "'7000000'", "a sample rate of 22.98 Hz to 6.25 MHz", "0.16 us"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::string line = RefusedSamplingLine(row.refused);
+        for (const char* part : {row.text, row.range, MSG_OUT_OF_RANGE})
+            EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
+        EXPECT_EQ(line.find(row.otherRange), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
     EXPECT_NE(RefusedSamplingLine(ParseSamplingArgument(SamplingMode::Frequency, "1m")).find("milli"), std::string::npos);
 }
 
@@ -141,6 +159,48 @@ TEST(CliSamplingArgument, SaysWhenTheAnalyzerSamplesAtAnotherRate)
             EXPECT_NE(note->find(row.note), std::string::npos) << *note;
         }
     }
+}
+
+// --samplerate as sigrok-cli takes a rate: a number without a unit is in Hz (where --frequency
+// counts in kHz); with one it reads as a frequency, through the same check and the same note.
+TEST(CliSamplingArgument, SampleRateWithoutAUnitIsInHertz)
+{
+    const struct {
+        const char* text;
+        const char* message;  // nullptr: accepted
+        double periodUs;
+        const char* explanation;  // a part of it, when refused
+    } rows[] = {
+        {"1000000", nullptr, 1, ""},
+        {"1500000Hz", nullptr, 1e6 / 1.5e6, ""},
+        {"250k", nullptr, 4, ""},
+        {"100kHz", nullptr, 10, ""},
+        {"1M", nullptr, 1, ""},
+        {"6.25M", nullptr, 0.16, ""},
+        {"250", nullptr, 4000, ""},
+        {"25.", nullptr, 40000, ""},
+        {"22.97", MSG_OUT_OF_RANGE, 0, "'22.97' is out of range: the analyzer takes a sample rate of 22.98 Hz to 6.25 MHz"},
+        {"6.26M", MSG_OUT_OF_RANGE, 0, "'6.26M' is out of range"},
+        {"fast", MSG_NOT_A_NUMBER, 0, "'fast' is not a rate: a number with an optional unit Hz, k or kHz, M or MHz"},
+        {"1,5", MSG_NOT_A_NUMBER, 0, "without one, Hz"},
+        {"1m", MSG_NOT_A_NUMBER, 0, "m would be milli"},
+        {"", MSG_NOT_A_NUMBER, 0, "'' is not a rate"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        const SamplingArgument a = ParseSampleRateArgument(row.text);
+        EXPECT_EQ(a.ok, row.message == nullptr);
+        if (row.message == nullptr) {
+            EXPECT_DOUBLE_EQ(a.periodUs, row.periodUs);
+            EXPECT_EQ(a.timeBase, TimeBaseFor(row.periodUs));
+        } else {
+            EXPECT_EQ(a.message, row.message);
+            EXPECT_NE(a.explanation.find(row.explanation), std::string::npos) << a.explanation;
+        }
+    }
+    EXPECT_NE(OtherRateNote(ParseSampleRateArgument("1000000")).value_or("").find("not at the 1 MHz asked"),
+              std::string::npos);
+    EXPECT_FALSE(OtherRateNote(ParseSampleRateArgument("1.5M")));
 }
 
 TEST(CliSafeText, ControlSequencesAndBrokenUtf8NeverReachTheTerminalOrTheJson)
@@ -194,6 +254,12 @@ TEST(Cli, ExitCodesAndMessages)
         {"unknown option", {"status", "--fast"}, 1, "unknown option '--fast'", ""},
         {"both settings", {"capture", "--period", "1us", "--frequency", "1MHz", "-o", "x.sr"}, 1,
          "either --period or --frequency", ""},
+        {"a rate and a frequency", {"capture", "--samplerate", "1M", "--frequency", "1M", "-o", "x.sr"}, 1,
+         "either --period or --frequency or --samplerate", ""},
+        {"rate out of range", {"capture", "--samplerate", "7M", "-o", "x.vcd"}, 1,
+         "'7M' is out of range: the analyzer takes a sample rate of 22.98 Hz to 6.25 MHz (the window says: ", ""},
+        {"abbreviated option", {"capture", "--freq", "1M", "-o", "x.vcd"}, 1, "unknown option '--freq'", ""},
+        {"value missing", {"capture", "--period", "1us", "-o"}, 1, "-o needs a value", ""},
         {"no output", {"capture", "--period", "1us"}, 1, "needs -o FILE", ""},
         {"bad timeout", {"capture", "--period", "1us", "--timeout", "soon", "-o", "x.sr"}, 1, "--timeout needs", ""},
         {"too many names", {"capture", "--period", "1us", "-o", "x.sr", "--channel-names", "a,b,c,d,e,f,g,h,i"}, 1,
@@ -298,6 +364,184 @@ private:
     const char* name_;
     std::optional<std::string> was_;
 };
+
+
+// The note that the analyzer samples at another rate than asked comes once an analyzer took the
+// setting: never when there is none, or when it does not answer; and with --samplerate as with
+// --frequency.
+TEST(Cli, TheRateNoteComesOnceTheAnalyzerTookTheSetting)
+{
+    TempFolder dir;
+    const std::string note = "tavrel-cli: the analyzer samples at 857.143 kHz (every 1.16667 us), not at the 1 MHz asked";
+    enum class Bus { Analyzer, NoAnalyzer, TimeBaseUnanswered };
+    const struct {
+        const char* name;
+        Bus bus;
+        std::vector<std::string> args;
+        int exit;
+        bool noted;
+        const char* err;  // a part of the last line
+    } rows[] = {
+        {"frequency", Bus::Analyzer, {"capture", "--frequency", "1M", "-o", dir / "f.sr"}, 0, true, ""},
+        {"rate", Bus::Analyzer, {"capture", "--samplerate", "1000000", "-o", dir / "r.sr"}, 0, true, ""},
+        {"rate taken as asked", Bus::Analyzer, {"capture", "--samplerate=1.5M", "-o", dir / "s.sr"}, 0, false, ""},
+        {"quiet", Bus::Analyzer, {"--quiet", "capture", "--samplerate", "1M", "-o", dir / "q.sr"}, 0, false, ""},
+        {"no analyzer", Bus::NoAnalyzer, {"capture", "--samplerate", "1M", "-o", dir / "n.sr"}, 2, false, "no analyzer"},
+        {"no answer", Bus::TimeBaseUnanswered, {"capture", "--frequency", "1M", "-o", dir / "t.sr"}, 3, false,
+         "no valid answer to the time base"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CliRun run;
+        InProcessUsb empty(&run.clock);
+        empty.AddBus("001");
+        CliEnvironment env{row.bus == Bus::NoAnalyzer ? static_cast<UsbApi&>(empty) : run.usb, run.clock, run.out, run.err};
+        if (row.bus == Bus::TimeBaseUnanswered)
+            run.analyzer.ScriptReplies(REQ_SET_TIMEBASE, {{-ETIMEDOUT}, {-ETIMEDOUT}, {-ETIMEDOUT}});
+        EXPECT_EQ(RunCli(row.args, env), row.exit);
+        const std::string err = run.err.str();
+        EXPECT_EQ(err.find(note) != std::string::npos, row.noted) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), (row.noted ? 1 : 0) + (*row.err == '\0' ? 0 : 1)) << err;
+        EXPECT_NE(err.find(row.err), std::string::npos) << err;
+    }
+    // The file records the rate the analyzer sampled at.
+    CliRun info;
+    ASSERT_EQ(info.Run({"info", dir / "r.sr"}), 0);
+    EXPECT_NE(info.out.str().find("sample rate: 857.143 kHz"), std::string::npos) << info.out.str();
+}
+
+// A raw capture of the emulated analyzer at 1.5 MHz, which carries UART text on D3.
+std::string UartRawFile(const TempFolder& dir)
+{
+    Capture capture;
+    capture.samples = EmulatedAnalyzer::Signals(1, 3);
+    const std::string raw = dir / "uart.bin";
+    EXPECT_TRUE(SaveCapture(capture, raw, CaptureFormat::Raw).Ok());
+    return raw;
+}
+
+// Bytes written into a pipe by a thread of their own, the read end given as standard input.
+struct PipedInput {
+    explicit PipedInput(std::string bytes)
+    {
+        EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        writer = std::jthread([this, bytes = std::move(bytes)] {
+            for (std::size_t done = 0; done < bytes.size();) {
+                const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+                if (n <= 0)
+                    break;  // the reader stopped early
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(ends[1]);
+        });
+    }
+    ~PipedInput()
+    {
+        ::close(ends[0]);
+        writer.join();
+    }
+    int ends[2] = {-1, -1};
+    std::jthread writer;
+};
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// decode takes its capture as an argument, with -i as sigrok-cli does, or from standard input
+// with "-" in either place: in each format capture -o - writes, told by its first bytes; the
+// annotations are the same as of the file.
+TEST(Cli, DecodeTakesTheCaptureByNameWithIOrOnStandardInput)
+{
+    TempFolder dir;
+    const std::string raw = UartRawFile(dir);
+    Capture capture;
+    capture.samples = EmulatedAnalyzer::Signals(1, 3);
+    capture.sampling = SamplingSetting{1e6 / 1.5e6, TimeBase{1, 3}};
+    const LogicData data = LogicDataOf(capture);
+    ASSERT_TRUE(SaveLogicData(data, dir / "uart.sr", CaptureFormat::SigrokSession).Ok());
+    ASSERT_TRUE(SaveLogicData(data, dir / "uart.vcd", CaptureFormat::Vcd).Ok());
+    const std::vector<std::string> decoder = {"-P", "uart:rx=D3:baudrate=115200", "-A", "uart=rx-data"};
+    const auto words = [&](std::vector<std::string> head) {
+        head.insert(head.end(), decoder.begin(), decoder.end());
+        return head;
+    };
+    CliRun byName;
+    ASSERT_EQ(byName.Run(words({"decode", raw, "--samplerate", "1.5M"})), 0) << byName.err.str();
+    const std::string annotations = byName.out.str();
+    ASSERT_NE(annotations.find("uart-1: "), std::string::npos) << annotations;
+
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;  // standard input's bytes
+    } rows[] = {
+        {"-i FILE", words({"decode", "-i", raw, "--samplerate", "1500000"}), ""},
+        {"--input-file=FILE", words({"decode", "--input-file=" + raw, "--samplerate", "1.5M"}), ""},
+        {"a session", words({"decode", dir / "uart.sr"}), ""},
+        {"- with raw samples", words({"decode", "-", "--samplerate", "1.5M"}), FileBytes(raw)},
+        {"-i - with a session", words({"decode", "-i", "-"}), FileBytes(dir / "uart.sr")},
+        {"- with a VCD", words({"decode", "-"}), FileBytes(dir / "uart.vcd")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PipedInput input(row.input);
+        CliRun run;
+        run.env.input = input.ends[0];
+        EXPECT_EQ(run.Run(row.args), 0) << run.err.str();
+        EXPECT_EQ(run.out.str(), annotations);
+        EXPECT_EQ(run.err.str(), "");
+    }
+}
+
+// Standard input that holds no capture of the analyzer is refused in one line, as a file is.
+TEST(Cli, DecodeOfStandardInputRefusesWhatIsNoCapture)
+{
+    TempFolder dir;
+    const std::string raw = FileBytes(UartRawFile(dir));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string err;  // the whole of stderr
+    } rows[] = {
+        {"raw without a rate", {"decode", "-", "-P", "uart"}, raw, "tavrel-cli decode: a raw capture needs --samplerate\n"},
+        {"short", {"decode", "-", "--samplerate", "1M", "-P", "uart"}, raw.substr(0, 100),
+         "tavrel-cli decode: standard input holds 100 bytes, not the 32768 of a capture\n"},
+        {"nothing", {"decode", "-", "--samplerate", "1M", "-P", "uart"}, "",
+         "tavrel-cli decode: standard input holds 0 bytes, not the 32768 of a capture\n"},
+        {"long", {"decode", "-", "--samplerate", "1M", "-P", "uart"}, raw + raw,
+         "tavrel-cli decode: standard input holds more than the 32768 bytes of a capture\n"},
+        {"a broken session", {"decode", "-", "-P", "uart"}, std::string("PK\x03\x04", 4) + "garbage",
+         "tavrel-cli decode: standard input: not a readable zip archive: "},
+        {"two inputs", {"decode", "-", "-i", "x.sr", "-P", "uart"}, "",
+         "tavrel-cli decode: one capture file only ('-' is a second one)\n"},
+        {"-i without a file", {"decode", "-P", "uart", "-i"}, "", "tavrel-cli decode: -i needs a value\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PipedInput input(row.input);
+        CliRun run;
+        run.env.input = input.ends[0];
+        EXPECT_EQ(run.Run(row.args), 1);
+        EXPECT_TRUE(run.err.str().starts_with(row.err)) << run.err.str();
+        EXPECT_EQ(run.out.str(), "");
+    }    // A terminal would keep the command waiting for a capture that never comes.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const int typed = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(typed, 0);
+    CliRun run;
+    run.env.input = typed;
+    EXPECT_EQ(run.Run({"decode", "-", "-P", "uart"}), 1);
+    EXPECT_TRUE(run.err.str().starts_with("tavrel-cli decode: standard input is a terminal")) << run.err.str();
+    ::close(typed);
+    ::close(terminal);
+}
 
 // Every line that echoes what was typed (a command, an option, a value, a file's or a decoder's
 // name) shows an ESC, a CR and a BEL as visible escapes, on every command.
