@@ -39,19 +39,19 @@ void ExpectSameCapture(const LogicData& expected, const LogicData& actual)
 // over; raw samples stay raw when they happen to start with '$' (a VCD starts with a keyword).
 TEST(CaptureFiles, ACaptureThroughAPipeIsToldByItsFirstBytes)
 {
-    Capture capture;
-    for (std::size_t i = 0; i < capture.samples.size(); ++i)
-        capture.samples[i] = static_cast<std::uint8_t>(i * 7 / 3);
-    capture.samples[0] = '$';
-    capture.samples[1] = 'd';
-    capture.sampling = SamplingSetting{2.0, std::nullopt};
-    const std::string raw(capture.samples.begin(), capture.samples.end());
+    SampleArray samples{};
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint8_t>(i * 7 / 3);
+    samples[0] = '$';
+    samples[1] = 'd';
+    const LogicData capture = ReadBackData(samples, DefaultChannelNames(), SamplingSetting{2.0, std::nullopt});
+    const std::string raw(samples.begin(), samples.end());
     const struct {
         const char* name;
         std::string bytes;
         CaptureFormat format;
     } rows[] = {
-        {"session", EncodeSigrokSession(LogicDataOf(capture)).bytes, CaptureFormat::SigrokSession},
+        {"session", EncodeSigrokSession(capture).bytes, CaptureFormat::SigrokSession},
         {"VCD", EncodeVcd(capture).bytes, CaptureFormat::Vcd},
         {"VCD after white space", "\n " + EncodeVcd(capture).bytes, CaptureFormat::Vcd},
         {"raw", raw, CaptureFormat::Raw},
