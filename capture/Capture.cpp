@@ -1,5 +1,7 @@
 #include "Capture.h"
 
+#include "SampleClock.h"
+
 std::string DefaultChannelName(int channel)
 {
     // Appended rather than "D" + std::to_string(...), which g++ 12 warns about in optimised builds (-Wrestrict).
@@ -18,5 +20,5 @@ ChannelNames DefaultChannelNames()
 
 double Capture::RealPeriodUs() const
 {
-    return sampling.timeBase ? ::RealPeriodUs(*sampling.timeBase) : sampling.operatorPeriodUs;
+    return ClockOf(sampling, NO_OPERATOR_PERIOD).PeriodUs();
 }
