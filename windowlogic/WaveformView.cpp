@@ -4,6 +4,8 @@
 #include <string>
 
 #include "NumberText.h"
+#include "SampleClock.h"
+#include "Units.h"
 #include "WindowTexts.h"
 
 WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const SamplingState& setting,
@@ -11,14 +13,6 @@ WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const
     : window_(window), screen_(screen), setting_(setting), marker_(marker)
 {
 }
-
-namespace {
-// The time of a number of samples at the given period: microseconds with two decimals.
-std::string TimeText(std::int64_t samples, double periodUs, const std::string& separator)
-{
-    return FormatFixed(static_cast<long double>(samples) * periodUs, 2, separator);
-}
-}  // namespace
 
 void WaveformView::Redraw()
 {
@@ -74,8 +68,8 @@ void WaveformView::ShowStartLabel(int startSample)
     const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
     const std::int64_t start = WholeSample(startSample);
-    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(start) +
-                                              "  时间为:" + TimeText(start, period, separator) + "us");
+    const std::string time = FormatFixed(static_cast<long double>(start) * period, 2, separator);  // µs
+    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(start) + "  时间为:" + time + "us");
 }
 
 std::int64_t WaveformView::WholeSample(int sample) const
@@ -87,7 +81,10 @@ int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
 {
     const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
-    const auto time = [&](std::int64_t samples) { return TimeText(samples, period, separator); };
+    // Microseconds with two decimals.
+    const auto time = [&](std::int64_t samples) {
+        return FormatFixed(static_cast<long double>(samples) * period, 2, separator);
+    };
 
     // The marker belongs to a pixel column; the sample under it follows the view.
     // Division truncates toward zero, also left of the traces.
