@@ -53,13 +53,16 @@ int WaveformView::ScrollRange(int visibleCount)
     return window_.ScrollPosition();
 }
 
-// A capture read back or opened is timed at its real period: the analyzer's when its time base is
-// known, the file's rate, or the operator's period that stood when it was taken. Before any, the
-// labels follow the operator's period as it stands.
-// A file without a rate is timed at the operator's period too.
+// A capture read back or opened is timed by the sample clock: at its real period, or at the
+// operator's period as it stands for a file without a rate. Before any, the labels follow the
+// operator's period too.
 double WaveformView::LabelPeriodUs() const
 {
-    return screen_.Taken && screen_.RateKnown() ? screen_.Current.RealPeriodUs() : setting_.SamplePeriodUs;
+    if (!screen_.Taken)
+        return setting_.SamplePeriodUs;
+    const std::optional<SamplingSetting> recorded =
+        screen_.RateKnown() ? std::optional(screen_.Current.sampling) : std::nullopt;
+    return ClockOf(recorded, setting_.SamplePeriodUs).PeriodUs();
 }
 
 // The labels count samples within the whole recording: the segment on screen starts at SegmentStart.

@@ -32,6 +32,8 @@ std::shared_ptr<const LogicData> ScreenModel::Recording() const
     return ownRecording_;
 }
 
+SampleClock ScreenModel::Clock() const { return ClockOf(Recording()->sampling, operatorPeriodUs_()); }
+
 std::vector<std::string> ScreenModel::RecordingNames() const
 {
     std::vector<std::string> names = Recording()->channelNames;

@@ -47,6 +47,7 @@ public:
     // The time between two samples, for the ruler; 0 when the capture has no rate, whose ruler
     // and cursors then count samples.
     void SetPeriodUs(double periodUs);
+    double PeriodUs() const { return periodUs_; }
     // Channel 1 first; D1 .. D8 keep their default names when fewer are given.
     void SetNames(std::span<const std::string> names);
     // The samples the main view shows and its marker's sample; count 0 when it has not drawn yet.
