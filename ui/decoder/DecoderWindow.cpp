@@ -539,11 +539,11 @@ void DecoderWindow::Finished()
     filter_->SetRowName(RowFilter->currentData().toString());
     TextPage->Refill(outcome_->uartFormat);
 
-    const bool timedAtSetting = clock.rateless && clock.setting;
-    const QString separator = QLocale::system().decimalPoint();
-    Status->setText(timedAtSetting ? status + QString::fromUtf8("　") +
-                                         Str(RatelessNote(clock.PeriodUs(), separator.toStdString()))
-                                   : status);
+    if (clock.rateless && clock.setting)
+        Status->setText(status + QString::fromUtf8("　") +
+                        Str(RatelessNote(clock.PeriodUs(), QLocale::system().decimalPoint().toStdString())));
+    else
+        Status->setText(status);
     Status->setToolTip(Str(r.details));
     if (r.Ok())
         Progress->setValue(Progress->maximum());
