@@ -7,10 +7,8 @@
 
 #include "ChannelMeasurements.h"
 
-// Four significant digits with the prefix that keeps 1 to 999 before the separator:
-// "850.0 ns", "12.34 µs", "1.500 ms", "2.000 s"; "100.0 kHz", "1.000 MHz".
-std::string FormatDuration(double micros, const std::string& separator);
-std::string FormatFrequency(double hertz, const std::string& separator);
+// Times and rates are Units.h's FormatTimeUs and FormatRateHz: four significant digits with the
+// prefix that keeps 1 to 999 before the separator ("850.0 ns", "12.34 µs"; "100.0 kHz").
 // "37.5 %"
 std::string FormatPercent(double share, const std::string& separator);
 

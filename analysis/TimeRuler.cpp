@@ -1,8 +1,9 @@
 #include "TimeRuler.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
+
+#include "Units.h"
 
 namespace {
 
@@ -17,18 +18,6 @@ constexpr int UNIT_COUNT = 4;
 constexpr int MOST_DECIMALS = 3;
 
 double Power10(int exponent) { return std::pow(10.0, exponent); }
-
-std::string Label(double value, int decimals, const char* unit, const std::string& separator)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string s = text;
-    if (s.starts_with('-') && s.find_first_not_of("-0.") == std::string::npos)
-        s.erase(0, 1);  // no "-0"
-    if (const auto dot = s.find('.'); dot != std::string::npos)
-        s.replace(dot, 1, separator);
-    return s + " " + unit;
-}
 
 }  // namespace
 
@@ -109,7 +98,7 @@ TimeRuler MakeTimeRuler(double firstUs, double spanUs, int columns, int minLabel
     auto time = majorTimes.begin();
     for (RulerTick& tick : ruler.ticks)
         if (tick.major)
-            tick.label = Label(*time++ / Power10(UNITS[unit].exponent), ruler.decimals, UNITS[unit].name, separator);
+            tick.label = FormatFixed(*time++ / Power10(UNITS[unit].exponent), ruler.decimals, separator) + " " + UNITS[unit].name;
     return ruler;
 }
 

@@ -1,5 +1,7 @@
 #include "Capture.h"
 
+#include "SampleClock.h"
+
 std::string DefaultChannelName(int channel)
 {
     // Appended rather than "D" + std::to_string(...), which g++ 12 warns about in optimised builds (-Wrestrict).

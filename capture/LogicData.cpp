@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "SampleClock.h"
+
 double LogicData::RealPeriodUs() const
 {
-    if (!sampling)
-        return 0;
-    return sampling->timeBase ? ::RealPeriodUs(*sampling->timeBase) : sampling->operatorPeriodUs;
+    return ClockOf(sampling, NO_OPERATOR_PERIOD).PeriodUs();
 }
 
 double LogicData::SampleRateHz() const
 {
-    const double period = RealPeriodUs();
-    return period > 0 ? 1e6 / period : 0;
+    return ClockOf(sampling, NO_OPERATOR_PERIOD).RateHz();
 }
 
 std::vector<std::string> DefaultChannelNameList(int count)

@@ -9,8 +9,8 @@
 //   are held as they come and written as they are.
 // - `channelNames`: one name per logic channel, 1..64 of them and never more than the unit holds
 //   (unitSize * 8); a channel without a name of its own is "D<n>".
-// - `sampling`: the period the samples were taken at; nullopt when the file gives no rate (times
-//   are then sample numbers). A file of this program gives the operator's period and the time
+// - `sampling`: the period the samples were taken at; nullopt when the file gives no rate (the
+//   windows then time it at the operator's period: SampleClock.h). A file of this program gives the operator's period and the time
 //   base exactly; another tool's file gives its rate as a period without a time base.
 // - `readBackAt`, `failedChunks`: this program's own record of a read-back, when the file has it.
 #include <chrono>
@@ -52,8 +52,8 @@ struct LogicData {
     {
         return (units[sample * unitSize + static_cast<std::size_t>(channel) / 8] >> (channel % 8)) & 1;
     }
-    // The period in microseconds from the time base when known, the operator's otherwise; 0 when
-    // the rate is unknown.
+    // The period in microseconds from the time base when known, the recorded one otherwise; 0 when
+    // the rate is unknown (ClockOf gives the operator's period then).
     double RealPeriodUs() const;
     // 0 when unknown.
     double SampleRateHz() const;

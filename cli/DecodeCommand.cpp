@@ -13,6 +13,7 @@
 #include "OptionTable.h"
 #include "SamplingArgument.h"
 #include "SamplingMath.h"
+#include "Units.h"
 #include "DecoderCatalog.h"
 #include "DecodeRun.h"
 #include "ExitCodes.h"
@@ -53,23 +54,10 @@ struct DecodeArgs {
 // "1500000", "1.5M", "1500k", "1.5MHz": Hz as sigrok-cli reads a rate; nullopt outside the bounds.
 std::optional<double> RateHz(const std::string& text)
 {
-    std::string number = text;
-    double factor = 1;
-    if (number.size() > 2 && (number.ends_with("Hz") || number.ends_with("hz")))
-        number.resize(number.size() - 2);
-    if (!number.empty() && (number.back() == 'k' || number.back() == 'K' || number.back() == 'M')) {
-        factor = number.back() == 'M' ? 1e6 : 1e3;
-        number.pop_back();
-    }
-    double value = 0;
-    const char* last = number.data() + number.size();
-    const auto [ptr, ec] = std::from_chars(number.data(), last, value);
-    if (number.empty() || ec != std::errc() || ptr != last || !std::isfinite(value))
+    const ParsedValue rate = ParseQuantity(text, Quantity::Rate);
+    if (!rate.Ok() || !(rate.value >= MIN_RAW_RATE_HZ && rate.value <= MAX_RAW_RATE_HZ))
         return std::nullopt;
-    value *= factor;
-    if (!(value >= MIN_RAW_RATE_HZ && value <= MAX_RAW_RATE_HZ))
-        return std::nullopt;
-    return value;
+    return rate.value;
 }
 
 std::string RateNeeded()

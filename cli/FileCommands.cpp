@@ -8,6 +8,7 @@
 #include "FileChecks.h"
 #include "JsonObject.h"
 #include "SafeText.h"
+#include "SampleClock.h"
 #include "SamplingArgument.h"
 
 namespace {
@@ -79,13 +80,15 @@ void PrintInfoJson(CliContext& cli, const std::string& path, const LogicData& c,
 {
     JsonObject o;
     o.Add("file", path).Add("samples", static_cast<long long>(samples)).Add("channels", c.ChannelCount());
-    // Without a rate the rate and the periods are null: times are sample numbers.
+    // Without a rate the file's rate and periods are null; its samples are timed at the set period.
+    const SampleClock clock = ClockOf(c.sampling, INITIAL_PERIOD_US);
     if (c.sampling) {
-        o.Add("sample_rate_hz", c.SampleRateHz()).Add("period_us", c.RealPeriodUs());
+        o.Add("sample_rate_hz", clock.RateHz()).Add("period_us", clock.PeriodUs());
         o.Add("operator_period_us", c.sampling->operatorPeriodUs);
     } else {
         o.AddNull("sample_rate_hz").AddNull("period_us").AddNull("operator_period_us");
     }
+    o.Add("rate_in_file", !clock.rateless).Add("timed_period_us", clock.PeriodUs());
     if (c.sampling && c.sampling->timeBase)
         o.Add("time_base", JsonObject()
                                .Add("prescaler_code", int(c.sampling->timeBase->prescalerCode))
@@ -240,11 +243,14 @@ int RunInfo(CliContext& cli)
     } out{cli.env.out};
     out.Say("samples: " + std::to_string(file.samples));
     out.Say("channels: " + std::to_string(c.ChannelCount()));
+    // A file without a rate is timed as the windows time it: at the period set, here the initial one.
+    const SampleClock clock = ClockOf(c.sampling, INITIAL_PERIOD_US);
     if (c.sampling) {
-        out.Say("sample rate: " + RateText(c.SampleRateHz()) + " (period " + NumberText(c.RealPeriodUs()) + " us)");
+        out.Say("sample rate: " + RateText(clock.RateHz()) + " (period " + NumberText(clock.PeriodUs()) + " us)");
         out.Say("operator's period: " + NumberText(c.sampling->operatorPeriodUs) + " us");
     } else {
-        out.Say("sample rate: unknown (times are sample numbers)");
+        out.Say("sample rate: unknown, none in the file; timed at the set period of " + NumberText(clock.PeriodUs()) +
+                " us (" + RateText(clock.RateHz()) + ")");
     }
     if (c.sampling && c.sampling->timeBase)
         out.Say("time base: prescaler code " + std::to_string(c.sampling->timeBase->prescalerCode) + ", timer count " +

@@ -4,33 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <sstream>
-#include <vector>
+
+#include "Units.h"
 
 namespace {
-
-// A suffix, the window's unit it stands for, and the power of ten that brings the number to that
-// unit: "2500Hz" is 2500e-3 kHz, so the window's arithmetic sees the decimal value itself.
-struct UnitSuffix {
-    const char* text;
-    bool caseSensitive;
-    SamplingUnit unit;
-    int exponent;
-};
-
-// Longest first, so that "ms" wins over "s" and "mhz" over "hz".
-const std::vector<UnitSuffix> PERIOD_SUFFIXES = {
-    {UNIT_US, false, SamplingUnit::Base, 0},         {UNIT_MS, false, SamplingUnit::Thousandfold, 0},
-    {"\u00b5s", true, SamplingUnit::Base, 0},        {"ns", false, SamplingUnit::Base, -3},
-    {"s", false, SamplingUnit::Thousandfold, 3},
-};
-// k and M as sigrok-cli reads them; a lone "m" is refused (it would be milli), while "mhz" stays
-// megahertz, as the window's unit list has always been matched.
-const std::vector<UnitSuffix> FREQUENCY_SUFFIXES = {
-    {UNIT_KHZ, false, SamplingUnit::Base, 0}, {UNIT_MHZ, false, SamplingUnit::Thousandfold, 0},
-    {"GHz", false, SamplingUnit::Thousandfold, 3}, {"Hz", false, SamplingUnit::Base, -3},
-    {"k", false, SamplingUnit::Base, 0},      {"M", true, SamplingUnit::Thousandfold, 0},
-    {"G", false, SamplingUnit::Thousandfold, 3},
-};
 
 std::string Lower(std::string s)
 {
@@ -44,26 +21,6 @@ bool EndsWith(const std::string& text, const std::string& suffix, bool caseSensi
         return false;
     const std::string tail = text.substr(text.size() - suffix.size());
     return caseSensitive ? tail == suffix : Lower(tail) == Lower(suffix);
-}
-
-// The number with its power of ten moved by shift: "2500" -3 → "2500e-3", "1.5e6" -3 → "1.5e3".
-// Anything that is not a plain number is left for the window's check to refuse.
-std::string ShiftExponent(std::string number, int shift)
-{
-    if (shift == 0)
-        return number;
-    const std::size_t first = number.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return number;
-    number = number.substr(first, number.find_last_not_of(' ') + 1 - first);
-    const std::size_t e = number.find_first_of("eE");
-    if (e == std::string::npos)
-        return number + "e" + std::to_string(shift);
-    const std::string exponent = number.substr(e + 1);
-    if (exponent.empty() || exponent.size() > 6 ||
-        exponent.find_first_not_of("+-0123456789") != std::string::npos)
-        return number;
-    return number.substr(0, e + 1) + std::to_string(std::stoi(exponent) + shift);
 }
 
 // The one range of what was given: periods for a period, frequencies for a frequency or a rate.
@@ -98,23 +55,21 @@ std::string NumberText(double value, int precision)
 
 std::string RateText(double hz)
 {
-    if (hz >= 1e6)
-        return NumberText(hz / 1e6) + " MHz";
-    if (hz >= 1e3)
-        return NumberText(hz / 1e3) + " kHz";
-    return NumberText(hz) + " Hz";
+    return FormatRateHz(hz, ".", {.significant = 6, .dropTrailingZeros = true});
 }
 
 SamplingArgument ParseSamplingArgument(SamplingMode mode, const std::string& text)
 {
+    // The suffix's power of ten moves the number to the window's unit that holds it (us or ms, kHz
+    // or MHz), so that the window's arithmetic sees the decimal value itself: "2500Hz" is 2500e-3 kHz.
+    const SplitValue split = SplitSuffix(text, mode == SamplingMode::Period ? Quantity::Time : Quantity::Rate);
     std::string number = text;
     SamplingUnit unit = SamplingUnit::Base;
-    for (const UnitSuffix& s : mode == SamplingMode::Period ? PERIOD_SUFFIXES : FREQUENCY_SUFFIXES) {
-        if (EndsWith(text, s.text, s.caseSensitive)) {
-            number = ShiftExponent(text.substr(0, text.size() - std::char_traits<char>::length(s.text)), s.exponent);
-            unit = s.unit;
-            break;
-        }
+    if (split.exponent) {
+        const int baseExponent = mode == SamplingMode::Period ? -6 : 3;  // us, kHz
+        const bool thousandfold = *split.exponent >= baseExponent + 3;
+        unit = thousandfold ? SamplingUnit::Thousandfold : SamplingUnit::Base;
+        number = ShiftDecimalExponent(split.number, *split.exponent - baseExponent - (thousandfold ? 3 : 0));
     }
     // The command line is not localised: the decimal separator is always a point.
     const SettingCheck check = CheckEntryForSetting(mode, unit, number, ".");

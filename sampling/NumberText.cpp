@@ -1,7 +1,6 @@
 #include "NumberText.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -60,40 +59,6 @@ std::optional<double> ParseNumber(const std::string& text, const std::string& se
     if (ec != std::errc() || ptr != last)
         return std::nullopt;
     return negative ? -value : value;
-}
-
-std::string FormatFixed(long double value, int decimals, const std::string& separator)
-{
-    if (std::isnan(value) || std::isinf(value))
-        return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
-    const bool negative = std::signbit(value);
-    const long double magnitude = std::fabs(value);
-
-    // Exact decimal digits of the binary value (far more than a value that can
-    // carry a tie at this precision needs), then round half away from zero by hand.
-    char buf[6000];
-    const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed, 120);
-    std::string digits(buf, ec == std::errc() ? ptr : buf);
-    const std::size_t point = digits.find('.');
-    std::string intPart = digits.substr(0, point);
-    std::string frac = digits.substr(point + 1);
-    const bool roundUp = frac[static_cast<std::size_t>(decimals)] >= '5';
-    std::string kept = intPart + frac.substr(0, static_cast<std::size_t>(decimals));
-    if (roundUp) {
-        int k = static_cast<int>(kept.size()) - 1;
-        while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9')
-            kept[static_cast<std::size_t>(k--)] = '0';
-        if (k >= 0)
-            ++kept[static_cast<std::size_t>(k)];
-        else
-            kept.insert(kept.begin(), '1');
-    }
-    const std::size_t intDigits = kept.size() - static_cast<std::size_t>(decimals);
-    std::string out = kept.substr(0, intDigits);
-    if (decimals > 0)
-        out += separator + kept.substr(intDigits);
-    const bool allZero = kept.find_first_not_of('0') == std::string::npos;
-    return (negative && !allZero) ? "-" + out : out;
 }
 
 std::string FormatHex2(std::uint8_t value)

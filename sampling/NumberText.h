@@ -1,6 +1,6 @@
 #pragma once
-// Numbers as the operator types and reads them: the locale's decimal separator,
-// fixed-point formats with correct decimal rounding.
+// Numbers as the operator types and reads them, with the locale's decimal separator (fixed
+// decimals and units: Units.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,11 +10,6 @@
 // (empty, spaces only, hex, "inf", "nan", a second separator, trailing letters,
 // a value beyond the range of a double) gives nullopt.
 std::optional<double> ParseNumber(const std::string& text, const std::string& separator);
-
-// Pattern "0.00" / "0.0000": at least one integer digit and exactly `decimals`
-// fraction digits, rounded from the exact binary value, ties away from zero.
-// A value that rounds to zero carries no minus sign.
-std::string FormatFixed(long double value, int decimals, const std::string& separator);
 
 // The fewest digits that read back as the same double ("0.66", "20", "1e-07"), with the
 // separator in place of the point.

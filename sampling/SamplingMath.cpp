@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "NumberText.h"
+#include "Units.h"
 
 namespace {
 // Longest period of a code: 255 timer ticks (the 8-bit timer count); a longer one needs the next code.

@@ -6,6 +6,7 @@
 
 #include "ChannelNameRules.h"
 #include "FileFormat.h"
+#include "SampleClock.h"
 #include "SampleTimes.h"
 
 namespace {
@@ -48,7 +49,8 @@ public:
         const FileChannelNameList names = NamesForFile(shape.channelNames, CaptureFormat::Csv);
         if (!names.error.empty())
             return names.error;
-        sampling_ = shape.sampling;
+        // The recording's own rate: a recording without one keeps counting samples.
+        sampling_ = ClockOf(shape.sampling, NO_OPERATOR_PERIOD).setting;
         unit_ = shape.unitSize;
         channels_ = shape.ChannelCount();
         // Without a rate the first column counts samples.

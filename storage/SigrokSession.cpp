@@ -18,6 +18,7 @@
 #include "ChannelNameRules.h"
 #include "FileFormat.h"
 #include "MemoryBudget.h"
+#include "SampleClock.h"
 #include "SampleTimes.h"
 
 namespace {
@@ -52,8 +53,8 @@ std::string Metadata(const LogicData& data, const std::vector<std::string>& name
     g_key_file_set_string(kf, DEVICE_GROUP, "capturefile", CAPTURE_FILE);
     g_key_file_set_integer(kf, DEVICE_GROUP, "total probes", static_cast<gint>(names.size()));
     // Without a rate the key is left out, as sigrok does: times are sample numbers.
-    if (data.sampling)
-        g_key_file_set_string(kf, DEVICE_GROUP, "samplerate", SampleRateText(data.SampleRateHz()).c_str());
+    if (const SampleClock clock = ClockOf(data.sampling, NO_OPERATOR_PERIOD); clock.setting)
+        g_key_file_set_string(kf, DEVICE_GROUP, "samplerate", SampleRateText(clock.RateHz()).c_str());
     g_key_file_set_integer(kf, DEVICE_GROUP, "total analog", 0);
     for (std::size_t n = 0; n < names.size(); ++n)
         g_key_file_set_string(kf, DEVICE_GROUP, ("probe" + std::to_string(n + 1)).c_str(), names[n].c_str());

@@ -8,6 +8,7 @@
 #include "CaptureKeys.h"
 #include "ChannelNameRules.h"
 #include "FileFormat.h"
+#include "SampleClock.h"
 #include "VcdGrid.h"
 
 namespace {
@@ -45,12 +46,14 @@ public:
         const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Vcd);
         if (!names.error.empty())
             return names.error;
-        grid_ = VcdGrid::Of(data.sampling.value_or(SamplingSetting{SAMPLE_NUMBER_PERIOD_US, std::nullopt}));
+        // A file's timescale holds the recording's own rate: a recording without one stays so.
+        const SampleClock clock = ClockOf(data.sampling, NO_OPERATOR_PERIOD);
+        grid_ = VcdGrid::Of(clock.setting.value_or(SamplingSetting{SAMPLE_NUMBER_PERIOD_US, std::nullopt}));
         channels_ = data.ChannelCount();
         unit_ = data.unitSize;
         std::string out;
         out += "$version Tavrel $end\n$comment tavrel";
-        if (!data.sampling)
+        if (!clock.setting)
             out += " sample_rate=unknown";
         for (const auto& [key, value] : CaptureKeys(data))
             out += " " + key + "=" + value;

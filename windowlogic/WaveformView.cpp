@@ -4,6 +4,8 @@
 #include <string>
 
 #include "NumberText.h"
+#include "SampleClock.h"
+#include "Units.h"
 #include "WindowTexts.h"
 
 WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const SamplingState& setting,
@@ -11,14 +13,6 @@ WaveformView::WaveformView(WindowOps& window, const ScreenCapture& screen, const
     : window_(window), screen_(screen), setting_(setting), marker_(marker)
 {
 }
-
-namespace {
-// The time of a number of samples at the given period: microseconds with two decimals.
-std::string TimeText(std::int64_t samples, double periodUs, const std::string& separator)
-{
-    return FormatFixed(static_cast<long double>(samples) * periodUs, 2, separator);
-}
-}  // namespace
 
 void WaveformView::Redraw()
 {
@@ -59,13 +53,14 @@ int WaveformView::ScrollRange(int visibleCount)
     return window_.ScrollPosition();
 }
 
-// A capture read back or opened is timed at its real period: the analyzer's when its time base is
-// known, the file's rate, or the operator's period that stood when it was taken. Before any, the
-// labels follow the operator's period as it stands.
-// A file without a rate is timed at the operator's period too.
+// A capture read back or opened is timed by the sample clock: at its real period, or at the
+// operator's period as it stands for a file without a rate. Before any, the labels follow the
+// operator's period too.
 double WaveformView::LabelPeriodUs() const
 {
-    return screen_.Taken() && screen_.RateKnown() ? screen_.Recording().RealPeriodUs() : setting_.SamplePeriodUs;
+    if (!screen_.Taken())
+        return setting_.SamplePeriodUs;
+    return ClockOf(screen_.Recording().sampling, setting_.SamplePeriodUs).PeriodUs();
 }
 
 // The labels count samples within the whole recording: the segment on screen starts at SegmentStart.
@@ -74,8 +69,8 @@ void WaveformView::ShowStartLabel(int startSample)
     const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
     const std::int64_t start = WholeSample(startSample);
-    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(start) +
-                                              "  时间为:" + TimeText(start, period, separator) + "us");
+    const std::string time = FormatFixed(static_cast<long double>(start) * period, 2, separator);  // µs
+    window_.SetLabelText(LabelId::Label7, "起始位置:" + std::to_string(start) + "  时间为:" + time + "us");
 }
 
 std::int64_t WaveformView::WholeSample(int sample) const
@@ -87,7 +82,10 @@ int WaveformView::ShowMarkerLabel(int startSample, int pixelsPerSample)
 {
     const double period = LabelPeriodUs();
     const std::string separator = window_.DecimalSeparator();
-    const auto time = [&](std::int64_t samples) { return TimeText(samples, period, separator); };
+    // Microseconds with two decimals.
+    const auto time = [&](std::int64_t samples) {
+        return FormatFixed(static_cast<long double>(samples) * period, 2, separator);
+    };
 
     // The marker belongs to a pixel column; the sample under it follows the view.
     // Division truncates toward zero, also left of the traces.

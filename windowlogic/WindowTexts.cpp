@@ -1,5 +1,6 @@
 #include "WindowTexts.h"
 
+#include "NumberText.h"
 #include "ScreenCapture.h"
 
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks)
@@ -37,4 +38,9 @@ std::string TooLongForWindowText(std::uint64_t samples)
 std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint64_t total)
 {
     return "显示第 " + std::to_string(first) + "–" + std::to_string(last) + " 个样本（共 " + std::to_string(total) + " 个）";
+}
+
+std::string RatelessNote(double operatorPeriodUs, const std::string& separator)
+{
+    return "文件无采样率，按设定周期 " + FormatShortest(operatorPeriodUs, separator) + " µs 计时";
 }

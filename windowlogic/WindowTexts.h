@@ -46,6 +46,10 @@ std::string TooLongForWindowText(std::uint64_t samples);
 // 个样本（共 5000000 个）", sample numbers from 0 as the labels count them.
 std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint64_t total);
 
+// Said wherever a window shows times of a recording without a rate, which every window times at
+// the operator's period: "文件无采样率，按设定周期 0.66 µs 计时".
+std::string RatelessNote(double operatorPeriodUs, const std::string& separator);
+
 // Run-log line after a read-back in which some chunks came back failed or short.
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks);
 

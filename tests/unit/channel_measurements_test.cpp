@@ -9,6 +9,7 @@
 #include "ChannelMeasurements.h"
 #include "LogicData.h"
 #include "MeasureText.h"
+#include "Units.h"
 
 namespace {
 
@@ -218,11 +219,11 @@ TEST(MeasureText, DurationsFrequenciesAndPercent)
     const struct {
         std::string text, want;
     } rows[] = {
-        {FormatDuration(0.6666667, "."), "666.7 ns"},  {FormatDuration(12.3456, "."), "12.35 µs"},
-        {FormatDuration(1500, "."), "1.500 ms"},       {FormatDuration(2.5e6, "."), "2.500 s"},
-        {FormatDuration(999.99, "."), "1.000 ms"},     {FormatDuration(21845.33, ","), "21,85 ms"},
-        {FormatFrequency(100000, "."), "100.0 kHz"},   {FormatFrequency(1.5e6, "."), "1.500 MHz"},
-        {FormatFrequency(46.5, "."), "46.50 Hz"},      {FormatFrequency(9999.6, "."), "10.00 kHz"},
+        {FormatTimeUs(0.6666667, "."), "666.7 ns"},  {FormatTimeUs(12.3456, "."), "12.35 µs"},
+        {FormatTimeUs(1500, "."), "1.500 ms"},       {FormatTimeUs(2.5e6, "."), "2.500 s"},
+        {FormatTimeUs(999.99, "."), "1.000 ms"},     {FormatTimeUs(21845.33, ","), "21,85 ms"},
+        {FormatRateHz(100000, "."), "100.0 kHz"},   {FormatRateHz(1.5e6, "."), "1.500 MHz"},
+        {FormatRateHz(46.5, "."), "46.50 Hz"},      {FormatRateHz(9999.6, "."), "10.00 kHz"},
         {FormatPercent(0.375, "."), "37.5 %"},         {FormatPercent(1, ","), "100,0 %"},
     };
     for (const auto& r : rows)

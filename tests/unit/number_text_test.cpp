@@ -6,6 +6,7 @@
 #include <string>
 
 #include "NumberText.h"
+#include "Units.h"
 
 namespace {
 

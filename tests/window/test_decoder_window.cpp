@@ -20,11 +20,16 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "AnnotationTableModel.h"
 #include "CaptureFiles.h"
+#include "CliCommands.h"
+#include "Units.h"
+#include "WindowTexts.h"
+#include "tests/support/AnalyzerOnBus.h"
 #include "OverviewCanvas.h"
 #include "AnnotationTextView.h"
 #include "DecoderWindow.h"
@@ -684,6 +689,93 @@ private slots:
         QVERIFY(Controls(form).Label7->text().startsWith(QString::fromUtf8("起始位置:%1 ").arg(start)));
         QCOMPARE(screen.CursorA(), std::optional<int>(start));
     }
+    // One rule times a sample everywhere: a file with a rate at its rate, a file without one at
+    // the operator's period (the initial 0.66 µs), which every window that shows times names. Each
+    // window's time of a span of samples, divided by the span, gives the same period.
+    void everyWindowTimesASampleAlike_data()
+    {
+        QTest::addColumn<bool>("withRate");
+        QTest::addColumn<double>("periodUs");
+        QTest::newRow("a file at 2 us") << true << 2.0;
+        QTest::newRow("a file without a rate") << false << INITIAL_PERIOD_US;
+    }
+    void everyWindowTimesASampleAlike()
+    {
+        QFETCH(bool, withRate);
+        QFETCH(double, periodUs);
+        // D1 high from sample 1000 for 250 samples: two edges, one pulse.
+        constexpr int RISE = 1000, HIGH = 250;
+        LogicData data;
+        data.units.assign(4000, 0);
+        std::fill(data.units.begin() + RISE, data.units.begin() + RISE + HIGH, 1);
+        data.channelNames = DefaultChannelNameList(8);
+        if (withRate)
+            data.sampling = SamplingSetting{2.0, std::nullopt};
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("pulse.sr").toStdString();
+        QVERIFY(SaveLogicData(data, path, CaptureFormat::SigrokSession).Ok());
+
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AttachOverview(screen, form, *form.PictureMenu());
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        form.show();
+        form.OpenCaptureFile(QString::fromStdString(path));
+
+        // A time text ("2000.00us", "500.0 µs") over a number of samples: µs per sample.
+        const auto perSample = [](const QString& time, int samples) {
+            const ParsedValue value = ParseQuantity(time.trimmed().toStdString(), Quantity::Time);
+            return value.Ok() ? value.value * 1e6 / samples : -1;
+        };
+        const QString note = QString::fromStdString(RatelessNote(INITIAL_PERIOD_US, "."));
+        const auto samePeriod = [&](const char* where, double got) {
+            QVERIFY2(std::abs(got - periodUs) < 1e-9 * periodUs, qPrintable(QString("%1: %2").arg(where).arg(got)));
+        };
+
+        // The main window's label: where its view starts.
+        screen.MoveMainView(RISE);
+        const QString label = Controls(form).Label7->text();
+        QVERIFY2(label.startsWith(QString("起始位置:%1  时间为:").arg(RISE)), qPrintable(label));
+        samePeriod("main label", perSample(label.section(QString::fromUtf8("时间为:"), 1), RISE));
+
+        // The overview: the cursors' span, the pulse in the measurement table, and the note.
+        OverviewWindow* overview = OverviewWindow::ShowFor(screen, form);
+        QVERIFY(overview);
+        const QString shortestHigh = overview->Table->item(0, 5)->text();
+        samePeriod("measurement table", perSample(shortestHigh, HIGH));
+        QCOMPARE(overview->RangeLabel->text().contains(note), !withRate);
+        screen.PlaceCursors(RISE, RISE + HIGH);
+        const QString readout = overview->Readout->text();
+        samePeriod("overview readout", perSample(readout.section(QString::fromUtf8("Δt = "), 1).section("  ", 0, 0), HIGH));
+        QImage traces(overview->Canvas->size(), QImage::Format_RGB32);
+        overview->Canvas->Render(traces);
+        QVERIFY(!overview->Canvas->Ruler().unit.empty());
+
+        // The decoder window's table: the first edge's start, and the note in its status line.
+        DecoderWindow* window = OpenFromMenu(form);
+        QVERIFY(window);
+        Choose(window->DecoderBox, "tavrel_prints");
+        Choose(window->ChannelBoxes.at("data"), 0);
+        QVERIFY(DecodeAndWait(*window));
+        QCOMPARE(window->Annotations().rowCount(), 2);
+        const QModelIndex first = window->Annotations().index(0, AnnotationTableModel::StartTime);
+        QCOMPARE(first.data(AnnotationTableModel::StartSampleRole).toULongLong(), qulonglong{RISE});
+        samePeriod("decoder table", perSample(first.data().toString(), RISE));
+        QCOMPARE(window->Status->text().contains(note), !withRate);
+
+        // tavrel-cli info: the period it times the file's samples at, and the note without a rate.
+        AnalyzerOnBus bus;
+        std::ostringstream out, err;
+        CliEnvironment env{bus.usb, bus.clock, out, err, false, nullptr};
+        QCOMPARE(RunCli({"info", path}, env), 0);
+        const QString info = QString::fromStdString(out.str());
+        const QString period = withRate ? info.section("(period ", 1).section(")", 0, 0)
+                                        : info.section("timed at the set period of ", 1).section(" (", 0, 0);
+        samePeriod("tavrel-cli info", perSample(period, 1));
+        QCOMPARE(info.contains("none in the file; timed at the set period"), !withRate);
+    }
+
     // The table's times follow the recording's rate; without one it counts samples, as the overview
     // does, and the exported times are left empty rather than made up.
     void tableTimesFollowTheRecordingsRate()

@@ -1,8 +1,8 @@
 // A recording longer and wider than the main window's view, opened in the real windows: the
 // overview lays out all of it and its band chooses the main window's segment, whose labels count
 // samples within the whole recording; the run log names the segment once it settles; without a
-// rate the overview counts samples. Every channel of a wide recording is measured, hidden,
-// searched and stepped through in the overview.
+// rate the overview times samples at the operator's period, as the labels do. Every channel of a
+// wide recording is measured, hidden, searched and stepped through in the overview.
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -178,7 +178,9 @@ private slots:
         QCOMPARE(rig.SegmentLines(), before + 1);
     }
 
-    void withoutARateTheOverviewCountsSamples()
+    // Without a rate every window times samples at the operator's period and says so: the overview's
+    // ruler, flags, readout and table agree with the main window's labels.
+    void withoutARateTheOverviewTimesAtTheOperatorsPeriodAsTheLabelsDo()
     {
         Rig rig(false);
         OverviewWindow* window = rig.Open();
@@ -187,20 +189,12 @@ private slots:
         rig.screen.PlaceCursors(1000, 1250);
         QImage shown(canvas->size(), QImage::Format_RGB32);
         canvas->Render(shown);
-        QCOMPARE(canvas->Ruler().unit, std::string());
-        QCOMPARE(canvas->RulerTexts().value(0), QString("0"));
-        int labelled = 0;
-        for (const RulerTick& tick : canvas->Ruler().ticks) {
-            if (!tick.major)
-                continue;
-            ++labelled;
-            const int sample = QString::fromStdString(tick.label).toInt();
-            QVERIFY2(std::abs(canvas->XOfSample(sample) - (OverviewCanvas::NAME_WIDTH + tick.x)) <= 1, tick.label.c_str());
-        }
-        QVERIFY(labelled >= 4);
-        for (const char* want : {"A 1000 样本", "B 1250 样本", "Δ 250 样本"})
+        QVERIFY(!canvas->Ruler().unit.empty());
+        for (const char* want : {"A 660.0 µs", "B 825.0 µs", "Δ 165.0 µs"})
             QVERIFY2(canvas->RulerTexts().contains(QString::fromUtf8(want)), qPrintable(canvas->RulerTexts().join(" | ")));
-        QCOMPARE(window->Readout->text(), QString::fromUtf8("A: 1000  B: 1250  样本数: 250"));
+        QCOMPARE(window->Readout->text(), QString::fromUtf8("A: 1000  B: 1250  Δt = 165.0 µs  1/Δt = 6.061 kHz  样本数: 250"));
+        QVERIFY2(window->RangeLabel->text().endsWith(QString::fromUtf8("文件无采样率，按设定周期 0.66 µs 计时")),
+                 qPrintable(window->RangeLabel->text()));
         // The main window times samples at the operator's period.
         rig.screen.MoveMainViewInRecording(40000);
         QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:40000  时间为:26400.00us"));

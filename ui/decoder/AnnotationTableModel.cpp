@@ -4,7 +4,7 @@
 
 #include "AnnotationText.h"
 #include "DecoderCatalog.h"
-#include "NumberText.h"
+#include "Units.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ QString AnnotationTableModel::Csv(const std::vector<int>& rows) const
     QString csv = "start_sample,end_sample,start_us,end_us,row,text\r\n";
     // Times with a point whatever the locale, so that other programs read them; none without a rate.
     const auto us = [this](std::uint64_t sample) {
-        return periodUs_ > 0 ? QString::number(static_cast<double>(sample) * periodUs_, 'f', 3) : QString();
+        return periodUs_ > 0 ? QString::fromStdString(FormatFixed(static_cast<long double>(sample) * periodUs_, 3, "."))
+                             : QString();
     };
     for (int r : rows) {
         const std::size_t i = StoreIndex(r);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -29,6 +30,7 @@
 #include "AnnotationTableModel.h"
 #include "AnnotationTextView.h"
 #include "ScreenModel.h"
+#include "WindowTexts.h"
 #include "ChannelMap.h"
 #include "ChildProcess.h"
 #include "DecoderCatalog.h"
@@ -518,8 +520,10 @@ void DecoderWindow::Finished()
     const DecodeResult& r = outcome_->result;
     const QString status = OutcomeText(r, outcome_->annotations);
     auto kept = std::make_shared<const AnnotationStore>(std::move(outcome_->annotations));
-    // Times in the recording's own rate; a recording without one counts samples, as the overview does.
-    model_->SetAnnotations(kept, screen_.Recording()->RealPeriodUs());
+    // Times by the sample clock every window follows: a recording without a rate at the
+    // operator's period, which the status line names.
+    const SampleClock clock = screen_.Clock();
+    model_->SetAnnotations(kept, clock.PeriodUs());
     // The overview shows the same results, in the place of this window's previous ones.
     if (r.Ok() && !runOfOldCapture_)
         runOnScreen_ =
@@ -535,7 +539,11 @@ void DecoderWindow::Finished()
     filter_->SetRowName(RowFilter->currentData().toString());
     TextPage->Refill(outcome_->uartFormat);
 
-    Status->setText(status);
+    if (clock.rateless && clock.setting)
+        Status->setText(status + QString::fromUtf8("　") +
+                        Str(RatelessNote(clock.PeriodUs(), QLocale::system().decimalPoint().toStdString())));
+    else
+        Status->setText(status);
     Status->setToolTip(Str(r.details));
     if (r.Ok())
         Progress->setValue(Progress->maximum());

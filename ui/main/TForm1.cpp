@@ -45,6 +45,8 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
 
     ops_ = std::make_unique<QtWindowOps>(*this, model_);
     logic_ = std::make_unique<FormLogic>(*ops_, *usb, *clock, model_);
+    // Every window times a recording without a rate at the period set here.
+    model_.SetOperatorPeriod([this] { return logic_->setting.SamplePeriodUs; });
     WireEvents();
     FollowModel();
     filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ImageMenu, *ops_, *logic_);
@@ -57,7 +59,12 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
     FormCreate();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1()
+{
+    FormDestroy();
+    // The model may outlive this window; its windows then time at the initial period.
+    model_.SetOperatorPeriod([] { return INITIAL_PERIOD_US; });
+}
 
 // The model asks, the controls answer: a move goes through the scroll bar, whose change event
 // redraws; every redraw reports what it shows; the note fields give the names.

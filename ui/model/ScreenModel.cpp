@@ -23,6 +23,8 @@ void ScreenModel::ReportMainView(const MainViewSpan& shown)
     emit viewChanged();
 }
 
+SampleClock ScreenModel::Clock() const { return ClockOf(ScreenCapture::Recording().sampling, operatorPeriodUs_()); }
+
 std::vector<std::string> ScreenModel::RecordingNames() const
 {
     std::vector<std::string> names = ScreenCapture::Recording().channelNames;

@@ -10,6 +10,7 @@
 // and after each redraw it reports what it shows, which the model passes on as viewChanged.
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "AnnotationStore.h"
 
 #include "LogicData.h"
+#include "SampleClock.h"
 #include "ScreenCapture.h"
 #include "ShownSpan.h"
 
@@ -60,6 +62,11 @@ public:
     int RecordingSamples() const;
     // Where the main window's segment starts within the recording; 0 when it is the whole.
     int SegmentStart() const { return static_cast<int>(ScreenCapture::SegmentStart()); }
+
+    // How long one sample of the recording lasts, for every window that shows times: its own rate,
+    // or for a recording without one the operator's period, which the main window's setting gives.
+    SampleClock Clock() const;
+    void SetOperatorPeriod(std::function<double()> periodUs) { operatorPeriodUs_ = std::move(periodUs); }
 
     // The names the "信号标注" fields give the channels now.
     const ChannelNames& Names() const { return names_; }
@@ -122,6 +129,7 @@ private:
 
     // The segment the main view was last reported in.
     std::uint64_t reportedSegment_ = 0;
+    std::function<double()> operatorPeriodUs_ = [] { return INITIAL_PERIOD_US; };
     ChannelNames names_ = DefaultChannelNames();
     MainViewSpan mainView_;
     std::optional<int> cursorA_;

@@ -16,6 +16,7 @@
 
 #include "MeasureText.h"
 #include "TimeRuler.h"
+#include "Units.h"
 
 namespace {
 const QColor STRIP_COLOR(236, 236, 236);
@@ -519,7 +520,7 @@ void OverviewCanvas::PaintDecodedRows(QPainter& painter, int width)
 
 QString OverviewCanvas::SpanText(int samples) const
 {
-    return QString::fromStdString(periodUs_ > 0 ? FormatDuration(samples * periodUs_, separator_)
+    return QString::fromStdString(periodUs_ > 0 ? FormatTimeUs(samples * periodUs_, separator_)
                                                 : SampleCountText(samples));
 }
 

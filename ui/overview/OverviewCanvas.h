@@ -44,9 +44,10 @@ public:
     // recording, eight channels each, up to channelCount; their rows follow those of D1 .. D8.
     void SetSummary(const CaptureSummary* summary, std::vector<const CaptureSummary*> further = {},
                     int channelCount = CHANNEL_COUNT);
-    // The time between two samples, for the ruler; 0 when the capture has no rate, whose ruler
-    // and cursors then count samples.
+    // The time between two samples, for the ruler (the screen model's sample clock); 0 when there
+    // is none, whose ruler and cursors then count samples.
     void SetPeriodUs(double periodUs);
+    double PeriodUs() const { return periodUs_; }
     // Channel 1 first; D1 .. D8 keep their default names when fewer are given.
     void SetNames(std::span<const std::string> names);
     // The samples the main view shows and its marker's sample; count 0 when it has not drawn yet.

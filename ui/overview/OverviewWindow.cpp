@@ -38,6 +38,7 @@
 #include "ScreenModel.h"
 #include "ViewNavigation.h"
 #include "WindowPlacement.h"
+#include "WindowTexts.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -238,10 +239,7 @@ OverviewWindow* OverviewWindow::ShowFor(ScreenModel& model, QWidget& mainWindow)
 
 ChannelNames OverviewWindow::Names() const { return model_.Names(); }
 
-double OverviewWindow::PeriodUs() const
-{
-    return model_.Recording()->RealPeriodUs();
-}
+double OverviewWindow::PeriodUs() const { return model_.Clock().PeriodUs(); }
 
 
 std::vector<std::string> OverviewWindow::AllNames() const
@@ -311,6 +309,12 @@ void OverviewWindow::FollowMainView()
     const MainViewSpan& shown = model_.MainView();
     Canvas->SetMainView(model_.SegmentStart() + shown.startSample, shown.visibleCount,
                         model_.SegmentStart() + shown.markerSample);
+    // A recording without a rate is timed at the operator's period as the main window's labels
+    // are, which take a new setting at their redraw.
+    if (const double period = PeriodUs(); period != Canvas->PeriodUs()) {
+        Canvas->SetPeriodUs(period);
+        UpdateMeasurements();
+    }
 }
 
 void OverviewWindow::MoveMainViewTo(int sample)
@@ -518,13 +522,18 @@ void OverviewWindow::UpdateMeasurements()
 
     int first = 0;
     int end = summary_.SampleCount();
+    QString range;
     if (cursorA && cursorB) {
         first = std::min(*cursorA, *cursorB);
         end = std::max(*cursorA, *cursorB);
-        RangeLabel->setText(QString::fromUtf8("测量范围：光标 A–B，%1 个样本").arg(end - first));
+        range = QString::fromUtf8("测量范围：光标 A–B，%1 个样本").arg(end - first);
     } else {
-        RangeLabel->setText(QString::fromUtf8("测量范围：整个采集，%1 个样本").arg(end));
+        range = QString::fromUtf8("测量范围：整个采集，%1 个样本").arg(end);
     }
+    // Times of a recording without a rate are the operator's period's: said beside them.
+    if (const SampleClock clock = model_.Clock(); clock.rateless && clock.setting)
+        range += QString::fromUtf8("　") + Q(RatelessNote(clock.PeriodUs(), separator));
+    RangeLabel->setText(range);
     table_ = MakeMeasurementTable(AllNames(), MeasureChannels(Groups(), first, end), period, separator);
     const MeasurementTable& table = table_;
     QStringList header;
