@@ -86,7 +86,7 @@ TEST(GlitchFilter, SecondPassChangesNothing)
 TEST(GlitchFilter, ButtonFiltersButTheViewWaitsForTheNextRedraw)
 {
     TestRig rig;
-    PutSample(rig.logic.screen, static_cast<int>(1), 0x01);  // a glitch on D1, under the marker at x 8
+    PutSample(rig.logic.screen, 1, 0x01);  // a glitch on D1, under the marker at x 8
     rig.logic.marker.MarkerX = 8;
     rig.logic.view.Redraw();
     const auto opsBefore = rig.window.canvas.ops.size();

@@ -108,8 +108,8 @@ TEST_F(WaveformViewTest, DrawsASmallCaptureInThisOrder)
     window.canvas.width = 10;
     for (int n : {2, 4, 5, 6, 7, 8})
         window.channels[n - 1] = false;
-    PutSample(screen, static_cast<int>(0), 0x01);
-    PutSample(screen, static_cast<int>(1), 0x04);
+    PutSample(screen, 0, 0x01);
+    PutSample(screen, 1, 0x04);
     view.Redraw();
 
     const Rgb red = COLOR_RED, blue = COLOR_BLUE;
@@ -283,9 +283,10 @@ TEST(WaveformViewNested, ZoomingOutAtTheLargestPositionRedrawsThroughTheScrollBa
 {
     TestRig rig;
     RecordingWindow& window = rig.window;
-    SampleArray& samples = rig.logic.screen.Picture();
+    SampleArray samples{};
     samples[32768 - 500] = 0x01;  // first sample of the final view, high on D1
     samples[32767] = 0x01;        // the last sample, high on D1
+    PutSamples(rig.logic.screen, samples);
 
     rig.logic.view.Redraw();
     window.zoom = 10;

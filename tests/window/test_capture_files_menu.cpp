@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "support/ScreenSamples.h"
 #include "CaptureFiles.h"
 #include "CaptureFilesMenu.h"
 #include "ScreenModel.h"
@@ -285,4 +286,3 @@ private slots:
 
 QTEST_MAIN(CaptureFilesMenuTest)
 #include "test_capture_files_menu.moc"
-#include "support/ScreenSamples.h"

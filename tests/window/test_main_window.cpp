@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <stdexcept>
 
+#include "support/ScreenSamples.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
@@ -187,8 +188,10 @@ private slots:
         TForm1 form(screen);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        SampleArray samples{};
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            PutSample(form.Logic().screen, static_cast<int>(static_cast<std::size_t>(i)), static_cast<std::uint8_t>(i));
+            samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        PutSamples(form.Logic().screen, samples);
         QTest::mouseMove(Controls(form).Image1, QPoint(53, 100));
         QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, Qt::NoModifier, QPoint(53, 100));
         QCOMPARE(Controls(form).Label8->text(), QString("标线位置:10 时间:6.60 取值为：0x0A  时间差为:10(6.60us)"));
@@ -226,4 +229,3 @@ int main(int argc, char** argv)
 }
 
 #include "test_main_window.moc"
-#include "support/ScreenSamples.h"

@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include "support/ScreenSamples.h"
 #include "DecodedRows.h"
 #include "OverviewCanvas.h"
 #include "OverviewWindow.h"
@@ -171,4 +172,3 @@ private slots:
 
 QTEST_MAIN(OverviewDecodedRowsTest)
 #include "test_overview_decoded_rows.moc"
-#include "support/ScreenSamples.h"

@@ -154,7 +154,7 @@ private slots:
         QVERIFY(!window->NoCaptureLabel->isVisible());
 
         // Every glitch on D8 is drawn across its row at the whole capture's zoom.
-        const CaptureSummary summary(rig.form.Logic().screen.Current.samples);
+        const CaptureSummary summary(rig.form.Logic().screen.Picture());
         QImage shown(window->Canvas->size(), QImage::Format_RGB32);
         window->Canvas->Render(shown);
         const OverviewGeometry g = window->Canvas->Geometry();
@@ -210,7 +210,7 @@ private slots:
         Rig rig;
         rig.ReadBack();
         OverviewWindow* window = rig.Open();
-        const CaptureSummary summary(rig.form.Logic().screen.Current.samples);
+        const CaptureSummary summary(rig.form.Logic().screen.Picture());
         // Two rising edges of the PWM on D4, one period apart.
         const int a = *NextEdge(summary, D4, *NextEdge(summary, D4, 6000));
         const int b = *NextEdge(summary, D4, *NextEdge(summary, D4, a));
@@ -252,7 +252,7 @@ private slots:
         OverviewWindow* window = rig.Open();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        const CaptureSummary summary(rig.form.Logic().screen.Current.samples);
+        const CaptureSummary summary(rig.form.Logic().screen.Picture());
         window->SelectChannel(D2);
         QCOMPARE(window->Table->currentRow(), D2);
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "support/ScreenSamples.h"
 #include "ImageCanvas.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
@@ -76,17 +77,19 @@ private slots:
             QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(200, 5));
         });
         QTest::newRow("刷新 with new samples") << std::function<void(TForm1&)>([](TForm1& form) {
+            SampleArray samples = form.Logic().screen.Picture();
             for (int i = 0; i < 200; i += 2)
-                PutSample(form.Logic().screen, static_cast<int>(i), 0xFF);
+                samples[static_cast<std::size_t>(i)] = 0xFF;
+            PutSamples(form.Logic().screen, samples);
             Controls(form).Button7->click();
         });
         QTest::newRow("zoom and 刷新") << std::function<void(TForm1&)>([](TForm1& form) {
-            PutSample(form.Logic().screen, static_cast<int>(3), 0x0F);
+            PutSample(form.Logic().screen, 3, 0x0F);
             Controls(form).TrackBar1->setValue(10);
             Controls(form).Button7->click();
         });
         QTest::newRow("scrolling") << std::function<void(TForm1&)>([](TForm1& form) {
-            PutSample(form.Logic().screen, static_cast<int>(1), 0xFF);
+            PutSample(form.Logic().screen, 1, 0xFF);
             Controls(form).ScrollBar1->setValue(1);
         });
         QTest::newRow("channel hidden, 刷新") << std::function<void(TForm1&)>([](TForm1& form) {
@@ -114,4 +117,3 @@ private slots:
 
 QTEST_MAIN(ScreenTest)
 #include "test_screen.moc"
-#include "support/ScreenSamples.h"

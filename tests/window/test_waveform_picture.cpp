@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 
+#include "support/ScreenSamples.h"
 #include "ImageCanvas.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
@@ -68,7 +69,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
 
         // Sample 1 (odd, blue) is high on D1; the rest is low. Row D3 is hidden.
-        PutSample(form.Logic().screen, static_cast<int>(1), 0x01);
+        PutSample(form.Logic().screen, 1, 0x01);
         Controls(form).CheckBox[2]->setChecked(false);
         QTest::mouseClick(Controls(form).Image1, Qt::LeftButton, {}, QPoint(200, 5));
         QCOMPARE(form.Logic().marker.MarkerX, 200);
@@ -112,7 +113,7 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         // At zoom 1 the last samples lie right of the picture; column 499 shows sample 32765.
-        PutSample(form.Logic().screen, static_cast<int>(32765), 0x01);
+        PutSample(form.Logic().screen, 32765, 0x01);
 
         Controls(form).TrackBar1->setValue(10);
         Controls(form).Button7->click();
@@ -258,4 +259,3 @@ private slots:
 
 QTEST_MAIN(WaveformPictureTest)
 #include "test_waveform_picture.moc"
-#include "support/ScreenSamples.h"

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "support/ScreenSamples.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
@@ -91,8 +92,10 @@ private slots:
         InProcessUsb usb;
         ScreenModel screen;
         TForm1 form(screen, &usb);
+        SampleArray samples{};
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            PutSample(form.Logic().screen, static_cast<int>(i), static_cast<std::uint8_t>(i * 37));
+            samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37);
+        PutSamples(form.Logic().screen, samples);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         Settle();
@@ -129,8 +132,10 @@ private slots:
         InProcessUsb usb;
         ScreenModel screen;
         TForm1 form(screen, &usb);
+        SampleArray samples{};
         for (int i = 0; i < SAMPLE_COUNT; ++i)
-            PutSample(form.Logic().screen, static_cast<int>(i), static_cast<std::uint8_t>((i * 37) ^ (i >> 3)));
+            samples[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 37) ^ (i >> 3));
+        PutSamples(form.Logic().screen, samples);
         Controls(form).TrackBar1->setValue(1);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -194,4 +199,3 @@ int main(int argc, char** argv)
 }
 
 #include "test_window_repaint.moc"
-#include "support/ScreenSamples.h"
