@@ -413,10 +413,8 @@ TEST(Cli, TheRateNoteComesOnceTheAnalyzerTookTheSetting)
 // A raw capture of the emulated analyzer at 1.5 MHz, which carries UART text on D3.
 std::string UartRawFile(const TempFolder& dir)
 {
-    Capture capture;
-    capture.samples = EmulatedAnalyzer::Signals(1, 3);
     const std::string raw = dir / "uart.bin";
-    EXPECT_TRUE(SaveCapture(capture, raw, CaptureFormat::Raw).Ok());
+    EXPECT_TRUE(SaveLogicData(ReadBackData(EmulatedAnalyzer::Signals(1, 3)), raw, CaptureFormat::Raw).Ok());
     return raw;
 }
 
@@ -457,10 +455,8 @@ TEST(Cli, DecodeTakesTheCaptureByNameWithIOrOnStandardInput)
 {
     TempFolder dir;
     const std::string raw = UartRawFile(dir);
-    Capture capture;
-    capture.samples = EmulatedAnalyzer::Signals(1, 3);
-    capture.sampling = SamplingSetting{1e6 / 1.5e6, TimeBase{1, 3}};
-    const LogicData data = LogicDataOf(capture);
+    const LogicData data = ReadBackData(EmulatedAnalyzer::Signals(1, 3), DefaultChannelNames(),
+                                        SamplingSetting{1e6 / 1.5e6, TimeBase{1, 3}});
     ASSERT_TRUE(SaveLogicData(data, dir / "uart.sr", CaptureFormat::SigrokSession).Ok());
     ASSERT_TRUE(SaveLogicData(data, dir / "uart.vcd", CaptureFormat::Vcd).Ok());
     const std::vector<std::string> decoder = {"-P", "uart:rx=D3:baudrate=115200", "-A", "uart=rx-data"};
