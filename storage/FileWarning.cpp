@@ -34,8 +34,6 @@ std::string FileWarning::Text() const
 {
     const std::string n = std::to_string(count);
     switch (kind) {
-    case Kind::KeptChannels:
-        return "kept channels 1-" + std::to_string(kept) + " of " + n + " logic channels";
     case Kind::LeftOutAnalog:
         return "left out " + n + " analog channel(s)";
     case Kind::LeftOutDevices:
@@ -46,9 +44,6 @@ std::string FileWarning::Text() const
         return "left out " + n + " signal(s) wider than 1 bit";
     case Kind::UndefinedLevels:
         return "undefined levels (x, z) read as 0";
-    case Kind::KeptSamples:
-        return "kept the first " + std::to_string(SAMPLE_COUNT) + " of " + (count > 0 ? n : std::string("more")) +
-               " samples";
     case Kind::FewSamples:
         return "the file holds " + n + " samples; the last one is repeated up to " + std::to_string(SAMPLE_COUNT);
     case Kind::TimestampsDisagree:

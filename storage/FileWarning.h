@@ -14,13 +14,11 @@ std::string NameProblemText(int channel, NameProblem problem);
 
 struct FileWarning {
     enum class Kind {
-        KeptChannels,        // count: the file's logic channels, of which the first `kept` are kept
         LeftOutAnalog,       // count: analog channels left out
         LeftOutDevices,      // count: devices other than the first, left out
         KeptSignals,         // count: the file's 1-bit signals, of which the first `kept` are kept
         LeftOutWideSignals,  // count: signals wider than 1 bit, left out
         UndefinedLevels,     // x and z read as 0
-        KeptSamples,         // count: the file's samples, of which the window shows the first SAMPLE_COUNT
         FewSamples,          // count: the file's samples; the window repeats the last one up to SAMPLE_COUNT
         TimestampsDisagree,  // the file's own period, and the timestamps' period it is read at
         UnusableName,        // channel (0-based) and problem: the channel keeps its default name

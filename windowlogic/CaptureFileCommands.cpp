@@ -55,8 +55,6 @@ std::string FileWarningText(const FileWarning& w)
     const std::string n = std::to_string(w.count);
     const std::string all = std::to_string(SAMPLE_COUNT);
     switch (w.kind) {
-    case FileWarning::Kind::KeptChannels:
-        return "保留了 " + n + " 个逻辑通道中的通道 1-" + std::to_string(w.kept);
     case FileWarning::Kind::LeftOutAnalog:
         return "略去了 " + n + " 个模拟通道";
     case FileWarning::Kind::LeftOutDevices:
@@ -67,8 +65,6 @@ std::string FileWarningText(const FileWarning& w)
         return "略去了 " + n + " 个多于 1 位的信号";
     case FileWarning::Kind::UndefinedLevels:
         return "未定电平（x、z）按 0 读取";
-    case FileWarning::Kind::KeptSamples:
-        return w.count > 0 ? "保留了 " + n + " 个采样中的前 " + all + " 个" : "保留了文件的前 " + all + " 个采样";
     case FileWarning::Kind::FewSamples:
         return "文件只有 " + n + " 个采样，最后一个重复至第 " + all + " 个";
     case FileWarning::Kind::TimestampsDisagree:
@@ -132,10 +128,16 @@ bool CaptureFileCommands::Open(const std::string& path)
     ShowChannelNames(window_, FirstChannelNames(*opened.data));
     state_.ShowRecording(std::make_shared<const LogicData>(std::move(*opened.data)));
     view_.Redraw();
+    std::vector<std::string> notes;
+    for (const FileWarning& warning : warnings)
+        notes.push_back(FileWarningText(warning));
+    // A file the main window shows only part of says which part, in samples and channels.
+    if (state_.Segmented())
+        notes.push_back(ShownPartText(static_cast<std::uint64_t>(state_.SegmentLength()), state_.RecordingLength(),
+                                      state_.Recording().ChannelCount()));
     std::string line = LOG_OPENED + path;
-    for (std::size_t i = 0; i < warnings.size(); ++i)
-        line += (i == 0 ? "（" : NOTE_SEPARATOR) + FileWarningText(warnings[i]) +
-                (i + 1 == warnings.size() ? "）" : "");
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        line += (i == 0 ? "（" : NOTE_SEPARATOR) + notes[i] + (i + 1 == notes.size() ? "）" : "");
     window_.AppendLog(line);
     return true;
 }

@@ -40,6 +40,17 @@ std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint6
     return "显示第 " + std::to_string(first) + "–" + std::to_string(last) + " 个样本（共 " + std::to_string(total) + " 个）";
 }
 
+std::string ShownPartText(std::uint64_t shown, std::uint64_t total, int channels)
+{
+    std::string text = "主窗口显示";
+    if (total > shown)
+        text += "第 0–" + std::to_string(shown - 1) + " 个样本，共 " + std::to_string(total) + " 个";
+    if (channels > CHANNEL_COUNT)
+        text += std::string(total > shown ? "，" : "") + "通道 1–" + std::to_string(CHANNEL_COUNT) + "，共 " +
+                std::to_string(channels) + " 个";
+    return text;
+}
+
 std::string RatelessNote(double operatorPeriodUs, const std::string& separator)
 {
     return "文件无采样率，按设定周期 " + FormatShortest(operatorPeriodUs, separator) + " µs 计时";

@@ -91,7 +91,10 @@ std::string QtWindowOps::ChannelNote(int channel) { return form_.Edit[channel - 
 
 void QtWindowOps::SetChannelNote(int channel, const std::string& text)
 {
-    form_.Edit[channel - 1]->setText(QString::fromStdString(text));
+    QLineEdit* note = form_.Edit[channel - 1];
+    note->setText(QString::fromStdString(text));
+    // A name longer than the field shows its start, which tells names apart, not its end.
+    note->home(false);
 }
 
 // The picture is retained; the window shows it at its next paint.

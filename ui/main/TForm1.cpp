@@ -50,6 +50,10 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
     WireEvents();
     FollowModel();
     filesMenu_ = std::make_unique<CaptureFilesMenu>(*this, *ImageMenu, *ops_, *logic_);
+    connect(filesMenu_.get(), &CaptureFilesMenu::captureOpened, this, [this] {
+        if (model_.Segmented())
+            model_.RequestWholeRecording();
+    });
     ImageMenu->addSeparator();
     oneStep_ = new OneStepAction(*this, *ImageMenu, logic_->oneStep,
                                  [this](bool enabled) { SetCommandsEnabled(enabled); });

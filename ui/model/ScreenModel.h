@@ -107,6 +107,9 @@ public:
     // Asked by a window that wants a decoder added to the capture (the overview); the decoder
     // window answers it.
     void RequestDecoderWindow() { emit decoderWindowRequested(); }
+    // Asked when a file was opened that the main window shows only a segment of (longer than its
+    // view or wider than eight channels): the overview shows it whole.
+    void RequestWholeRecording() { emit wholeRecordingWanted(); }
 
 signals:
     void captureReplaced();
@@ -120,6 +123,7 @@ signals:
     void mainViewZoomRequested(int pixelsPerSample, int firstSample);
     void mainViewZoomStepRequested(int steps, int pointerX);
     void decoderWindowRequested();
+    void wholeRecordingWanted();
 
 protected:
     void Announce(ScreenChange change) override;

@@ -575,8 +575,17 @@ void AttachOverview(ScreenModel& model, QWidget& mainWindow, QMenu& pictureMenu)
 {
     QAction* open = pictureMenu.addAction(QString::fromUtf8(OVERVIEW_CAPTION));
     open->setObjectName("OverviewAction");
+    // The menu says the key; the key itself works wherever the focus is in the main window.
+    open->setShortcut(QKeySequence(Qt::Key_F));
+    open->setShortcutContext(Qt::WidgetShortcut);
+    open->setShortcutVisibleInContextMenu(true);
     const auto show = [&model, &mainWindow] { OverviewWindow::ShowFor(model, mainWindow); };
     QObject::connect(open, &QAction::triggered, &mainWindow, show);
+    // A file too long or too wide for the main window is shown whole at once; a file that fits
+    // updates an overview already open (it follows the model by itself).
+    QObject::connect(&model, &ScreenModel::wholeRecordingWanted, &mainWindow, [&model, &mainWindow] {
+        OverviewWindow::ShowFor(model, mainWindow)->Canvas->ZoomToFit();
+    });
     auto* key = new QShortcut(Qt::Key_F, &mainWindow);
     key->setObjectName("OverviewKey");
     QObject::connect(key, &QShortcut::activated, &mainWindow, show);
