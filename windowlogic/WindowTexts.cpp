@@ -44,7 +44,7 @@ std::string ShownPartText(std::uint64_t shown, std::uint64_t total, int channels
 {
     std::string text = "主窗口显示";
     if (total > shown)
-        text += "第 0–" + std::to_string(shown - 1) + " 个样本，共 " + std::to_string(total) + " 个";
+        text += "样本 0–" + std::to_string(shown - 1) + "，共 " + std::to_string(total) + " 个";
     if (channels > CHANNEL_COUNT)
         text += std::string(total > shown ? "，" : "") + "通道 1–" + std::to_string(CHANNEL_COUNT) + "，共 " +
                 std::to_string(channels) + " 个";

@@ -46,7 +46,7 @@ std::string TooLongForWindowText(std::uint64_t samples);
 // 个样本（共 5000000 个）", sample numbers from 0 as the labels count them.
 std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint64_t total);
 // The part of an opened file the main window shows: its first `shown` samples of `total`, and
-// channels 1-8 of more: "主窗口显示第 0–32767 个样本，共 100000 个，通道 1–8，共 16 个".
+// channels 1-8 of more: "主窗口显示样本 0–32767，共 100000 个，通道 1–8，共 16 个".
 std::string ShownPartText(std::uint64_t shown, std::uint64_t total, int channels);
 
 // Said wherever a window shows times of a recording without a rate, which every window times at

@@ -59,12 +59,12 @@ TEST(LongRecording, OpensWholeAndShowsTheFirstSegment)
         std::string notes;  // after the log line's path
     } cases[] = {
         // A file the main window shows only part of says which part.
-        {100000, 16, true, "（主窗口显示第 0–32767 个样本，共 100000 个，通道 1–8，共 16 个）"},
-        {40000, 8, false, "（主窗口显示第 0–32767 个样本，共 40000 个）"},
+        {100000, 16, true, "（主窗口显示样本 0–32767，共 100000 个，通道 1–8，共 16 个）"},
+        {40000, 8, false, "（主窗口显示样本 0–32767，共 40000 个）"},
         {32768, 8, true, ""},
         {1000, 16, true, "（文件只有 1000 个采样，最后一个重复至第 32768 个；主窗口显示通道 1–8，共 16 个）"},
-        {70000, 64, true, "（主窗口显示第 0–32767 个样本，共 70000 个，通道 1–8，共 64 个）"},
-        {50000, 3, true, "（主窗口显示第 0–32767 个样本，共 50000 个）"},
+        {70000, 64, true, "（主窗口显示样本 0–32767，共 70000 个，通道 1–8，共 64 个）"},
+        {50000, 3, true, "（主窗口显示样本 0–32767，共 50000 个）"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.samples) + " x " + std::to_string(c.channels));

@@ -107,6 +107,31 @@ class LongRecordingTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Opened, a file the main window shows only part of is on screen whole at once: the overview
+    // opens beside the main window on all of it, and the run log says which part the main window
+    // shows. A file that fits does not open it.
+    void aLongFileOpensTheOverviewOnAllOfIt()
+    {
+        Rig rig;
+        auto* window = rig.form.findChild<OverviewWindow*>();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->Canvas->RangeFirst(), 0);
+        QCOMPARE(window->Canvas->RangeCount(), SAMPLES);
+        QVERIFY2(Controls(rig.form).Memo1->toPlainText().contains(
+                     QString::fromUtf8("主窗口显示样本 0–32767，共 %1 个，通道 1–8，共 %2 个").arg(SAMPLES).arg(WIDE)),
+                 qPrintable(Controls(rig.form).Memo1->toPlainText()));
+        window->close();
+
+        LogicData fits;
+        fits.units.assign(SAMPLE_COUNT, 0x01);
+        fits.channelNames = DefaultChannelNameList(CHANNEL_COUNT);
+        fits.sampling = SamplingSetting{1.0, std::nullopt};
+        const std::string path = rig.dir.filePath("short.sr").toStdString();
+        QVERIFY(SaveLogicData(fits, path, CaptureFormat::SigrokSession).Ok());
+        rig.form.OpenCaptureFile(QString::fromStdString(path));
+        QVERIFY(!window->isVisible());
+    }
+
     void bandChoosesTheSegmentAndTheLabelsCountTheWhole()
     {
         Rig rig;
