@@ -3,6 +3,7 @@
 // through ScrollBar1 so that the main window's labels follow, and measures with its cursors.
 // As a viewer: its time ruler, zoom and pan, pattern search, hidden channels, pictures, and where
 // it opens.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -124,9 +125,15 @@ private slots:
         // The main window takes input while it is open.
         QTest::mouseClick(Controls(rig.form).Button7, Qt::LeftButton);
         QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:0  时间为:0.00us"));
-        for (QWidget* w : std::initializer_list<QWidget*>{window->Canvas, window->RangeBar, window->Readout,
-                                                           window->RangeLabel, window->Table, window->CopyButton})
+        for (QWidget* w : std::initializer_list<QWidget*>{window->Canvas, window->RangeBar, window->Table, window->CopyButton})
             QVERIFY2(!w->accessibleName().isEmpty(), w->metaObject()->className());
+        // A label whose text changes is read as what it says; what it is for is its description.
+        for (QLabel* label : {window->Readout, window->RangeLabel, window->Pattern->Status}) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(label);
+            QVERIFY(read);
+            QCOMPARE(read->text(QAccessible::Name), label->text());
+            QVERIFY(!read->text(QAccessible::Description).isEmpty());
+        }
     }
 
     void followsTheReadBackAndTheFilterWhileTheMainViewWaits()

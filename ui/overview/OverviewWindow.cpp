@@ -97,10 +97,12 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     RangeBar = new QScrollBar(Qt::Horizontal, viewer);
     RangeBar->setAccessibleName(QString::fromUtf8("全局视图范围"));
     Readout = new QLabel(viewer);
-    Readout->setAccessibleName(QString::fromUtf8("光标读数"));
+    // Labels whose text changes keep no fixed name: assistive technology reads what they say, and
+    // what they are for is their description.
+    Readout->setAccessibleDescription(QString::fromUtf8("光标读数"));
     Readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     RangeLabel = new QLabel(viewer);
-    RangeLabel->setAccessibleName(QString::fromUtf8("测量范围"));
+    RangeLabel->setAccessibleDescription(QString::fromUtf8("测量范围"));
     Table = new QTableWidget(CHANNEL_COUNT, 7, viewer);
     Table->setAccessibleName(QString::fromUtf8("测量表"));
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);

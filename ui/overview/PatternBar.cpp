@@ -71,7 +71,7 @@ PatternBar::PatternBar(QWidget* parent) : QWidget(parent)
     NextButton->setAccessibleName(QString::fromUtf8("下一个匹配"));
     NextButton->setToolTip(QString::fromUtf8("光标A移到后一个匹配 (F3)"));
     Status = new QLabel(this);
-    Status->setAccessibleName(QString::fromUtf8("查找结果"));
+    Status->setAccessibleDescription(QString::fromUtf8("查找结果"));  // its name is what it says
     layout->addWidget(PreviousButton);
     layout->addWidget(NextButton);
     layout->addWidget(Status, 1);
