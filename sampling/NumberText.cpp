@@ -76,3 +76,8 @@ std::string FormatShortest(double value, const std::string& separator)
         text.replace(point, 1, separator);
     return text;
 }
+
+std::string RatelessNote(double operatorPeriodUs, const std::string& separator)
+{
+    return "文件无采样率，按设定周期 " + FormatShortest(operatorPeriodUs, separator) + " µs 计时";
+}

@@ -15,5 +15,9 @@ std::optional<double> ParseNumber(const std::string& text, const std::string& se
 // separator in place of the point.
 std::string FormatShortest(double value, const std::string& separator);
 
+// Said wherever a window shows times of a recording without a rate, which every window times at
+// the operator's period: "文件无采样率，按设定周期 0.66 µs 计时".
+std::string RatelessNote(double operatorPeriodUs, const std::string& separator);
+
 // Two upper-case hexadecimal digits.
 std::string FormatHex2(std::uint8_t value);

@@ -51,7 +51,3 @@ std::string ShownPartText(std::uint64_t shown, std::uint64_t total, int channels
     return text;
 }
 
-std::string RatelessNote(double operatorPeriodUs, const std::string& separator)
-{
-    return "文件无采样率，按设定周期 " + FormatShortest(operatorPeriodUs, separator) + " µs 计时";
-}

@@ -49,10 +49,6 @@ std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint6
 // channels 1-8 of more: "主窗口显示样本 0–32767，共 100000 个，通道 1–8，共 16 个".
 std::string ShownPartText(std::uint64_t shown, std::uint64_t total, int channels);
 
-// Said wherever a window shows times of a recording without a rate, which every window times at
-// the operator's period: "文件无采样率，按设定周期 0.66 µs 计时".
-std::string RatelessNote(double operatorPeriodUs, const std::string& separator);
-
 // Run-log line after a read-back in which some chunks came back failed or short.
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks);
 

@@ -30,7 +30,7 @@
 #include "AnnotationTableModel.h"
 #include "AnnotationTextView.h"
 #include "ScreenModel.h"
-#include "WindowTexts.h"
+#include "NumberText.h"
 #include "ChannelMap.h"
 #include "ChildProcess.h"
 #include "DecoderCatalog.h"

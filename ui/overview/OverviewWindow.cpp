@@ -38,7 +38,7 @@
 #include "ScreenModel.h"
 #include "ViewNavigation.h"
 #include "WindowPlacement.h"
-#include "WindowTexts.h"
+#include "NumberText.h"
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
