@@ -1,0 +1,43 @@
+// Pictures as layers of filled rectangles, filled into pixels.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RectLayers.h"
+
+TEST(RectLayers, RectanglesThatGoOnJoinAndEmptyOnesAreLeftOut)
+{
+    RectLayers layers;
+    layers.Begin(1);
+    layers.Add({0, 0, 2, 1});
+    layers.Add({2, 0, 5, 1});  // goes on: joined
+    layers.Add({6, 0, 7, 1});  // a gap
+    layers.Add({7, 1, 8, 2});  // other rows
+    layers.Add({3, 3, 3, 9});  // empty
+    ASSERT_EQ(layers.Layers().size(), 1u);
+    EXPECT_EQ(layers.Layers()[0].rects,
+              (std::vector<PixelRect>{{0, 0, 5, 1}, {6, 0, 7, 1}, {7, 1, 8, 2}}));
+
+    // A new picture starts with no layers; a new layer with no rectangles.
+    layers.Clear();
+    EXPECT_TRUE(layers.Layers().empty());
+    layers.Begin(2);
+    EXPECT_TRUE(layers.Layers()[0].rects.empty());
+}
+
+TEST(RectLayers, FillDrawsLaterLayersOverEarlierOnesWithinThePicture)
+{
+    // 4 x 3 pixels in rows of 6: the last two of each row are not the picture's.
+    constexpr int kStride = 6;
+    std::vector<std::uint32_t> pixels(kStride * 3, 0);
+    RectLayers layers;
+    layers.Begin(1);
+    layers.Add({-5, -5, 50, 50});
+    layers.Begin(2);
+    layers.Add({1, 1, 3, 2});
+    FillLayers({pixels.data(), kStride, 4, 3}, layers.Layers());
+    const std::vector<std::uint32_t> want{1, 1, 1, 1, 0, 0,  //
+                                          1, 2, 2, 1, 0, 0,  //
+                                          1, 1, 1, 1, 0, 0};
+    EXPECT_EQ(pixels, want);
+}
