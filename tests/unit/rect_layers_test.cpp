@@ -27,17 +27,21 @@ TEST(RectLayers, RectanglesThatGoOnJoinAndEmptyOnesAreLeftOut)
 
 TEST(RectLayers, FillDrawsLaterLayersOverEarlierOnesWithinThePicture)
 {
-    // 4 x 3 pixels in rows of 6: the last two of each row are not the picture's.
-    constexpr int kStride = 6;
-    std::vector<std::uint32_t> pixels(kStride * 3, 0);
+    // 40 x 3 pixels in rows of 44: the last four of each row are not the picture's. Rectangles
+    // narrower and wider than the runs filled pixel by pixel.
+    constexpr int kWidth = 40, kHeight = 3, kStride = 44;
+    std::vector<std::uint32_t> pixels(kStride * kHeight, 0);
     RectLayers layers;
     layers.Begin(1);
     layers.Add({-5, -5, 50, 50});
     layers.Begin(2);
     layers.Add({1, 1, 3, 2});
-    FillLayers({pixels.data(), kStride, 4, 3}, layers.Layers());
-    const std::vector<std::uint32_t> want{1, 1, 1, 1, 0, 0,  //
-                                          1, 2, 2, 1, 0, 0,  //
-                                          1, 1, 1, 1, 0, 0};
-    EXPECT_EQ(pixels, want);
+    layers.Add({5, 1, 37, 3});
+    FillLayers({pixels.data(), kStride, kWidth, kHeight}, layers.Layers());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kStride; ++x) {
+            const bool second = (y == 1 && x >= 1 && x < 3) || (y >= 1 && x >= 5 && x < 37);
+            const std::uint32_t want = x >= kWidth ? 0 : second ? 2 : 1;
+            ASSERT_EQ(pixels[y * kStride + x], want) << x << "," << y;
+        }
 }
