@@ -16,8 +16,9 @@
 #include "ChannelMeasurements.h"
 #include "DecodedRows.h"
 #include "MeasureText.h"
-#include "OverviewPicture.h"
+#include "ImagePixels.h"
 #include "OverviewCanvas.h"
+#include "OverviewTraces.h"
 #include "OverviewWindow.h"
 #include "ScreenCapture.h"
 #include "ScreenModel.h"
@@ -171,10 +172,13 @@ void Traces(benchmark::State& st, Data data)
     QImage image(OverviewCanvas::NAME_WIDTH + columns, CANVAS_HEIGHT, QImage::Format_RGB32);
     const OverviewGeometry geometry{OverviewCanvas::NAME_WIDTH, OverviewCanvas::STRIP_HEIGHT, 40};
     std::vector<RangeLevels> levels;
+    RectLayers layers;  // kept between drawings, as the canvas keeps them
+    const PixelRows pixels = PixelsOf(image);
     for (auto _ : st) {
-        DrawOverviewTraces({reinterpret_cast<std::uint32_t*>(image.bits()), image.width(), image.height(),
-                            static_cast<int>(image.bytesPerLine() / 4)},
-                           summary, {0, SAMPLE_COUNT, columns}, geometry, OverviewColors{}, levels);
+        layers.Clear();
+        LayOverviewTraces(layers, summary, {0, SAMPLE_COUNT, columns}, geometry, OverviewColors{}, pixels.width,
+                          pixels.height, levels);
+        FillLayers(pixels, layers.Layers());
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
     }

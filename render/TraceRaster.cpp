@@ -126,7 +126,7 @@ bool TraceRaster::Draw(PixelRows picture, const StepTrace& t, PenState& pen)
         else
             PatternWide(kind, color, pattern, samples, zoom);
         for (int y = top; y <= bottom; ++y)
-            Overlay(picture.pixels + y * picture.stride + fromX, pattern + (fromX - firstX), toX - fromX);
+            Overlay(picture.Row(y) + fromX, pattern + (fromX - firstX), toX - fromX);
     };
     draw({coverHigh, level}, high - 1, high);
     draw({change, noRun_.data()}, high + 1, low - 2);

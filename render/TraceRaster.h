@@ -8,13 +8,7 @@
 #include <vector>
 
 #include "Canvas.h"
-
-struct PixelRows {
-    std::uint32_t* pixels;
-    std::ptrdiff_t stride;  // in pixels
-    int width;
-    int height;
-};
+#include "PixelRows.h"
 
 // Where the pen stands: before a trace it gives the level the first edge starts from; after it,
 // what the trace's last line left.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CaptureSummary.h"
-#include "OverviewPicture.h"
+#include "support/TracePixels.h"
 
 namespace {
 
@@ -176,8 +176,8 @@ TEST(OverviewTraces, OneSampleGlitchShowsAtEveryZoom)
                 ASSERT_EQ(LevelOf(levels[c], 7), want) << "glitch " << glitch << ", " << columns << " columns, column " << c;
                 ASSERT_EQ(LevelOf(levels[c], 0), ColumnLevel::Low);
             }
-            const PixelImage image{pixels.data(), kLeft + columns, kHeight, kWidth};
-            DrawOverviewTraces(image, summary, map, geometry, OverviewColors{}, levels);
+            const PixelRows image{pixels.data(), kWidth, kLeft + columns, kHeight};
+            DrawTracePixels(image, summary, map, geometry, OverviewColors{}, levels);
             const OverviewColors colors;
             for (int y = geometry.HighY(7); y <= geometry.LowY(7); ++y)
                 ASSERT_EQ(pixels[static_cast<std::size_t>(y * kWidth + kLeft + holder)], colors.trace[7])
@@ -196,7 +196,7 @@ TEST(OverviewTraces, LevelsAndEdgesDrawAsSteps)
     std::vector<std::uint32_t> pixels(kWidth * kHeight, 0);
     std::vector<RangeLevels> levels;
     const OverviewColors colors;
-    DrawOverviewTraces({pixels.data(), kWidth, kHeight, kWidth}, summary, {0, 5, 5}, geometry, colors, levels);
+    DrawTracePixels({pixels.data(), kWidth, kWidth, kHeight}, summary, {0, 5, 5}, geometry, colors, levels);
     const auto traced = [&](int column, int y) { return pixels[y * kWidth + 2 + column] == colors.trace[0]; };
     const int high = geometry.HighY(0), low = geometry.LowY(0);
     const struct {
@@ -223,8 +223,8 @@ TEST(OverviewTraces, ShadedColumnsChangeOnlyTheBackground)
     std::vector<RangeLevels> levels;
     const OverviewColors colors;
     const ColumnMap map{0, 6, 6};
-    DrawOverviewTraces({plain.data(), kWidth, kHeight, kWidth}, summary, map, geometry, colors, levels);
-    DrawOverviewTraces({shaded.data(), kWidth, kHeight, kWidth}, summary, map, geometry, colors, levels, {2, 4});
+    DrawTracePixels({plain.data(), kWidth, kWidth, kHeight}, summary, map, geometry, colors, levels);
+    DrawTracePixels({shaded.data(), kWidth, kWidth, kHeight}, summary, map, geometry, colors, levels, {2, 4});
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const std::uint32_t p = plain[y * kWidth + x], s = shaded[y * kWidth + x];
@@ -257,7 +257,7 @@ TEST(OverviewTraces, HiddenChannelsGiveUpTheirRows)
     std::vector<std::uint32_t> pixels(kWidth * kHeight, 0);
     std::vector<RangeLevels> levels;
     const OverviewColors colors;
-    DrawOverviewTraces({pixels.data(), kWidth, kHeight, kWidth}, summary, {0, 4, 4}, geometry, colors, levels);
+    DrawTracePixels({pixels.data(), kWidth, kWidth, kHeight}, summary, {0, 4, 4}, geometry, colors, levels);
     for (int y = 0; y < kHeight; ++y) {
         const int row = y / geometry.rowHeight;
         const int channel = geometry.ChannelAt(row);

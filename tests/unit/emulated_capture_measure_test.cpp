@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ChannelMeasurements.h"
-#include "OverviewPicture.h"
+#include "support/TracePixels.h"
 #include "EmulatedAnalyzer.h"
 
 namespace {
@@ -86,7 +86,7 @@ TEST_P(EmulatedGlitches, ShowAtFullCaptureZoom)
     const OverviewGeometry geometry{0, 0, kRow};
     std::vector<std::uint32_t> pixels(kColumns * kRow * CHANNEL_COUNT);
     std::vector<RangeLevels> levels;
-    DrawOverviewTraces({pixels.data(), kColumns, kRow * CHANNEL_COUNT, kColumns}, summary, map, geometry, {}, levels);
+    DrawTracePixels({pixels.data(), kColumns, kColumns, kRow * CHANNEL_COUNT}, summary, map, geometry, {}, levels);
     int glitches = 0;
     for (int i = 1; i + 1 < SAMPLE_COUNT; ++i) {
         const bool alone = summary.High(D8, i) != summary.High(D8, i - 1) && summary.High(D8, i - 1) == summary.High(D8, i + 1);

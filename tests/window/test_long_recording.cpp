@@ -16,7 +16,7 @@
 
 #include "CaptureFiles.h"
 #include "OverviewCanvas.h"
-#include "OverviewPicture.h"
+#include "OverviewGeometry.h"
 #include "OverviewWindow.h"
 #include "PatternBar.h"
 #include "ScreenModel.h"

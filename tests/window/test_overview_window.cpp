@@ -14,11 +14,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QtTest>
+#ifdef TAVREL_HAVE_SVG
+#include <QSvgRenderer>
+#endif
 
 #include "ChannelMeasurements.h"
 #include "ViewNavigation.h"
@@ -610,6 +615,60 @@ private slots:
         QCOMPARE(rig.catcher.boxes.size(), boxes + 1);
         QVERIFY(QString::fromStdString(rig.catcher.boxes.back().text).startsWith("无法保存图片："));
     }
+
+#ifdef TAVREL_HAVE_SVG
+    // A PNG and an SVG of the same traces, the SVG drawn back into pixels: column by column every
+    // shown channel has the same high line, low line and edges in both, zoomed out and in.
+    void pngAndSvgShowTheSameTraces()
+    {
+        Rig rig;
+        rig.ReadBack();
+        OverviewWindow* window = rig.Open();
+        OverviewCanvas* canvas = window->Canvas;
+        window->SetChannelShown(D3, false);
+        // The window would keep it hidden for the tests after this one.
+        const auto showAgain = qScopeGuard([window] { window->SetChannelShown(D3, true); });
+        QTemporaryDir dir;
+        const QString png = dir.filePath("traces.png"), svg = dir.filePath("traces.svg");
+        for (const auto& [first, count] : {std::pair{0, SAMPLE_COUNT}, std::pair{14000, 1800}}) {
+            canvas->SetRange(first, count);
+            QVERIFY(window->SavePicture(png) && window->SavePicture(svg));
+            const QImage pixels = QImage(png).convertToFormat(QImage::Format_RGB32);
+            QImage vectors(pixels.size(), QImage::Format_RGB32);
+            vectors.fill(Qt::black);
+            QPainter painter(&vectors);
+            QSvgRenderer(svg).render(&painter);
+            painter.end();
+
+            // The main view's marker crosses the traces; as a line on a pixel's edge in the SVG.
+            std::vector<bool> marker(static_cast<std::size_t>(pixels.width()) + 1);
+            for (int x = 1; x < pixels.width(); ++x)
+                if (pixels.pixel(x, 0) == qRgb(0, 128, 0))
+                    marker[x - 1] = marker[x] = marker[x + 1] = true;
+            const OverviewGeometry g = canvas->Geometry();
+            int edges = 0;
+            for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+                if (g.RowOf(channel) < 0)
+                    continue;
+                const QColor ink = QColor::fromRgb(OverviewColors{}.trace[channel]);
+                const auto inked = [&](const QImage& picture, int x, int y) {
+                    const QColor c = picture.pixelColor(x, y);
+                    return std::abs(c.red() - ink.red()) + std::abs(c.green() - ink.green()) + std::abs(c.blue() - ink.blue()) < 24;
+                };
+                const int rows[] = {g.HighY(channel), (g.HighY(channel) + g.LowY(channel)) / 2, g.LowY(channel)};
+                for (int x = OverviewCanvas::NAME_WIDTH; x < pixels.width(); ++x) {
+                    if (marker[x])
+                        continue;
+                    edges += inked(pixels, x, rows[1]);
+                    for (const int y : rows)
+                        QVERIFY2(inked(pixels, x, y) == inked(vectors, x, y),
+                                 qPrintable(QString("D%1 at x %2, y %3, range %4").arg(channel + 1).arg(x).arg(y).arg(first)));
+                }
+            }
+            QVERIFY(edges > 100);
+        }
+    }
+#endif
 
     void opensBesideTheMainWindowAndComesBackWhereItWasLeft()
     {

@@ -4,6 +4,11 @@
 // channel (names at the left, a colour each), and the place of the decoded rows. The main view's
 // marker and the cursors A and B cross the traces.
 //
+// The canvas holds what is shown (the range, the main view, the cursors, the channels, the decoded
+// rows) and takes the input; one painter a part draws it, in OverviewFrame's layout. The flat
+// areas and the traces are layers of filled rectangles, which the screen fills into its pixels and
+// a vector file paints, so that both show the same.
+//
 // Mouse: in the strip, a click or a drag asks to move the main view there. On the traces the
 // left button places cursor A and a left drag pans; the right button or Shift+left places
 // cursor B; both pick the channel of that row. A drag on the ruler pans. The wheel zooms around
@@ -11,9 +16,7 @@
 // pointer, ← / → pan, Home / End go to the start / end. A right click on the names asks for the
 // channels' menu, on a decoded row's label for that row's menu. A click on an annotation puts
 // the cursors A and B around it.
-#include <QHash>
 #include <QImage>
-#include <QStaticText>
 #include <QWidget>
 #include <optional>
 #include <span>
@@ -21,8 +24,16 @@
 #include <vector>
 
 #include "CaptureSummary.h"
+#include "CursorsPainter.h"
 #include "DecodedRows.h"
-#include "OverviewPicture.h"
+#include "DecodedRowsPainter.h"
+#include "MainViewStripPainter.h"
+#include "NamesPainter.h"
+#include "OverviewFrame.h"
+#include "OverviewGeometry.h"
+#include "OverviewRange.h"
+#include "RectLayers.h"
+#include "RulerPainter.h"
 #include "TimeRuler.h"
 
 class QPainter;
@@ -30,11 +41,11 @@ class QPainter;
 class OverviewCanvas final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int NAME_WIDTH = 96;
-    static constexpr int STRIP_HEIGHT = 18;
-    static constexpr int RULER_HEIGHT = 40;
-    static constexpr int MIN_ROW_HEIGHT = 22;
-    static constexpr int DECODED_ROW_HEIGHT = 20;
+    static constexpr int NAME_WIDTH = OverviewLayout::NAME_WIDTH;
+    static constexpr int STRIP_HEIGHT = OverviewLayout::STRIP_HEIGHT;
+    static constexpr int RULER_HEIGHT = OverviewLayout::RULER_HEIGHT;
+    static constexpr int MIN_ROW_HEIGHT = OverviewLayout::MIN_ROW_HEIGHT;
+    static constexpr int DECODED_ROW_HEIGHT = OverviewLayout::DECODED_ROW_HEIGHT;
     // Every channel shown, however many the recording has.
     static constexpr std::uint64_t ALL_CHANNELS = ~std::uint64_t{0};
 
@@ -66,57 +77,52 @@ public:
     // The decoded row at y, -1 when y is not in one.
     int DecodedRowAtY(int y) const;
     // The annotation whose box is under the point: its row and index in that row's store.
-    struct DecodedHit {
-        int row = -1;
-        std::uint32_t annotation = 0;
-    };
     std::optional<DecodedHit> DecodedAt(QPoint at) const;
     // The texts written in the annotations' boxes at the last drawing.
-    QStringList DecodedTexts() const { return decodedTexts_; }
+    QStringList DecodedTexts() const { return decodedRows_.Texts(); }
 
     // The range shown, kept within the capture and to at least one sample per column.
-    int RangeFirst() const { return first_; }
-    int RangeCount() const { return count_; }
+    int RangeFirst() const { return range_.First(); }
+    int RangeCount() const { return range_.Count(); }
     void SetRange(int first, int count);
-    int SampleCount() const { return summary_ ? summary_->SampleCount() : 0; }
+    int SampleCount() const { return range_.SampleCount(); }
     void ZoomToFit() { SetRange(0, SampleCount()); }
     // From the smaller to the larger sample, with a twentieth of the span on each side.
     void ZoomToSpan(int a, int b);
     // Each step in halves the samples shown, each step out doubles them; the sample at x stays there.
     void ZoomAt(int steps, int x);
     // Moves the range by `samples`, later for positive.
-    void Pan(int samples) { SetRange(first_ + samples, count_); }
+    void Pan(int samples);
     // Moves the range so that `sample` is in it, in its middle when it was out of it.
     void Reveal(int sample);
 
     int Columns() const { return std::max(width() - NAME_WIDTH, 1); }
-    ColumnMap Map() const { return {first_, std::max(count_, 1), Columns()}; }
-    int TraceTop() const { return STRIP_HEIGHT + RULER_HEIGHT; }
+    ColumnMap Map() const { return range_.Map(Columns()); }
+    int TraceTop() const { return OverviewLayout::TRACE_TOP; }
     OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), shown_, channelCount_}; }
     int RowHeight() const;
     // Top of the decoded rows, right under the last channel's row.
     int DecodedRowsTop() const { return Geometry().TraceBottom(); }
     // The first sample of the column at x, and the x of a sample's column (outside the traces when not shown).
     int SampleAtX(int x) const;
-    int XOfSample(int sample) const;
+    int XOfSample(int sample) const { return NAME_WIDTH + Map().ColumnOf(sample); }
     // The channel whose row holds y, -1 above or below the rows.
     int ChannelAtY(int y) const;
 
     // Draws the whole widget into `image` (its size): what a paint does.
     void Render(QImage& image);
-    // The same picture with lines and texts instead of pixels, for a vector file.
+    // The same picture with shapes and texts instead of pixels, for a vector file.
     void Paint(QPainter& painter);
     // The ruler's tick labels and the cursors' texts ("A 1.000 ms", "Δ 250.0 µs") of the last drawing.
-    QStringList RulerTexts() const { return rulerTexts_; }
+    QStringList RulerTexts() const { return ruler_.Labels() + cursors_.Texts(); }
     // The ruler's ticks of the last drawing.
-    const TimeRuler& Ruler() const { return ruler_; }
-    // Within the ruler: labels on top, then the ticks down to its base line, then the cursors' flags.
-    static constexpr int LABEL_TOP = 2;
-    static constexpr int MAJOR_TICK_TOP = 16;
-    static constexpr int MINOR_TICK_TOP = 20;
-    static constexpr int RULER_BASE = 24;
-    static constexpr int FLAG_TOP = 26;
-    static constexpr int FLAG_HEIGHT = 13;
+    const TimeRuler& Ruler() const { return ruler_.Ruler(); }
+    static constexpr int LABEL_TOP = OverviewLayout::LABEL_TOP;
+    static constexpr int MAJOR_TICK_TOP = OverviewLayout::MAJOR_TICK_TOP;
+    static constexpr int MINOR_TICK_TOP = OverviewLayout::MINOR_TICK_TOP;
+    static constexpr int RULER_BASE = OverviewLayout::RULER_BASE;
+    static constexpr int FLAG_TOP = OverviewLayout::FLAG_TOP;
+    static constexpr int FLAG_HEIGHT = OverviewLayout::FLAG_HEIGHT;
 
 signals:
     void navigateTo(int sample);
@@ -142,24 +148,19 @@ protected:
 private:
     enum class Drag { None, MainView, Pending, Pan };
 
-    int MinimumCount() const { return std::min(Columns(), SampleCount()); }
-    bool Empty() const { return !summary_ || count_ == 0; }
-    ShadedColumns Band() const;
-    // Everything over the traces: names, strip, ruler, marker, cursors, decoded rows.
+    bool Empty() const { return !summary_ || range_.Empty(); }
+    // What a drawing of width x height shows, in the layout of the widget's size.
+    OverviewFrame Frame(int width, int height) const;
+    // A range that moved is drawn and told.
+    void RangeMoved(bool moved);
     // Something below the cursors changed: the kept picture is drawn again at the next paint.
     void Changed();
     void UpdateBase(QSize size);
+    // Everything but the cursors: the flat areas and the traces as layers, then names, decoded
+    // rows, the main view's band and the ruler over them.
     void DrawBelowCursors(QImage& image);
-    void PaintOver(QPainter& painter, int width, int height);
-    void PaintBelowCursors(QPainter& painter, int width, int height);
-    void PaintCursors(QPainter& painter, int width);
-    void PaintRuler(QPainter& painter, int width);
-    void PaintCursorFlags(QPainter& painter, int width);
-    void PaintTraceLines(QPainter& painter);
-    void PaintDecodedRows(QPainter& painter, int width);
-    const QStaticText& Text(const QString& text);
-    // A number of samples as the ruler gives it: a time, or samples without a rate.
-    QString SpanText(int samples) const;
+    void LayBelowCursors(const OverviewFrame& frame);
+    void PaintBelowCursors(QPainter& painter, const OverviewFrame& frame);
     // The x the keys zoom around: the pointer's over the traces, the middle otherwise.
     int ZoomX() const;
 
@@ -167,27 +168,24 @@ private:
     // summary_ and the further channels' summaries, eight channels each.
     std::vector<const CaptureSummary*> groups_;
     int channelCount_ = CHANNEL_COUNT;
-    double periodUs_ = 1;
-    std::string separator_;
-    int labelGap_ = 80;
-    // Laid out once, drawn at every paint.
-    std::vector<QStaticText> names_;
-    QHash<QString, QStaticText> texts_;
-    QStringList rulerTexts_;
-    QStringList tickTexts_;
-    TimeRuler ruler_;
-    int first_ = 0;
-    int count_ = 0;
-    int bandFirst_ = 0;
-    int bandCount_ = 0;
-    int marker_ = 0;
+    OverviewRange range_;
+    MainViewMarks mainView_;
     std::optional<int> cursorA_;
     std::optional<int> cursorB_;
     int selected_ = 0;
     std::uint64_t shown_ = ALL_CHANNELS;
-    int decodedRows_ = 0;
+    int decodedRowCount_ = 0;
     std::vector<DecodedRow> decoded_;
-    QStringList decodedTexts_;
+
+    NamesPainter names_;
+    MainViewStripPainter strip_;
+    RulerPainter ruler_;
+    DecodedRowsPainter decodedRows_;
+    CursorsPainter cursors_;
+    // The layers of the last drawing and the traces' working space, kept between drawings.
+    RectLayers layers_;
+    std::vector<RangeLevels> levels_;
+
     Drag drag_ = Drag::None;
     QPoint pressAt_;
     int pressFirst_ = 0;
@@ -195,5 +193,4 @@ private:
     // The picture below the cursors, and whether it still shows the state.
     QImage base_;
     bool baseValid_ = false;
-    std::vector<RangeLevels> levels_;
 };

@@ -1,21 +1,11 @@
 #pragma once
-// The traces of the overview, drawn straight into 32-bit pixels: one pixel column at a time
-// from the capture summary, a channel that changes within a column filled from its low to
-// its high level, so that no pulse is lost however many samples a column holds.
+// Where the overview's traces lie and their colours: a row per shown channel, D1 first, each
+// with its high and low line.
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <span>
 
 #include "CaptureSummary.h"
-
-// 0xAARRGGBB pixels, `stride` pixels per row.
-struct PixelImage {
-    std::uint32_t* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    int stride = 0;
-};
 
 struct OverviewGeometry {
     int traceLeft = 0;   // first pixel column of the traces
@@ -67,14 +57,3 @@ struct ShadedColumns {
     int first = 0;
     int end = 0;
 };
-
-// Draws the samples of `map` (map.columns should be the geometry's column count) in the rows of
-// the shown channels, right of traceLeft; below the last row only background. `levels` is
-// working space.
-void DrawOverviewTraces(const PixelImage& image, const CaptureSummary& summary, const ColumnMap& map,
-                        const OverviewGeometry& geometry, const OverviewColors& colors,
-                        std::vector<RangeLevels>& levels, ShadedColumns shaded = {});
-// The same for channels in groups of eight: groups[g] holds channels 8g+1 .. 8g+8.
-void DrawOverviewTraces(const PixelImage& image, std::span<const CaptureSummary* const> groups, const ColumnMap& map,
-                        const OverviewGeometry& geometry, const OverviewColors& colors,
-                        std::vector<RangeLevels>& levels, ShadedColumns shaded = {});

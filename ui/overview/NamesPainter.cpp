@@ -1,0 +1,48 @@
+#include "NamesPainter.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <tuple>
+
+using namespace OverviewLayout;
+
+NamesPainter::NamesPainter() { SetNames(DefaultChannelNames()); }
+
+void NamesPainter::SetNames(std::span<const std::string> names)
+{
+    names_.resize(std::max(names.size(), std::size_t{CHANNEL_COUNT}));
+    for (std::size_t c = 0; c < names_.size(); ++c) {
+        names_[c].setText(QString::fromStdString(c < names.size() ? names[c] : DefaultChannelName(static_cast<int>(c) + 1)));
+        names_[c].setTextWidth(NAME_WIDTH - 16);
+    }
+}
+
+void NamesPainter::Lay(RectLayers& picture, const OverviewFrame& frame, std::uint32_t background) const
+{
+    picture.Begin(background);
+    picture.Add({0, 0, std::min(NAME_WIDTH, frame.width), frame.height});
+}
+
+void NamesPainter::Paint(QPainter& painter, const OverviewFrame& frame, int selected, const QPalette& palette)
+{
+    const OverviewGeometry& geometry = frame.geometry;
+    for (int c = 0; c < geometry.channelCount && c < static_cast<int>(names_.size()); ++c) {
+        if (geometry.RowOf(c) < 0)
+            continue;
+        const QRect row(0, geometry.RowTop(c), NAME_WIDTH - 4, geometry.rowHeight);
+        if (c == selected)
+            painter.fillRect(row, palette.highlight());
+        painter.fillRect(3, geometry.HighY(c), 4, geometry.LowY(c) - geometry.HighY(c) + 1,
+                         QColor::fromRgb(CHANNEL_COLORS[c % CHANNEL_COUNT]));
+        painter.setPen(c == selected ? palette.highlightedText().color() : palette.windowText().color());
+        const QSizeF size = names_[c].size();
+        painter.drawStaticText(QPointF(11, row.center().y() - size.height() / 2 + 1), names_[c]);
+    }
+
+    painter.setPen(palette.windowText().color());
+    const std::tuple<int, int, const char*> captions[] = {{0, STRIP_HEIGHT, "主视图"}, {STRIP_HEIGHT, RULER_BASE, "时间"}};
+    for (const auto& [top, rowHeight, caption] : captions) {
+        const QStaticText& text = captions_(QString::fromUtf8(caption));
+        painter.drawStaticText(QPointF(11, top + (rowHeight - text.size().height()) / 2), text);
+    }
+}
