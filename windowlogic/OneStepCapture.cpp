@@ -55,6 +55,7 @@ std::optional<int> OneStepCapture::Begin()
     window_.SetProgressMax(static_cast<int>(std::max<std::int64_t>(expectedMicros_ / 1000, 1)));
     window_.SetProgressPosition(0);
     phase_ = Phase::Waiting;
+    Say(StepSamplingText(expectedMicros_));
     return 0;
 }
 
@@ -94,6 +95,8 @@ std::optional<int> OneStepCapture::Poll()
         } else if (leftIdle_) {
             phase_ = Phase::ReadingBack;
             readBack_ = capture_.StartReadBack([this] { return stopRequested_; });
+            chunksDone_ = 0;
+            Say(StepReadingBackText(0, READ_CHUNK_COUNT));
             return 0;
         }
     }
@@ -107,8 +110,11 @@ std::optional<int> OneStepCapture::Poll()
 
 std::optional<int> OneStepCapture::ReadSomeChunks()
 {
-    if (!readBack_->Continue(READBACK_CHUNKS_PER_STEP))
+    if (!readBack_->Continue(READBACK_CHUNKS_PER_STEP)) {
+        chunksDone_ = std::min(chunksDone_ + READBACK_CHUNKS_PER_STEP, READ_CHUNK_COUNT);
+        Say(StepReadingBackText(chunksDone_, READ_CHUNK_COUNT));
         return 0;
+    }
     readBack_.reset();
     // As "回传数据" ends and "刷新" then draws.
     if (onReadBack)
@@ -116,14 +122,14 @@ std::optional<int> OneStepCapture::ReadSomeChunks()
     view_.Redraw();
     if (stopRequested_)
         window_.AppendLog(LOG_CAPTURE_AND_SHOW_STOPPED);
-    return End();
+    return End(stopRequested_ ? STEP_STOPPED : STEP_SHOWN);
 }
 
 void OneStepCapture::Stop()
 {
     if (phase_ == Phase::Waiting) {
         window_.AppendLog(LOG_CAPTURE_AND_SHOW_STOPPED);
-        End();
+        End(STEP_STOPPED);
     } else if (phase_ == Phase::ReadingBack) {
         stopRequested_ = true;
     }
@@ -135,11 +141,18 @@ void OneStepCapture::Abandon()
         End();
 }
 
-std::optional<int> OneStepCapture::End()
+std::optional<int> OneStepCapture::End(const char* step)
 {
     phase_ = Phase::Idle;
     readBack_.reset();
     if (onRunning)
         onRunning(false);
+    Say(step);
     return std::nullopt;
+}
+
+void OneStepCapture::Say(const std::string& step)
+{
+    if (onStep)
+        onStep(step);
 }

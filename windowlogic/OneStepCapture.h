@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "CaptureCommands.h"
 #include "Clock.h"
@@ -14,6 +15,7 @@
 #include "SamplingState.h"
 #include "WaveformView.h"
 #include "WindowOps.h"
+#include "WindowTexts.h"
 
 // The time a capture at this setting takes: 32768 periods at the rate the analyzer samples.
 std::int64_t ExpectedSamplingMicros(const SamplingSetting& setting);
@@ -44,13 +46,16 @@ public:
     // After the read-back and before the redraw: what the window does after every read-back
     // (the history, the other windows).
     std::function<void()> onReadBack;
+    // Each step as it begins and how the run ended, in a line for the windows that follow it.
+    std::function<void(const std::string& step)> onStep;
 
 private:
     enum class Phase { Idle, Starting, Waiting, ReadingBack };
 
     std::optional<int> Poll();
     std::optional<int> ReadSomeChunks();
-    std::optional<int> End();
+    std::optional<int> End(const char* step = STEP_NOT_DONE);
+    void Say(const std::string& step);
 
     WindowOps& window_;
     DeviceLink& link_;
@@ -65,6 +70,7 @@ private:
     std::int64_t expectedMicros_ = 0;
     bool leftIdle_ = false;
     int failedPolls_ = 0;
+    int chunksDone_ = 0;
     bool stopRequested_ = false;
     std::unique_ptr<AnalyzerSession::ReadBackRun> readBack_;
 };

@@ -1,6 +1,7 @@
 #include "WindowTexts.h"
 
 #include "NumberText.h"
+#include "Units.h"
 #include "ScreenCapture.h"
 
 std::string ReadBackIncompleteLine(int chunks, int incompleteChunks)
@@ -38,6 +39,16 @@ std::string TooLongForWindowText(std::uint64_t samples)
 std::string SegmentShownLine(std::uint64_t first, std::uint64_t last, std::uint64_t total)
 {
     return "显示第 " + std::to_string(first) + "–" + std::to_string(last) + " 个样本（共 " + std::to_string(total) + " 个）";
+}
+
+std::string StepSamplingText(std::int64_t expectedMicros)
+{
+    return "已发送采样设置，正在采样（约 " + FormatTimeUs(static_cast<double>(expectedMicros), ".") + "）…";
+}
+
+std::string StepReadingBackText(int chunksDone, int chunks)
+{
+    return "正在回传数据：" + std::to_string(chunksDone) + " / " + std::to_string(chunks) + " 块…";
 }
 
 std::string ShownPartText(std::uint64_t shown, std::uint64_t total, int channels)

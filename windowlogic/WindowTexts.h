@@ -29,6 +29,13 @@ inline constexpr const char* MSG_MEMTEST_UNFINISHED = "存储器测试未完成�
 // "采集并显示": the picture menu's action (F5) and its run-log lines.
 inline constexpr const char* ACTION_CAPTURE_AND_SHOW = "采集并显示";
 inline constexpr const char* LOG_CAPTURE_AND_SHOW_STOPPED = "采集并显示已停止（Esc）";
+// What "采集并显示" does at each step, for the windows that follow it (the main window's run log
+// and boxes keep their own texts).
+std::string StepSamplingText(std::int64_t expectedMicros);
+std::string StepReadingBackText(int chunksDone, int chunks);
+inline constexpr const char* STEP_SHOWN = "新的采集已显示";
+inline constexpr const char* STEP_STOPPED = "采集已停止";
+inline constexpr const char* STEP_NOT_DONE = "采集未完成（见主窗口）";
 inline constexpr const char* LOG_CAPTURE_NOT_FINISHED =
     "采集未在预计时间内结束，已停止等待：可按“状态回报”查看分析仪状态，或按“回传数据”读回已采到的部分";
 inline constexpr const char* LOG_SETTING_UNCONFIRMED = "分析仪未确认采样参数，采集并显示已停止";

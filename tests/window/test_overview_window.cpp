@@ -141,6 +141,48 @@ private slots:
         }
     }
 
+    // "采集" (F5) in the overview takes a capture in one step through the main window's one-step
+    // capture, says each step, and shows the capture whole; Esc stops it; "打开…" asks for a file.
+    void capturesAndOpensFromItsToolbar()
+    {
+        Rig rig;
+        rig.bus.analyzer.SetTriggerDelayMicros(0);
+        OverviewWindow* window = rig.Open();
+        QVERIFY(window);
+        QStringList steps;
+        connect(&rig.screen, &ScreenModel::captureStepChanged, this,
+                [&] { steps << QString::fromStdString(rig.screen.CaptureStep()); });
+        QTest::keyClick(window, Qt::Key_F5);
+        QVERIFY(rig.form.Logic().oneStep.Running());
+        QVERIFY(!window->CaptureAction->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.form.Logic().oneStep.Running(), 10000);
+        QVERIFY(rig.catcher.boxes.empty());
+        QCOMPARE(rig.form.Logic().screen.Picture(), rig.bus.analyzer.Memory());
+        QVERIFY2(steps.size() >= 3 && steps.front().startsWith(QString::fromUtf8("已发送采样设置")) &&
+                     steps.filter(QString::fromUtf8("正在回传数据")).size() >= 1,
+                 qPrintable(steps.join("|")));
+        QCOMPARE(window->CaptureStatus->text(), QString::fromUtf8("新的采集已显示"));
+        QVERIFY(window->CaptureAction->isEnabled());
+        QCOMPARE(window->Canvas->RangeFirst(), 0);
+        QCOMPARE(window->Canvas->RangeCount(), SAMPLE_COUNT);
+
+        // Esc in the overview stops a capture whose trigger never comes.
+        rig.bus.analyzer.SetTriggerDelayMicros(3'600'000'000);
+        window->CaptureAction->trigger();
+        QVERIFY(rig.form.Logic().oneStep.Running());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!rig.form.Logic().oneStep.Running());
+        QCOMPARE(window->CaptureStatus->text(), QString::fromUtf8("采集已停止"));
+
+        int asked = 0;
+        rig.form.FilesMenu().askOpenFile = [&](const QString&, const QString&, const QString&) {
+            ++asked;
+            return QString();
+        };
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(asked, 1);
+    }
+
     void followsTheReadBackAndTheFilterWhileTheMainViewWaits()
     {
         Rig rig;

@@ -20,11 +20,12 @@ public:
     OneStepAction(QWidget& window, QMenu& menu, OneStepCapture& steps, std::function<void(bool)> commandsEnabled);
 
     QAction* action;
+    // Esc: as the window's own key does.
+    void Stop();
 
 private:
     void Begin();
     void Step();
-    void Stop();
     void Schedule(std::optional<int> delayMs);
     void Running(bool running);
 

@@ -59,6 +59,16 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
                                  [this](bool enabled) { SetCommandsEnabled(enabled); });
     // What follows every read-back of "回传数据"; the redraw of "刷新" comes after it.
     logic_->oneStep.onReadBack = [this] { Guarded([&] { filesMenu_->KeepReadBack(); }); };
+    // The other windows follow the one-step capture and may ask for it, its stop and a file.
+    logic_->oneStep.onStep = [this](const std::string& step) {
+        model_.ReportCaptureStep(step, logic_->oneStep.Running());
+    };
+    connect(&model_, &ScreenModel::captureRequested, this, [this] {
+        if (oneStep_->action->isEnabled())
+            oneStep_->action->trigger();
+    });
+    connect(&model_, &ScreenModel::captureStopRequested, oneStep_, &OneStepAction::Stop);
+    connect(&model_, &ScreenModel::openFileRequested, this, [this] { filesMenu_->openAction->trigger(); });
     wheel_ = new MainViewWheel(model_, *Image1);
     FormCreate();
 }

@@ -104,3 +104,10 @@ void ScreenModel::RemoveDecoderRun(int id)
     if (std::erase_if(runs_, [id](const DecoderRun& r) { return r.id == id; }) > 0)
         emit decoderRunsChanged();
 }
+
+void ScreenModel::ReportCaptureStep(const std::string& step, bool running)
+{
+    captureStep_ = step;
+    captureRunning_ = running;
+    emit captureStepChanged();
+}

@@ -110,6 +110,15 @@ public:
     // Asked when a file was opened that the main window shows only a segment of (longer than its
     // view or wider than eight channels): the overview shows it whole.
     void RequestWholeRecording() { emit wholeRecordingWanted(); }
+    // Asked by another window: the main window's one-step capture ("采集并显示", F5), its stop
+    // (Esc), and its "打开采集…".
+    void RequestCapture() { emit captureRequested(); }
+    void RequestCaptureStop() { emit captureStopRequested(); }
+    void RequestOpenFile() { emit openFileRequested(); }
+    // What the one-step capture does now, or how it ended, in a line; reported by the main window.
+    const std::string& CaptureStep() const { return captureStep_; }
+    bool CaptureRunning() const { return captureRunning_; }
+    void ReportCaptureStep(const std::string& step, bool running);
 
 signals:
     void captureReplaced();
@@ -124,6 +133,10 @@ signals:
     void mainViewZoomStepRequested(int steps, int pointerX);
     void decoderWindowRequested();
     void wholeRecordingWanted();
+    void captureRequested();
+    void captureStopRequested();
+    void openFileRequested();
+    void captureStepChanged();
 
 protected:
     void Announce(ScreenChange change) override;
@@ -139,5 +152,7 @@ private:
     std::optional<int> cursorA_;
     std::optional<int> cursorB_;
     std::vector<DecoderRun> runs_;
+    std::string captureStep_;
+    bool captureRunning_ = false;
     int lastRunId_ = 0;
 };

@@ -19,6 +19,7 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -42,7 +43,7 @@
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-const char* const HINT = "左键：光标A　拖动：平移　右键或Shift+左键：光标B　顶部条带：移动主视图　滚轮或 +/−：缩放　"
+const char* const HINT = "F5：采集　Esc：停止采集　Ctrl+O：打开　左键：光标A　拖动：平移　右键或Shift+左键：光标B　顶部条带：移动主视图　滚轮或 +/−：缩放　"
                          "Shift+滚轮或 ←/→：平移　Home/End：开头/结尾　N / P：所选通道的下一个 / 上一个边沿　"
                          "F3 / Shift+F3：下一个 / 上一个匹配　右键点击通道名：显示或隐藏通道";
 const char* const GEOMETRY_KEY = "overview/geometry";
@@ -67,6 +68,36 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     setWindowTitle(QString::fromUtf8(OVERVIEW_CAPTION));
     setAccessibleName(QString::fromUtf8(OVERVIEW_CAPTION));
     resize(FIRST_WIDTH, FIRST_HEIGHT);
+
+    // Capture and open from here, in one step each; the main window does them and every window follows.
+    Tools = new QToolBar(this);
+    Tools->setAccessibleName(QString::fromUtf8("采集与打开"));
+    CaptureAction = Tools->addAction(QString::fromUtf8("采集"));
+    CaptureAction->setObjectName("OverviewCaptureAction");
+    CaptureAction->setShortcut(QKeySequence(Qt::Key_F5));
+    CaptureAction->setToolTip(QString::fromUtf8("采集并显示 (F5)：连接、设置、采样、回传，然后显示整个采集"));
+    OpenAction = Tools->addAction(QString::fromUtf8("打开…"));
+    OpenAction->setObjectName("OverviewOpenAction");
+    OpenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    OpenAction->setToolTip(QString::fromUtf8("打开采集文件 (Ctrl+O)"));
+    for (QAction* a : {CaptureAction, OpenAction})
+        a->setShortcutContext(Qt::WindowShortcut);
+    CaptureStatus = new QLabel(Tools);
+    CaptureStatus->setAccessibleDescription(QString::fromUtf8("采集状态"));
+    Tools->addSeparator();
+    Tools->addWidget(CaptureStatus);
+    auto* stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopKey->setObjectName("OverviewCaptureStop");
+    connect(CaptureAction, &QAction::triggered, &model_, &ScreenModel::RequestCapture);
+    connect(OpenAction, &QAction::triggered, &model_, &ScreenModel::RequestOpenFile);
+    connect(stopKey, &QShortcut::activated, this, [this] {
+        if (model_.CaptureRunning())
+            model_.RequestCaptureStop();
+    });
+    connect(&model_, &ScreenModel::captureStepChanged, this, [this] {
+        CaptureStatus->setText(QString::fromStdString(model_.CaptureStep()));
+        CaptureAction->setEnabled(!model_.CaptureRunning());
+    });
 
     Pages = new QStackedWidget(this);
     NoCaptureLabel = new QLabel(QString::fromUtf8(NO_CAPTURE_TEXT), Pages);
@@ -139,7 +170,9 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     bottom->addWidget(Hint, 1);
     bottom->addWidget(CopyButton);
     layout->addLayout(bottom);
-    (new QVBoxLayout(this))->addWidget(Pages);
+    auto* whole = new QVBoxLayout(this);
+    whole->addWidget(Tools);
+    whole->addWidget(Pages, 1);
 
     connect(Canvas, &OverviewCanvas::navigateTo, this, &OverviewWindow::MoveMainViewTo);
     connect(Canvas, &OverviewCanvas::cursorPlaced, this, &OverviewWindow::PlaceCursor);

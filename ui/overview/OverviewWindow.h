@@ -22,6 +22,7 @@ class QScrollBar;
 class QStackedWidget;
 class QMenu;
 class QTableWidget;
+class QToolBar;
 class QToolButton;
 class OverviewCanvas;
 class PatternBar;
@@ -45,6 +46,11 @@ public:
     // With no capture taken yet the pages show NoCaptureLabel instead of the traces and the table.
     QStackedWidget* Pages;
     QLabel* NoCaptureLabel;
+    QToolBar* Tools;
+    QAction* CaptureAction;
+    QAction* OpenAction;
+    // What the one-step capture does now, or how it ended.
+    QLabel* CaptureStatus;
     OverviewCanvas* Canvas;
     QScrollBar* RangeBar;
     QLabel* Readout;
