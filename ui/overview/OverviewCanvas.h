@@ -58,7 +58,7 @@ public:
     // The time between two samples, for the ruler (the screen model's sample clock); 0 when there
     // is none, whose ruler and cursors then count samples.
     void SetPeriodUs(double periodUs);
-    double PeriodUs() const { return periodUs_; }
+    double PeriodUs() const { return ruler_.PeriodUs(); }
     // Channel 1 first; D1 .. D8 keep their default names when fewer are given.
     void SetNames(std::span<const std::string> names);
     // The samples the main view shows and its marker's sample; count 0 when it has not drawn yet.

@@ -22,6 +22,7 @@ public:
     RulerPainter(std::string separator, int labelGap) : separator_(std::move(separator)), labelGap_(labelGap) {}
     // The time between two samples; 0 for a ruler in samples.
     void SetPeriodUs(double periodUs) { periodUs_ = periodUs; }
+    double PeriodUs() const { return periodUs_; }
 
     void Lay(RectLayers& picture, const OverviewFrame& frame) const;
     // The ruler of the frame's range.
