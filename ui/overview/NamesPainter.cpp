@@ -1,6 +1,7 @@
 #include "NamesPainter.h"
 
 #include <QPainter>
+#include <QFontMetrics>
 #include <QPalette>
 #include <tuple>
 
@@ -10,11 +11,15 @@ NamesPainter::NamesPainter() { SetNames(DefaultChannelNames()); }
 
 void NamesPainter::SetNames(std::span<const std::string> names)
 {
-    names_.resize(std::max(names.size(), std::size_t{CHANNEL_COUNT}));
-    for (std::size_t c = 0; c < names_.size(); ++c) {
-        names_[c].setText(QString::fromStdString(c < names.size() ? names[c] : DefaultChannelName(static_cast<int>(c) + 1)));
-        names_[c].setTextWidth(NAME_WIDTH - 16);
-    }
+    full_.resize(std::max(names.size(), std::size_t{CHANNEL_COUNT}));
+    for (std::size_t c = 0; c < full_.size(); ++c)
+        full_[c] = QString::fromStdString(c < names.size() ? names[c] : DefaultChannelName(static_cast<int>(c) + 1));
+    names_.clear();
+}
+
+QString NamesPainter::Name(int channel) const
+{
+    return channel >= 0 && channel < static_cast<int>(full_.size()) ? full_[static_cast<std::size_t>(channel)] : QString();
 }
 
 void NamesPainter::Lay(RectLayers& picture, const OverviewFrame& frame, std::uint32_t background) const
@@ -26,6 +31,15 @@ void NamesPainter::Lay(RectLayers& picture, const OverviewFrame& frame, std::uin
 void NamesPainter::Paint(QPainter& painter, const OverviewFrame& frame, int selected, const QPalette& palette)
 {
     const OverviewGeometry& geometry = frame.geometry;
+    if (names_.size() != full_.size() || laidOutIn_ != painter.font()) {
+        laidOutIn_ = painter.font();
+        const QFontMetrics metrics(laidOutIn_);
+        names_.assign(full_.size(), QStaticText());
+        for (std::size_t c = 0; c < full_.size(); ++c) {
+            names_[c].setTextFormat(Qt::PlainText);
+            names_[c].setText(metrics.elidedText(full_[c], Qt::ElideRight, NAME_ROOM));
+        }
+    }
     for (int c = 0; c < geometry.channelCount && c < static_cast<int>(names_.size()); ++c) {
         if (geometry.RowOf(c) < 0)
             continue;

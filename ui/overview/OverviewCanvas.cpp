@@ -239,9 +239,14 @@ bool OverviewCanvas::event(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const int row = help->pos().x() < NAME_WIDTH ? DecodedRowAtY(help->pos().y()) : -1;
+        const int channel = help->pos().x() < NAME_WIDTH && row < 0 ? ChannelAtY(help->pos().y()) : -1;
         if (row >= 0) {
             const DecodedRow& r = decoded_[static_cast<std::size_t>(row)];
             QToolTip::showText(help->globalPos(), r.label + "\n" + r.runLabel, this);
+        } else if (channel >= 0) {
+            // A channel's whole name, and its number, which the column does not show.
+            QToolTip::showText(help->globalPos(),
+                               QString::fromUtf8("%1\n通道 %2").arg(names_.Name(channel)).arg(channel + 1), this);
         } else {
             QToolTip::hideText();
             event->ignore();
