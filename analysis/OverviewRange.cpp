@@ -13,7 +13,7 @@ void OverviewRange::ShowAll(int sampleCount)
 
 bool OverviewRange::Set(int first, int count, int columns)
 {
-    count = std::clamp(count, std::min(columns, sampleCount_), sampleCount_);
+    count = std::clamp(count, MinimumCount(columns), sampleCount_);
     first = std::clamp(first, 0, sampleCount_ - count);
     if (first == first_ && count == count_)
         return false;
@@ -37,7 +37,7 @@ bool OverviewRange::ZoomAt(int steps, int column, int columns)
     const int under = Map(columns).FirstSample(column);
     const double count = std::ldexp(static_cast<double>(count_), -steps);
     const int newCount = static_cast<int>(
-        std::clamp(count, static_cast<double>(std::min(columns, sampleCount_)), static_cast<double>(sampleCount_)));
+        std::clamp(count, static_cast<double>(MinimumCount(columns)), static_cast<double>(sampleCount_)));
     return Set(under - static_cast<int>(std::int64_t{column} * newCount / columns), newCount, columns);
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // Which samples of a recording the overview shows over its pixel columns: kept within the
-// recording and to at least one sample per column (all of them when it has fewer). The columns
+// recording, and zoomed in no further than MAX_COLUMNS_PER_SAMPLE columns a sample, deep enough to
+// see each sample's boundaries (all of a recording too short to fill the columns so). The columns
 // are given with every change, since the picture's width may have changed in between.
+#include <algorithm>
+
 #include "CaptureSummary.h"
 
 class OverviewRange {
 public:
+    static constexpr int MAX_COLUMNS_PER_SAMPLE = 64;
+
     int First() const { return first_; }
     int Count() const { return count_; }
     int SampleCount() const { return sampleCount_; }
@@ -30,6 +35,9 @@ public:
     int SampleAtColumn(int column, int columns) const;
 
 private:
+    // The fewest samples the columns show.
+    int MinimumCount(int columns) const { return std::min(std::max(columns / MAX_COLUMNS_PER_SAMPLE, 1), sampleCount_); }
+
     int sampleCount_ = 0;
     int first_ = 0;
     int count_ = 0;

@@ -14,7 +14,7 @@ OverviewRange Whole(int samples = kSamples)
 }
 }  // namespace
 
-TEST(OverviewRange, StaysWithinTheRecordingAtOneSamplePerColumnOrMore)
+TEST(OverviewRange, StaysWithinTheRecordingDownToSingleSamples)
 {
     const struct {
         int samples, first, count;
@@ -22,11 +22,13 @@ TEST(OverviewRange, StaysWithinTheRecordingAtOneSamplePerColumnOrMore)
         const char* what;
     } rows[] = {
         {kSamples, 100, 5000, 100, 5000, "as asked"},
-        {kSamples, 100, 10, 100, kColumns, "fewer samples than columns"},
+        {kSamples, 100, 10, 100, kColumns / OverviewRange::MAX_COLUMNS_PER_SAMPLE, "deeper than the deepest zoom"},
+        {kSamples, 100, 100, 100, 100, "ten columns a sample"},
         {kSamples, 5, 40000, 0, kSamples, "more than the recording"},
         {kSamples, -50, 2000, 0, 2000, "before the start"},
         {kSamples, 32000, 2000, kSamples - 2000, 2000, "past the end"},
-        {300, 0, 10, 0, 300, "a recording narrower than the columns: all of it"},
+        {300, 0, 10, 0, kColumns / OverviewRange::MAX_COLUMNS_PER_SAMPLE, "a short recording zoomed in"},
+        {10, 0, 2, 0, 10, "a recording too short for the deepest zoom: all of it"},
         {0, 10, 10, 0, 0, "no samples"},
     };
     for (const auto& r : rows) {
@@ -51,7 +53,7 @@ TEST(OverviewRange, ZoomKeepsTheSampleAtItsColumn)
     }
     OverviewRange range = Whole();
     range.ZoomAt(20, 500, kColumns);
-    EXPECT_EQ(range.Count(), kColumns) << "in down to one sample per column";
+    EXPECT_EQ(range.Count(), kColumns / OverviewRange::MAX_COLUMNS_PER_SAMPLE) << "in down to single samples";
     range.ZoomAt(-20, 500, kColumns);
     EXPECT_EQ(range.First(), 0);
     EXPECT_EQ(range.Count(), kSamples) << "out up to the whole recording";
