@@ -100,6 +100,16 @@ constexpr std::array<Prefix, 5> RATE_PREFIXES{{{1e9, "G"}, {1e6, "M"}, {1e3, "k"
 
 }  // namespace
 
+int DigitsToTellApart(double value, double step)
+{
+    constexpr int USUAL = SiDigits{}.significant, MOST = 15;
+    if (value == 0 || !(step > 0) || !std::isfinite(value) || !std::isfinite(step))
+        return USUAL;
+    const int digits = static_cast<int>(std::floor(std::log10(std::fabs(value)))) -
+                       static_cast<int>(std::floor(std::log10(step))) + 1;
+    return std::clamp(digits, USUAL, MOST);
+}
+
 std::string FormatTimeUs(double micros, const std::string& separator, SiDigits digits)
 {
     return WithPrefix(micros, TIME_PREFIXES, "s", separator, digits);

@@ -20,6 +20,10 @@ struct SiDigits {
 // A time given in microseconds, in s, ms, µs or ns: the largest prefix that leaves at least 1
 // before the separator once rounded ("850.0 ns", "12.34 µs", "1.000 ms", "2.000 s"); 0 is "0 s".
 std::string FormatTimeUs(double micros, const std::string& separator, SiDigits digits = {});
+// The significant digits that tell `value` from `value` ± `step` (a time and one sample's
+// length, in the same unit), and never fewer than the usual four: 260313.75 µs at 0.25 µs a sample
+// needs seven ("260.3138 ms"). At most 15, what a double holds.
+int DigitsToTellApart(double value, double step);
 // A rate given in hertz, in GHz, MHz, kHz, Hz or mHz, chosen the same way ("100.0 kHz", "857.143 kHz").
 std::string FormatRateHz(double hertz, const std::string& separator, SiDigits digits = {});
 

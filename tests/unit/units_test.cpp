@@ -119,4 +119,28 @@ TEST(Units, MovesTheExponentOfTheTypedNumber)
         EXPECT_EQ(ShiftDecimalExponent(c.number, c.shift), c.want) << c.number;
 }
 
+// A cursor's time shows as many digits as tell it from the next sample's, never fewer than four.
+TEST(Units, TellsAdjacentSamplesApart)
+{
+    const struct {
+        double value, step;
+        int digits;
+        const char* text;  // the value written with them, in µs given
+    } cases[] = {
+        {260313.75, 0.25, 7, "260.3138 ms"},   // the next sample, 260313.99 µs, reads 260.3140 ms
+        {260313.75, 1000, 4, "260.3 ms"},     // a coarse clock needs no more than the usual
+        {999.5, 0.5, 4, "999.5 µs"},
+        {1000.5, 0.5, 5, "1.0005 ms"},       // past a prefix's end: one more
+        {0, 0.25, 4, "0 s"},
+        {5, 0, 4, "5.000 µs"},               // no step known
+        {1e12, 1e-6, 15, nullptr},            // no more than a double holds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(DigitsToTellApart(c.value, c.step), c.digits);
+        if (c.text)
+            EXPECT_EQ(FormatTimeUs(c.value, ".", {DigitsToTellApart(c.value, c.step)}), c.text);
+    }
+}
+
 }  // namespace

@@ -72,6 +72,8 @@ void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, s
 
 QString CursorsPainter::SpanText(int samples) const
 {
-    return QString::fromStdString(periodUs_ > 0 ? FormatTimeUs(samples * periodUs_, separator_)
+    // As many digits as tell the next sample apart.
+    const double micros = samples * periodUs_;
+    return QString::fromStdString(periodUs_ > 0 ? FormatTimeUs(micros, separator_, {DigitsToTellApart(micros, periodUs_)})
                                                 : SampleCountText(samples));
 }
