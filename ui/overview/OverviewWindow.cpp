@@ -255,14 +255,7 @@ OverviewWindow* OverviewWindow::ShowFor(ScreenModel& model, QWidget& mainWindow)
         window = new OverviewWindow(model, mainWindow);
         const QByteArray saved = ProgramSettings().value(GEOMETRY_KEY).toByteArray();
         if (saved.isEmpty() || !window->restoreGeometry(saved)) {
-            // Frames placed side by side; the new window's frame taken to be the main window's.
-            const QRect inner = mainWindow.geometry(), outer = mainWindow.frameGeometry();
-            const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                                 outer.bottom() - inner.bottom());
-            const QRect place = PlaceBeside(outer, window->size().grownBy(frame), window->minimumSizeHint().grownBy(frame),
-                                            mainWindow.screen()->availableGeometry());
-            window->resize(place.size().shrunkBy(frame));
-            window->move(place.topLeft());
+            PlaceWindowBeside(*window, mainWindow);
         }
     }
     window->show();

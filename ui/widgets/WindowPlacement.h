@@ -6,3 +6,8 @@
 #include <QRect>
 
 QRect PlaceBeside(const QRect& other, const QSize& wanted, const QSize& minimum, const QRect& screen);
+
+class QWidget;
+// Moves and sizes `window`, not yet shown, beside `other` within the available area of other's
+// screen; its frame is taken to be other's.
+void PlaceWindowBeside(QWidget& window, const QWidget& other);

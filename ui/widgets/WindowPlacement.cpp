@@ -1,5 +1,7 @@
 #include "WindowPlacement.h"
 
+#include <QScreen>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -28,4 +30,15 @@ QRect PlaceBeside(const QRect& other, const QSize& wanted, const QSize& minimum,
     }
     return {Along(screen.right() + 1 - width, width, screen.left(), screen.width()),
             Along(other.top(), height, screen.top(), screen.height()), width, height};
+}
+
+void PlaceWindowBeside(QWidget& window, const QWidget& other)
+{
+    const QRect inner = other.geometry(), outer = other.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect place = PlaceBeside(outer, window.size().grownBy(frame), window.minimumSizeHint().grownBy(frame),
+                                    other.screen()->availableGeometry());
+    window.resize(place.size().shrunkBy(frame));
+    window.move(place.topLeft());
 }
