@@ -52,6 +52,25 @@ std::optional<int> ChannelIndexByName(ChannelNameList names, const std::string& 
     return std::nullopt;
 }
 
+ChannelsByName FindChannelsByName(const std::map<std::string, int>& channels, ChannelNameList then, ChannelNameList now)
+{
+    ChannelsByName found;
+    for (const auto& [id, index] : channels) {
+        if (index < 0 || static_cast<std::size_t>(index) >= then.size()) {
+            found.channels[id] = -1;
+            continue;
+        }
+        const std::string& name = then[static_cast<std::size_t>(index)];
+        // The exact name only: "d1" in a new capture is not taken for the "D1" decoded before.
+        const auto at = std::find(now.begin(), now.end(), name);
+        if (at == now.end())
+            found.missing.push_back(name);
+        else
+            found.channels[id] = static_cast<int>(at - now.begin());
+    }
+    return found;
+}
+
 std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, ChannelNameList names)
 {
     // Every match, closest first; then in the decoder's and the capture's order.

@@ -28,6 +28,16 @@ std::map<std::string, int> DefaultChannelMap(const DecoderInfo& decoder, Channel
 // channel at its own place in the decoder's list, when there is one that feeds no other.
 std::map<std::string, int> CommandLineChannelMap(const DecoderInfo& decoder, ChannelNameList names);
 
+// A decoder's channels, chosen among the capture channels named `then`, found again by name among
+// those named `now` (a new capture): each with its index in `now`, or, for a name `now` lacks, in
+// `missing`. Never by position: a capture whose channels are named otherwise is not decoded as if
+// they were the same. An unassigned channel (index < 0) stays unassigned.
+struct ChannelsByName {
+    std::map<std::string, int> channels;
+    std::vector<std::string> missing;
+};
+ChannelsByName FindChannelsByName(const std::map<std::string, int>& channels, ChannelNameList then, ChannelNameList now);
+
 // The channels a set-up of the bottom decoder leaves unassigned that keep it from running: its
 // required ones, or, when all of its channels are optional and none is assigned, all of them (one
 // of them would do). A channel mapped to no capture channel (index < 0) is unassigned.

@@ -157,6 +157,30 @@ TEST(ChannelMap, CommandLineMapsByNameThenByOrder)
 
 // A channel left "unassigned" is never decoded: a decoder that would read one is refused before
 // anything runs, with one line that names every channel it misses.
+// A set-up follows a new capture only where its channels' names are found there again.
+TEST(ChannelMap, ANewCaptureKeepsTheChannelsByNameNeverByPosition)
+{
+    const std::vector<std::string> then = {"D1", "D2", "RX", "TX"};
+    const struct {
+        std::vector<std::string> now;
+        std::map<std::string, int> want;
+        std::vector<std::string> missing;
+        const char* what;
+    } cases[] = {
+        {{"D1", "D2", "RX", "TX"}, {{"rx", 2}, {"tx", 3}, {"cts", -1}}, {}, "the same names"},
+        {{"TX", "RX"}, {{"rx", 1}, {"tx", 0}, {"cts", -1}}, {}, "moved: followed by name"},
+        {{"D0", "D1", "D2", "D3"}, {{"cts", -1}}, {"RX", "TX"}, "renamed: not taken by position"},
+        {{"rx", "TX"}, {{"tx", 1}, {"cts", -1}}, {"RX"}, "another case is another name"},
+        {{}, {{"cts", -1}}, {"RX", "TX"}, "no channels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChannelsByName found = FindChannelsByName({{"rx", 2}, {"tx", 3}, {"cts", -1}}, then, c.now);
+        EXPECT_EQ(found.channels, c.want);
+        EXPECT_EQ(found.missing, c.missing);
+    }
+}
+
 TEST(ChannelMap, UnassignedChannelsRefuseTheRunAndAreNamed)
 {
     struct Row { const char* name; DecoderSetup setup; std::string message; };
