@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DecodeRun.h"
+#include "DecodeTypes.h"
 #include "DecoderCatalog.h"
 
 struct AnnotationFilter {

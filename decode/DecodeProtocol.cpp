@@ -1,7 +1,6 @@
 #include "DecodeProtocol.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace decode_protocol {
 namespace {
@@ -30,14 +29,6 @@ std::optional<OptionType> TypeFromName(std::string_view name)
     return std::nullopt;
 }
 
-std::optional<int> ParseInt(std::string_view field)
-{
-    const std::optional<std::int64_t> v = ParseSigned(field);
-    if (!v || *v < INT32_MIN || *v > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int>(*v);
-}
-
 // The next line of a text and what follows it; nullopt at the end or before an unfinished line.
 std::optional<std::string_view> NextLine(std::string_view& text)
 {
@@ -50,85 +41,6 @@ std::optional<std::string_view> NextLine(std::string_view& text)
 }
 
 }  // namespace
-
-LineWriter& LineWriter::Field(std::string_view text)
-{
-    out_.push_back('\t');
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out_.append("\\\\");
-            break;
-        case '\t':
-            out_.append("\\t");
-            break;
-        case '\n':
-            out_.append("\\n");
-            break;
-        case '\r':
-            out_.append("\\r");
-            break;
-        default:
-            out_.push_back(c);
-        }
-    }
-    return *this;
-}
-
-LineWriter& LineWriter::Number(std::int64_t value)
-{
-    char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, value);
-    out_.push_back('\t');
-    out_.append(text, r.ptr);
-    return *this;
-}
-
-LineWriter& LineWriter::Unsigned(std::uint64_t value)
-{
-    char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, value);
-    out_.push_back('\t');
-    out_.append(text, r.ptr);
-    return *this;
-}
-
-std::vector<std::string> SplitLine(std::string_view line)
-{
-    std::vector<std::string> fields(1);
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t') {
-            fields.emplace_back();
-        } else if (c == '\\' && i + 1 < line.size()) {
-            const char e = line[++i];
-            fields.back().push_back(e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e);
-        } else {
-            fields.back().push_back(c);
-        }
-    }
-    return fields;
-}
-
-std::optional<std::uint64_t> ParseUnsigned(std::string_view field)
-{
-    std::uint64_t v = 0;
-    const char* last = field.data() + field.size();
-    const auto r = std::from_chars(field.data(), last, v);
-    if (field.empty() || r.ec != std::errc() || r.ptr != last)
-        return std::nullopt;
-    return v;
-}
-
-std::optional<std::int64_t> ParseSigned(std::string_view field)
-{
-    std::int64_t v = 0;
-    const char* last = field.data() + field.size();
-    const auto r = std::from_chars(field.data(), last, v);
-    if (field.empty() || r.ec != std::errc() || r.ptr != last)
-        return std::nullopt;
-    return v;
-}
 
 std::string EncodeRunRequest(const RunRequest& request)
 {
@@ -318,8 +230,6 @@ std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std:
         if (tag == "end")
             return decoders;
         const bool ok = [&] {
-            if (tag == "loading" && f.size() == 2)
-                return true;
             if (tag == "missing" && f.size() == 3) {
                 if (missing)
                     missing->emplace_back(f[1], f[2]);

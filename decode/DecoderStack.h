@@ -8,7 +8,7 @@
 
 #include "Capture.h"
 #include "ChannelMap.h"
-#include "DecodeRun.h"
+#include "DecodeTypes.h"
 #include "DecoderCatalog.h"
 
 struct ParsedStack {

@@ -14,6 +14,7 @@
 #include "ChildProcess.h"
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
+#include "DecodeRecords.h"
 #include "DecoderCatalog.h"
 #include "DecoderLoading.h"
 
@@ -51,8 +52,9 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
     std::string loading;
     auto deadline = std::chrono::steady_clock::now() + START_BOUND;
     const auto keep = [&](std::string_view line) {
-        if (line.starts_with("loading\t")) {
-            loading = protocol::SplitLine(line).back();
+        const std::optional<protocol::RunRecord> record = protocol::ParseRecord(line);
+        if (const auto* told = record ? std::get_if<protocol::LoadingRecord>(&*record) : nullptr) {
+            loading = told->decoder;
             deadline = std::chrono::steady_clock::now() + DECODER_LOAD_BOUND;
         } else {
             text.append(line);

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         std::vector<protocol::MissingDecoder> missing;
         // Said at once, so that the program knows which decoder hangs, if one does.
         const auto loading = [&](const std::string& id) {
-            out.Line("loading", id);
+            out.Write(protocol::LoadingRecord{id});
             out.Flush();
         };
         const std::vector<std::string> ids(argv + 3, argv + argc);
@@ -108,8 +108,8 @@ int main(int argc, char** argv)
         protocol::RunRequestReader input(ReadInput);
         const std::optional<protocol::RunRequest> run = input.Header(error);
         if (!run) {
-            out.Line("error", error);
-            out.Line("end");
+            out.Write(protocol::ErrorRecord{error});
+            out.Write(protocol::EndRecord{});
             Finish(out, 1);
         }
         Finish(out, srd_decoders::Run(*run, input, out));

@@ -152,10 +152,10 @@ srd_decoder* LoadTold(const std::string& id, std::string* error, HelperOutput& o
 {
     if (srd_decoder* known = srd_decoder_get_by_id(id.c_str()))
         return known;
-    out.Line("loading", id);
+    out.Write(decode_protocol::LoadingRecord{id});
     out.Flush();
     srd_decoder* dec = srd_library::Load(id, error);
-    out.Line("loaded", id);
+    out.Write(decode_protocol::LoadedRecord{id});
     out.Flush();
     return dec;
 }
@@ -226,13 +226,10 @@ void OnAnnotation(srd_proto_data* pdata, void* data)
         return;
     const std::vector<int>& rows = collector->rowOfClass.at(di->decoder);
     const int row = cls >= 0 && cls < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(cls)] : -1;
-    collector->out.Record([&](std::string& out) {
-        decode_protocol::LineWriter line(out, "ann");
-        line.Unsigned(place->second).Unsigned(pdata->start_sample).Unsigned(pdata->end_sample).Number(cls).Number(row);
-        for (char** t = pda->ann_text; t && *t; ++t)
-            line.Field(*t);
-        line.End();
-    });
+    decode_protocol::AnnotationRecord record{place->second, pdata->start_sample, pdata->end_sample, cls, row, {}};
+    for (char** t = pda->ann_text; t && *t; ++t)
+        record.texts.emplace_back(*t);
+    collector->out.Write(record);
 }
 
 struct SessionDeleter {
@@ -243,14 +240,14 @@ struct SessionDeleter {
 
 int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out)
 {
-    const auto end = [&](const char* tag, const std::string& error) {
-        out.Line(tag, error);
-        out.Line("end");
+    const auto end = [&](const auto& why) {
+        out.Write(why);
+        out.Write(decode_protocol::EndRecord{});
         return 1;
     };
-    const auto fail = [&](const std::string& error) { return end("error", error); };
+    const auto fail = [&](const std::string& error) { return end(decode_protocol::ErrorRecord{error}); };
     // The set-up is refused before any sample is decoded.
-    const auto refuse = [&](const std::string& error) { return end("refused", error); };
+    const auto refuse = [&](const std::string& error) { return end(decode_protocol::RefusedRecord{error}); };
     if (request.stack.empty() && request.stackText.empty())
         return refuse("no protocol decoder was chosen");
     std::string error;
@@ -296,7 +293,7 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
                                     Quoted(stack[i - 1].id)));
         }
         collector.place[di] = i;
-        out.Record([&](std::string& o) { decode_protocol::LineWriter(o, "instance").Unsigned(i).Field(di->inst_id).Field(setup.id).End(); });
+        out.Write(decode_protocol::InstanceRecord{i, di->inst_id, setup.id});
         below = di;
     }
 
@@ -325,9 +322,7 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
             failed = srd_session_send(session.get(), done + at, done + end, samples + at * unit, (end - at) * unit, unit) != SRD_OK;
             if (!failed) {
                 const std::uint64_t fed = done + end;
-                out.Record([&](std::string& o) {
-                    decode_protocol::LineWriter(o, "progress").Unsigned(fed).Unsigned(std::max(fed, request.totalSamples)).End();
-                });
+                out.Write(decode_protocol::ProgressRecord{fed, std::max(fed, request.totalSamples)});
                 out.Flush();
             }
         }
@@ -347,16 +342,16 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     if (failed || !log.empty()) {
         std::string message = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
                               " stopped with an error" + FirstLine(log);
-        out.Line("error", message);
+        out.Write(decode_protocol::ErrorRecord{message});
         for (const std::string& entry : log) {
             std::size_t from = 0;
             for (std::size_t newline; (newline = entry.find('\n', from)) != std::string::npos; from = newline + 1)
-                out.Line("detail", entry.substr(from, newline - from));
+                out.Write(decode_protocol::DetailRecord{entry.substr(from, newline - from)});
             if (from < entry.size())
-                out.Line("detail", entry.substr(from));
+                out.Write(decode_protocol::DetailRecord{entry.substr(from)});
         }
     }
-    out.Line("end");
+    out.Write(decode_protocol::EndRecord{});
     return failed || !log.empty() ? 1 : 0;
 }
 
