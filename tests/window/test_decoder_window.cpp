@@ -29,6 +29,7 @@
 #include "AnnotationTextView.h"
 #include "DecoderWindow.h"
 #include "OverviewWindow.h"
+#include "ProgramSettings.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
@@ -96,7 +97,9 @@ class DecoderWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The test's own settings: none remembered yet.
+        // The test's own settings: none remembered yet, neither in the settings file nor in the
+        // decoder window's old file of its own.
+        QSettings(QSettings::UserScope, "tavrel", "tavrel").clear();
         QSettings(QSettings::UserScope, "tavrel", "decoder").clear();
     }
 
@@ -321,12 +324,13 @@ private slots:
     // opens and when the names change, over a set-up saved by an earlier run.
     void channelsNamedLikeTheDecodersAreAssigned()
     {
-        QSettings settings(QSettings::UserScope, "tavrel", "decoder");
-        settings.setValue("decoder", "spi");
-        settings.setValue("channels/spi/cs", 5);
-        settings.setValue("channels/spi/clk", 6);
-        settings.setValue("channels/spi/miso", 3);
-        settings.sync();
+        {
+            ProgramSettings settings;
+            settings.SetLastDecoder("spi");
+            settings.SetDecoderChannel("spi", "cs", 5);
+            settings.SetDecoderChannel("spi", "clk", 6);
+            settings.SetDecoderChannel("spi", "miso", 3);
+        }
         InProcessUsb usb;
         ScreenModel screen;
         TForm1 form(screen, &usb);

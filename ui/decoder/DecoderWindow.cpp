@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -33,14 +32,12 @@
 #include "ChildProcess.h"
 #include "DecoderCatalog.h"
 #include "DecoderRunOnScreen.h"
+#include "ProgramSettings.h"
 
 namespace {
 
 const QString NO_DECODER = QString::fromUtf8("（无）");
 const QString UNMAPPED = QString::fromUtf8("（不接）");
-
-// Where the last set-up is kept: ~/.config/tavrel/decoder.conf.
-QSettings Settings() { return QSettings(QSettings::UserScope, "tavrel", "decoder"); }
 
 QString Str(const std::string& s) { return QString::fromStdString(s); }
 
@@ -264,7 +261,7 @@ void DecoderWindow::ShowDecoders()
             if (d.ReadsSamples())
                 DecoderBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
     }
-    const QString last = Settings().value("decoder", "uart").toString();
+    const QString last = ProgramSettings().LastDecoder("uart");
     const int at = DecoderBox->findData(last);
     DecoderBox->setCurrentIndex(-1);
     DecoderBox->setCurrentIndex(at >= 0 ? at : 0);
@@ -354,7 +351,8 @@ void DecoderWindow::ShowDecoder(const QString& id)
     if (!info)
         return;
 
-    QSettings settings = Settings();
+    const ProgramSettings settings;
+    const QString decoder = Str(info->id);
     // Every channel of the recording, also those past the main window's eight.
     const std::vector<std::string> names = screen_.RecordingNames();
     const std::map<std::string, int> byName = DefaultChannelMap(*info, names);
@@ -364,7 +362,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
         for (int n = 0; n < static_cast<int>(names.size()); ++n)
             box->addItem(ChannelLabel(n, names), n);
         const auto found = byName.find(ch.id);
-        const int saved = settings.value(Str("channels/" + info->id + "/" + ch.id), -2).toInt();
+        const int saved = settings.DecoderChannel(decoder, Str(ch.id)).value_or(-1);
         // A channel named like the decoder's input wins over the set-up saved by an earlier run.
         const int index = found != byName.end() ? found->second : std::max(saved, -1);
         // A channel saved for a wider recording than this one is left unmapped.
@@ -373,7 +371,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
         ChannelBoxes[ch.id] = box;
     }
     for (const DecoderOption& o : info->options) {
-        const QString value = settings.value(Str("options/" + info->id + "/" + o.id), Str(o.defaultValue)).toString();
+        const QString value = settings.DecoderOption(decoder, Str(o.id), Str(o.defaultValue));
         QWidget* editor = MakeOptionEditor(o, value, this);
         editor->setToolTip(Str(o.desc));
         optionForm_->addRow(Str(o.desc), editor);
@@ -386,7 +384,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
                 StackedBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
                 break;
             }
-    const int stacked = StackedBox->findData(settings.value(Str("stacked/" + info->id)).toString());
+    const int stacked = StackedBox->findData(settings.StackedDecoder(decoder));
     StackedBox->setCurrentIndex(std::max(stacked, 0));
 }
 
@@ -441,15 +439,15 @@ std::vector<DecoderSetup> DecoderWindow::CurrentStack() const
 
 void DecoderWindow::SaveSetup() const
 {
-    QSettings settings = Settings();
+    ProgramSettings settings;
     const std::vector<DecoderSetup> stack = CurrentStack();
-    const std::string& id = stack[0].id;
-    settings.setValue("decoder", Str(id));
-    settings.setValue(Str("stacked/" + id), stack.size() > 1 ? Str(stack[1].id) : QString());
+    const QString id = Str(stack[0].id);
+    settings.SetLastDecoder(id);
+    settings.SetStackedDecoder(id, stack.size() > 1 ? Str(stack[1].id) : QString());
     for (const auto& [channel, box] : ChannelBoxes)
-        settings.setValue(Str("channels/" + id + "/" + channel), box->currentData().toInt());
+        settings.SetDecoderChannel(id, Str(channel), box->currentData().toInt());
     for (const auto& [option, value] : stack[0].options)
-        settings.setValue(Str("options/" + id + "/" + option), Str(value));
+        settings.SetDecoderOption(id, Str(option), Str(value));
 }
 
 void DecoderWindow::Run()
