@@ -229,7 +229,7 @@ int RunDecodeCommand(const std::vector<std::string>& words, std::ostream& out, s
         // A decoder that hangs or crashes while it loads is left out; the list of the others stands.
         for (const std::string& line : DecodersLeftOut())
             err << "tavrel-cli decode: " << PrintableText(line) << "\n";
-        const std::string loadError = InstalledDecoders().empty() ? DecoderCatalogError() : std::string();
+        const std::string loadError = InstalledDecoders().empty() ? InstalledDecodersListed().error : std::string();
         return loadError.empty() ? 0 : fail(loadError);
     }
     // Only a regular file, and a raw one of a capture's size, is read: never a FIFO or /dev/zero.

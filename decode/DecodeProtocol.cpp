@@ -120,9 +120,10 @@ bool RunRequestReader::Bytes(std::size_t count, std::string& into)
     return true;
 }
 
-std::optional<RunRequest> RunRequestReader::Header(std::string& error)
+RunRequestReader::Request RunRequestReader::Header()
 {
-    RunRequest request;
+    Request read;
+    RunRequest& request = read.header;
     while (const std::optional<std::string> line = Line()) {
         const std::vector<std::string> f = SplitLine(*line);
         const std::string& tag = f[0];
@@ -150,36 +151,31 @@ std::optional<RunRequest> RunRequestReader::Header(std::string& error)
         } else if (tag == "shown" && f.size() == 2) {
             request.shownText = f[1];
         } else if (tag == "samples" && f.size() == 1) {
-            return request;
+            return read;
         } else {
-            error = "the decode request has a bad line: " + line->substr(0, 200);
-            return std::nullopt;
+            return Failure{"the decode request has a bad line: " + line->substr(0, 200)};
         }
     }
-    error = "the decode request ends before its samples";
-    return std::nullopt;
+    return Failure{"the decode request ends before its samples"};
 }
 
-RunRequestReader::Frame RunRequestReader::Next(std::size_t unitSize, std::string& samples, std::string& error)
+RunRequestReader::Frame RunRequestReader::Next(std::size_t unitSize, std::string& samples)
 {
     const std::optional<std::string> line = Line();
-    if (!line) {
-        error = "the decode request ends before the end of its samples";
-        return Frame::Bad;
-    }
+    if (!line)
+        return Failure{"the decode request ends before the end of its samples"};
     const std::vector<std::string> f = SplitLine(*line);
-    if (f.size() == 1 && f[0] == "end")
-        return Frame::End;
+    Frame frame;
+    if (f.size() == 1 && f[0] == "end") {
+        frame.end = true;
+        return frame;
+    }
     const std::optional<std::uint64_t> count = f.size() == 2 && f[0] == "units" ? ParseUnsigned(f[1]) : std::nullopt;
-    if (!count || *count > MAX_FRAME_BYTES / unitSize) {
-        error = "the decode request has a bad frame: " + line->substr(0, 200);
-        return Frame::Bad;
-    }
-    if (!Bytes(static_cast<std::size_t>(*count * unitSize), samples)) {
-        error = "the decode request ends within a frame of its samples";
-        return Frame::Bad;
-    }
-    return Frame::Samples;
+    if (!count || *count > MAX_FRAME_BYTES / unitSize)
+        return Failure{"the decode request has a bad frame: " + line->substr(0, 200)};
+    if (!Bytes(static_cast<std::size_t>(*count * unitSize), samples))
+        return Failure{"the decode request ends within a frame of its samples"};
+    return frame;
 }
 
 std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing)
@@ -220,19 +216,18 @@ std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::v
     return out;
 }
 
-std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
-                                                     std::vector<MissingDecoder>* missing)
+ParsedCatalog ParseCatalog(std::string_view text)
 {
-    std::vector<DecoderInfo> decoders;
+    ParsedCatalog parsed;
+    std::vector<DecoderInfo>& decoders = parsed.decoders;
     while (const std::optional<std::string_view> line = NextLine(text)) {
         std::vector<std::string> f = SplitLine(*line);
         const std::string& tag = f[0];
         if (tag == "end")
-            return decoders;
+            return parsed;
         const bool ok = [&] {
             if (tag == "missing" && f.size() == 3) {
-                if (missing)
-                    missing->emplace_back(f[1], f[2]);
+                parsed.missing.emplace_back(f[1], f[2]);
                 return true;
             }
             if (tag == "decoder" && f.size() == 5) {
@@ -275,13 +270,10 @@ std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std:
             }
             return false;
         }();
-        if (!ok) {
-            error = "the decoder catalog has a bad line: " + std::string(line->substr(0, 200));
-            return std::nullopt;
-        }
+        if (!ok)
+            return Failure{"the decoder catalog has a bad line: " + std::string(line->substr(0, 200))};
     }
-    error = "the decoder catalog ends before its last line";
-    return std::nullopt;
+    return Failure{"the decoder catalog ends before its last line"};
 }
 
 }  // namespace decode_protocol

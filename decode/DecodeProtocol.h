@@ -57,6 +57,7 @@
 #include "DecodeTypes.h"
 #include "DecodeWire.h"
 #include "DecoderCatalog.h"
+#include "Outcome.h"
 
 namespace decode_protocol {
 
@@ -93,12 +94,19 @@ public:
     using Read = std::function<std::size_t(char* into, std::size_t max)>;
     explicit RunRequestReader(Read read) : read_(std::move(read)) {}
 
-    // nullopt with a message when the input is no request.
-    std::optional<RunRequest> Header(std::string& error);
-    enum class Frame { Samples, End, Bad };
-    // The next frame's samples, whole units only; End after the last, Bad with a message when the
-    // input is cut short or is no frame.
-    Frame Next(std::size_t unitSize, std::string& samples, std::string& error);
+    struct Request : Outcome {
+        Request() = default;
+        RunRequest header;
+    };
+    // Failed when the input is no request.
+    Request Header();
+    struct Frame : Outcome {
+        Frame() = default;
+        bool end = false;  // the samples have ended: this frame holds none
+    };
+    // The next frame's samples, whole units only, into `samples`; failed when the input is cut
+    // short or is no frame.
+    Frame Next(std::size_t unitSize, std::string& samples);
 
 private:
     std::optional<std::string> Line();
@@ -114,9 +122,13 @@ private:
 using MissingDecoder = std::pair<std::string, std::string>;
 
 std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing = {});
-// nullopt with a message when the text is no catalog (or not a whole one). The decoders that were
-// asked for and do not load go to *missing.
-std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
-                                                     std::vector<MissingDecoder>* missing = nullptr);
+// The decoders of a catalog, and those that were asked for and do not load; failed when the text
+// is no catalog (or not a whole one).
+struct ParsedCatalog : Outcome {
+    ParsedCatalog() = default;
+    std::vector<DecoderInfo> decoders;
+    std::vector<MissingDecoder> missing;
+};
+ParsedCatalog ParseCatalog(std::string_view text);
 
 }  // namespace decode_protocol

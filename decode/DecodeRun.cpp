@@ -281,11 +281,13 @@ private:
 
     void Start(const protocol::RunRequest& request)
     {
-        child_ = ChildProcess::Start(DecodeHelper(), {protocol::RUN, std::to_string(getpid())}, result_.error);
-        if (!child_) {
+        StartedProcess started = ChildProcess::Start(DecodeHelper(), {protocol::RUN, std::to_string(getpid())});
+        if (!started.Ok()) {
+            result_.error = std::move(started.error);
             result_.failure = DecodeFailure::CannotStart;
             return;
         }
+        child_ = std::move(started.process);
         open_ = true;
         Send(protocol::EncodeRunRequest(request));
     }

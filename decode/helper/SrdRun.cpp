@@ -148,16 +148,16 @@ struct Collector {
 
 // A decoder not loaded yet is imported between the records "loading ID" and "loaded ID", each
 // written at once, so that the program waiting on this process can bound an import that hangs.
-srd_decoder* LoadTold(const std::string& id, std::string* error, HelperOutput& out)
+srd_library::LoadedDecoder LoadTold(const std::string& id, HelperOutput& out)
 {
     if (srd_decoder* known = srd_decoder_get_by_id(id.c_str()))
-        return known;
+        return srd_library::LoadedDecoder(known);
     out.Write(decode_protocol::LoadingRecord{id});
     out.Flush();
-    srd_decoder* dec = srd_library::Load(id, error);
+    srd_library::LoadedDecoder loaded = srd_library::Load(id);
     out.Write(decode_protocol::LoadedRecord{id});
     out.Flush();
-    return dec;
+    return loaded;
 }
 
 // The descriptions of the decoders a stack's text names, loaded as they are asked for; what it
@@ -166,14 +166,14 @@ class LoadedDecoders {
 public:
     explicit LoadedDecoders(HelperOutput& out) : out_(out) {}
 
-    const DecoderInfo* Find(const std::string& id, std::string* error)
+    FoundDecoder Find(const std::string& id)
     {
         if (const auto it = described_.find(id); it != described_.end())
-            return it->second.get();
-        const srd_decoder* dec = LoadTold(id, error, out_);
-        if (!dec)
-            return nullptr;
-        return described_.emplace(id, std::make_unique<DecoderInfo>(Describe(*dec))).first->second.get();
+            return FoundDecoder(it->second.get());
+        const srd_library::LoadedDecoder loaded = LoadTold(id, out_);
+        if (!loaded.Ok())
+            return Failure{loaded.error};
+        return FoundDecoder(described_.emplace(id, std::make_unique<DecoderInfo>(Describe(*loaded.decoder))).first->second.get());
     }
 
 private:
@@ -182,18 +182,18 @@ private:
 };
 
 // The stack and the annotations shown, from the request's text when it has no stack: read as the
-// programs read -P and -A, with the decoders loaded here. An empty string, or the parsers' message.
-std::string ReadStackText(const decode_protocol::RunRequest& request, std::vector<DecoderSetup>& stack,
-                          AnnotationFilter& filter, HelperOutput& out)
+// programs read -P and -A, with the decoders loaded here; failed with the parsers' message.
+Outcome ReadStackText(const decode_protocol::RunRequest& request, std::vector<DecoderSetup>& stack,
+                      AnnotationFilter& filter, HelperOutput& out)
 {
     LoadedDecoders loaded(out);
-    const DecoderLookup find = [&](const std::string& id, std::string* error) { return loaded.Find(id, error); };
+    const DecoderLookup find = [&](const std::string& id) { return loaded.Find(id); };
     ParsedStack parsed = ParseDecoderStack(request.stackText, request.channelNames, find);
-    if (!parsed.error.empty())
-        return parsed.error;
+    if (!parsed.Ok())
+        return Failure{parsed.error};
     ParsedFilter shown = ParseAnnotationFilter(request.shownText, find);
-    if (!shown.error.empty())
-        return shown.error;
+    if (!shown.Ok())
+        return Failure{shown.error};
     stack = std::move(parsed.stack);
     filter = std::move(shown.filter);
     return {};
@@ -238,28 +238,28 @@ struct SessionDeleter {
 
 }  // namespace
 
-int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out)
+Outcome Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out)
 {
-    const auto end = [&](const auto& why) {
-        out.Write(why);
+    const auto end = [&](const auto& record) -> Outcome {
+        out.Write(record);
         out.Write(decode_protocol::EndRecord{});
-        return 1;
+        return Failure{record.why};
     };
     const auto fail = [&](const std::string& error) { return end(decode_protocol::ErrorRecord{error}); };
     // The set-up is refused before any sample is decoded.
     const auto refuse = [&](const std::string& error) { return end(decode_protocol::RefusedRecord{error}); };
     if (request.stack.empty() && request.stackText.empty())
         return refuse("no protocol decoder was chosen");
-    std::string error;
-    if (!srd_library::Start(&error))
-        return fail(error);
+    if (const Outcome started = srd_library::Start(); !started.Ok())
+        return fail(started.error);
     srd_library::TakeLog();
     Collector collector{out, {}, {}, {}};
     std::vector<DecoderSetup> stack = request.stack;
     if (stack.empty()) {
-        if (const std::string why = ReadStackText(request, stack, collector.filter, out); !why.empty())
-            return refuse(why);
+        if (const Outcome read = ReadStackText(request, stack, collector.filter, out); !read.Ok())
+            return refuse(read.error);
     }
+    std::string error;
 
     srd_session* raw = nullptr;
     if (srd_session_new(&raw) != SRD_OK)
@@ -269,9 +269,10 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     srd_decoder_inst* below = nullptr;
     for (std::size_t i = 0; i < stack.size(); ++i) {
         const DecoderSetup& setup = stack[i];
-        srd_decoder* dec = LoadTold(setup.id, &error, out);
-        if (!dec)
-            return refuse(error);
+        const srd_library::LoadedDecoder loaded = LoadTold(setup.id, out);
+        if (!loaded.Ok())
+            return refuse(loaded.error);
+        srd_decoder* dec = loaded.decoder;
         collector.rowOfClass[dec] = RowsByClass(*dec);
         HashTable options = OptionTable(*dec, setup, error);
         if (!options)
@@ -312,8 +313,10 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     std::string frame;
     std::string inputError;
     for (;;) {
-        const auto next = input.Next(request.unitSize, frame, inputError);
-        if (next != decode_protocol::RunRequestReader::Frame::Samples)
+        const decode_protocol::RunRequestReader::Frame next = input.Next(request.unitSize, frame);
+        if (!next.Ok())
+            inputError = next.error;
+        if (!next.Ok() || next.end)
             break;
         const auto* samples = reinterpret_cast<const std::uint8_t*>(frame.data());
         const std::uint64_t count = frame.size() / unit;
@@ -339,9 +342,10 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     // A decoder that raises stops in its own thread; once the session is gone, its log is complete.
     session.reset();
     const std::vector<std::string> log = srd_library::TakeLog();
+    std::string message;
     if (failed || !log.empty()) {
-        std::string message = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
-                              " stopped with an error" + FirstLine(log);
+        message = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
+                  " stopped with an error" + FirstLine(log);
         out.Write(decode_protocol::ErrorRecord{message});
         for (const std::string& entry : log) {
             std::size_t from = 0;
@@ -352,7 +356,9 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
         }
     }
     out.Write(decode_protocol::EndRecord{});
-    return failed || !log.empty() ? 1 : 0;
+    if (!message.empty())
+        return Failure{std::move(message)};
+    return {};
 }
 
 }  // namespace srd_decoders

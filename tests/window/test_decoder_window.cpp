@@ -164,8 +164,8 @@ private slots:
 
         // CSV of the rows shown.
         const QString csv = QDir::temp().filePath("tavrel-decoder-window-test.csv");
-        QString error;
-        QVERIFY(window->ExportCsv(csv, &error));
+        const Outcome exported = window->ExportCsv(csv);
+        QVERIFY2(exported.Ok(), exported.error.c_str());
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -175,8 +175,9 @@ private slots:
             window->ShownAnnotations().index(0, 0).data(AnnotationTableModel::StartSampleRole).toULongLong())));
         QVERIFY(lines[1].endsWith(",uart-1: RX,6C"));
         file.remove();
-        QVERIFY(!window->ExportCsv("/nonexistent-folder/x.csv", &error));
-        QVERIFY(!error.isEmpty());
+        const Outcome refused = window->ExportCsv("/nonexistent-folder/x.csv");
+        QVERIFY(!refused.Ok());
+        QVERIFY(!refused.error.empty());
 
         // A new capture on screen is decoded again with the same set-up.
         QSignalSpy ended(window, &DecoderWindow::DecodeEnded);

@@ -266,8 +266,8 @@ void DecoderWindow::ShowDecoders()
     DecoderBox->setCurrentIndex(-1);
     DecoderBox->setCurrentIndex(at >= 0 ? at : 0);
     // Without the decoder process there is nothing to choose: say why, as a failed decode does.
-    if (const std::string unavailable = DecoderCatalogError(); !unavailable.empty()) {
-        Status->setText(QString::fromUtf8("解码出错：解码进程不可用：") + Str(unavailable));
+    if (const Outcome listed = InstalledDecodersListed(); !listed.Ok()) {
+        Status->setText(QString::fromUtf8("解码出错：解码进程不可用：") + Str(listed.error));
     } else if (const std::vector<std::string> leftOut = DecodersLeftOut(); !leftOut.empty()) {
         QStringList lines;
         for (const std::string& line : leftOut)
@@ -347,7 +347,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
     OptionEditors.clear();
     StackedBox->clear();
     StackedBox->addItem(NO_DECODER, QString());
-    const DecoderInfo* info = FindDecoder(id.toStdString());
+    const DecoderInfo* info = FindDecoder(id.toStdString()).info;
     if (!info)
         return;
 
@@ -414,7 +414,7 @@ void DecoderWindow::AssignChannelsByName()
     // Nothing is chosen while the list is read (which the catalog would wait for).
     if (DecoderBox->currentIndex() < 0)
         return;
-    const DecoderInfo* info = FindDecoder(DecoderBox->currentData().toString().toStdString());
+    const DecoderInfo* info = FindDecoder(DecoderBox->currentData().toString().toStdString()).info;
     if (!info)
         return;
     for (const auto& [id, index] : DefaultChannelMap(*info, screen_.RecordingNames()))
@@ -455,7 +455,7 @@ void DecoderWindow::Run()
     if (worker_ || DecoderBox->currentIndex() < 0)
         return;
     const std::vector<DecoderSetup> stack = CurrentStack();
-    if (const DecoderInfo* info = FindDecoder(stack[0].id)) {
+    if (const DecoderInfo* info = FindDecoder(stack[0].id).info) {
         const UnassignedChannels missing = FindUnassignedChannels(*info, stack[0].channels);
         if (!missing.Empty()) {
             Status->setText(RefusalText(*info, missing));
@@ -474,16 +474,16 @@ void DecoderWindow::Run()
     stack_ = stack;
     runOfOldCapture_ = false;
     const auto format = stack[0].options.find("format");
-    auto outcome = std::make_shared<Outcome>(
-        Outcome{{}, AnnotationStore(AnnotationLimit), format != stack[0].options.end() ? format->second : "hex"});
-    outcome_ = outcome;
+    auto results = std::make_shared<RunResults>(
+        RunResults{{}, AnnotationStore(AnnotationLimit), format != stack[0].options.end() ? format->second : "hex"});
+    results_ = results;
     // The whole recording, every sample and channel; shared, never changed in place.
     const std::shared_ptr<const LogicData> recording = screen_.Recording();
     Progress->setRange(0, static_cast<int>(std::min<std::uint64_t>(recording->SampleCount(), INT_MAX)));
     QPointer<DecoderWindow> self(this);
     // The thread only waits for the decoder process and keeps what it gives; it ends soon after
     // cancel_ is set, the process being killed.
-    worker_ = QThread::create([this, self, outcome, recording, stack] {
+    worker_ = QThread::create([this, self, results, recording, stack] {
         DecodeControl control;
         control.cancel = &cancel_;
         control.progress = [self](std::uint64_t done, std::uint64_t) {
@@ -491,8 +491,8 @@ void DecoderWindow::Run()
                 self, [self, done] { if (self) self->Progress->setValue(static_cast<int>(done)); }, Qt::QueuedConnection);
         };
         // Once the store is full the run stops: what it would give is not kept anyway.
-        control.annotation = [&kept = outcome->annotations](Annotation&& a) { return kept.Add(a); };
-        outcome->result = RunDecoders(*recording, stack, control);
+        control.annotation = [&kept = results->annotations](Annotation&& a) { return kept.Add(a); };
+        results->result = RunDecoders(*recording, stack, control);
     });
     connect(worker_, &QThread::finished, this, &DecoderWindow::Finished);
     worker_->start();
@@ -513,9 +513,9 @@ void DecoderWindow::Finished()
         return;
     }
 
-    const DecodeResult& r = outcome_->result;
-    const QString status = OutcomeText(r, outcome_->annotations);
-    auto kept = std::make_shared<const AnnotationStore>(std::move(outcome_->annotations));
+    const DecodeResult& r = results_->result;
+    const QString status = OutcomeText(r, results_->annotations);
+    auto kept = std::make_shared<const AnnotationStore>(std::move(results_->annotations));
     // Times in the recording's own rate; a recording without one counts samples, as the overview does.
     model_->SetAnnotations(kept, screen_.Recording()->RealPeriodUs());
     // The overview shows the same results, in the place of this window's previous ones.
@@ -531,7 +531,7 @@ void DecoderWindow::Finished()
     RowFilter->setCurrentIndex(std::max(RowFilter->findData(shownRow), 0));
     RowFilter->blockSignals(false);
     filter_->SetRowName(RowFilter->currentData().toString());
-    TextPage->Refill(outcome_->uartFormat);
+    TextPage->Refill(results_->uartFormat);
 
     Status->setText(status);
     Status->setToolTip(Str(r.details));
@@ -557,16 +557,13 @@ void DecoderWindow::GoToSamples(std::uint64_t start, std::uint64_t end)
     screen_.PlaceCursors(inCapture(start), inCapture(end));
 }
 
-bool DecoderWindow::ExportCsv(const QString& path, QString* error)
+Outcome DecoderWindow::ExportCsv(const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(model_->Csv(filter_->ShownSourceRows()).toUtf8()) < 0 ||
-        !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+        !file.commit())
+        return Failure{file.errorString().toStdString()};
+    return {};
 }
 
 void DecoderWindow::ExportClicked()
@@ -574,9 +571,8 @@ void DecoderWindow::ExportClicked()
     const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("导出CSV"), QString(), "CSV (*.csv)");
     if (path.isEmpty())
         return;
-    QString error;
-    if (!ExportCsv(path, &error))
-        Status->setText(QString::fromUtf8("导出失败：") + error);
+    if (const Outcome exported = ExportCsv(path); !exported.Ok())
+        Status->setText(QString::fromUtf8("导出失败：") + Str(exported.error));
     else
         Status->setText(QString::fromUtf8("已导出：") + path);
 }
