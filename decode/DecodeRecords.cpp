@@ -1,5 +1,6 @@
 #include "DecodeRecords.h"
 
+#include <iterator>
 #include <utility>
 
 #include "DecodeWire.h"
@@ -10,7 +11,7 @@ namespace {
 using Fields = std::vector<std::string>;
 
 // Each record's layout on the wire: its name, the writer of its fields after the name and the
-// reader of the line's fields (the name being f[0]), side by side.
+// reader of the line's fields (the name being f[0], the texts moved out of them), side by side.
 template <typename Record>
 struct Layout;
 
@@ -18,12 +19,12 @@ struct Layout;
 template <typename Record, std::string Record::*text>
 struct OneText {
     static void Write(LineWriter& line, const Record& r) { line.Field(r.*text); }
-    static std::optional<Record> Read(const Fields& f)
+    static std::optional<Record> Read(Fields& f)
     {
         if (f.size() != 2)
             return std::nullopt;
         Record r;
-        r.*text = f[1];
+        r.*text = std::move(f[1]);
         return r;
     }
 };
@@ -32,12 +33,12 @@ template <>
 struct Layout<InstanceRecord> {
     static constexpr std::string_view TAG = "instance";
     static void Write(LineWriter& line, const InstanceRecord& r) { line.Unsigned(r.place).Field(r.instance).Field(r.decoder); }
-    static std::optional<InstanceRecord> Read(const Fields& f)
+    static std::optional<InstanceRecord> Read(Fields& f)
     {
         const auto place = f.size() == 4 ? ParseUnsigned(f[1]) : std::nullopt;
         if (!place)
             return std::nullopt;
-        return InstanceRecord{*place, f[2], f[3]};
+        return InstanceRecord{*place, std::move(f[2]), std::move(f[3])};
     }
 };
 
@@ -50,7 +51,7 @@ struct Layout<AnnotationRecord> {
         for (const std::string& text : r.texts)
             line.Field(text);
     }
-    static std::optional<AnnotationRecord> Read(const Fields& f)
+    static std::optional<AnnotationRecord> Read(Fields& f)
     {
         if (f.size() < 6)
             return std::nullopt;
@@ -61,7 +62,8 @@ struct Layout<AnnotationRecord> {
         const auto row = ParseInt(f[5]);
         if (!place || !start || !end || !annotationClass || !row)
             return std::nullopt;
-        return AnnotationRecord{*place, *start, *end, *annotationClass, *row, Fields(f.begin() + 6, f.end())};
+        return AnnotationRecord{*place, *start, *end, *annotationClass, *row,
+                                Fields(std::make_move_iterator(f.begin() + 6), std::make_move_iterator(f.end()))};
     }
 };
 
@@ -79,7 +81,7 @@ template <>
 struct Layout<ProgressRecord> {
     static constexpr std::string_view TAG = "progress";
     static void Write(LineWriter& line, const ProgressRecord& r) { line.Unsigned(r.done).Unsigned(r.total); }
-    static std::optional<ProgressRecord> Read(const Fields& f)
+    static std::optional<ProgressRecord> Read(Fields& f)
     {
         const auto done = f.size() == 3 ? ParseUnsigned(f[1]) : std::nullopt;
         const auto total = f.size() == 3 ? ParseUnsigned(f[2]) : std::nullopt;
@@ -108,7 +110,7 @@ template <>
 struct Layout<EndRecord> {
     static constexpr std::string_view TAG = "end";
     static void Write(LineWriter&, const EndRecord&) {}
-    static std::optional<EndRecord> Read(const Fields& f)
+    static std::optional<EndRecord> Read(Fields& f)
     {
         if (f.size() != 1)
             return std::nullopt;
@@ -126,7 +128,7 @@ void Append(std::string& out, const Record& record)
 
 // The alternative of RunRecord whose name the line carries, read by its layout.
 template <std::size_t... I>
-std::optional<RunRecord> ReadAny(const Fields& f, std::index_sequence<I...>)
+std::optional<RunRecord> ReadAny(Fields f, std::index_sequence<I...>)
 {
     std::optional<RunRecord> found;
     const auto tryOne = [&]<typename Record>(Record*) {

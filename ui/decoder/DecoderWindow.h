@@ -5,8 +5,8 @@
 // view to it; the text view joins the texts of one annotation row into lines and finds a phrase
 // in them (decode/AnnotationText.h). The results belong to the decoder that made them: choosing
 // another decoder clears them. "取消", closing the window and closing the program kill the
-// decoder process. The last set-up is kept in QSettings and runs again on each new capture while
-// the window is open; channels named like a decoder's inputs are assigned to them whenever the
+// decoder process. The last set-up is kept in ProgramSettings and runs again on each new capture
+// while the window is open; channels named like a decoder's inputs are assigned to them whenever the
 // capture changes. A finished run is shared with the other windows through the screen model, in
 // the place of the last. The list of decoders is read off the window's thread when the window first
 // opens: a decoder that hangs while it is imported freezes nothing, and is left out and named.
