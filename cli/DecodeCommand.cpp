@@ -253,8 +253,8 @@ int ListDecoders(std::ostream& out, Console& console)
             return EXIT_CANNOT_WRITE;
     for (const std::string& line : DecodersLeftOut())
         console.Error(line);
-    if (InstalledDecoders().empty() && !DecoderCatalogError().empty()) {
-        console.Error(DecoderCatalogError());
+    if (InstalledDecoders().empty() && !InstalledDecodersListed().error.empty()) {
+        console.Error(InstalledDecodersListed().error);
         return EXIT_USAGE;
     }
     return EXIT_DONE;

@@ -8,7 +8,8 @@
 KeptCapture KeepUnwrittenCapture(const LogicData& capture, const std::string& target)
 {
     KeptCapture kept;
-    const SaveResult inHistory = CaptureHistory(CaptureHistory::DefaultFolder()).Keep(capture, &kept.path);
+    const CaptureHistory::Kept inHistory = CaptureHistory(CaptureHistory::DefaultFolder()).Keep(capture);
+    kept.path = inHistory.path;
     if (inHistory.Ok())
         return kept;
     kept.error = inHistory.error;

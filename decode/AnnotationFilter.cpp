@@ -18,9 +18,12 @@ ParsedFilter ParseAnnotationFilter(const std::string& selection, const DecoderLo
     for (const std::string& entry : SplitNonEmptyFields(selection, ',')) {
         const std::size_t eq = entry.find('=');
         const std::string id = entry.substr(0, eq);
-        const DecoderInfo* info = find(id, &parsed.error);
-        if (!info)
+        const FoundDecoder found = find(id);
+        if (!found.Ok()) {
+            parsed.error = found.error;
             return parsed;
+        }
+        const DecoderInfo* info = found.info;
         std::set<int>& classes = parsed.filter.shown[id];
         if (eq == std::string::npos)
             continue;

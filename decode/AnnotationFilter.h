@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DecodeRun.h"
+#include "DecodeTypes.h"
 #include "DecoderCatalog.h"
+#include "Outcome.h"
 
 struct AnnotationFilter {
     bool all = true;
@@ -19,9 +20,10 @@ struct AnnotationFilter {
     bool Shows(const std::string& decoder, int annotationClass) const;
 };
 
-struct ParsedFilter {
+// Failed when the selection was not understood.
+struct ParsedFilter : Outcome {
+    ParsedFilter() = default;
     AnnotationFilter filter;
-    std::string error;
 };
 
 // An empty selection shows everything. Each decoder named is looked up (it must be installed).

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "DecodeRun.h"
+#include "DecodeTypes.h"
 
 class AnnotationStore {
 public:

@@ -22,16 +22,14 @@ constexpr std::size_t ERROR_TAIL = 4096;
 struct Pipe {
     int read = -1;
     int write = -1;
-    bool Open(std::string& error)
+    Outcome Open()
     {
         int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) {
-            error = std::string("a pipe cannot be made: ") + std::strerror(errno);
-            return false;
-        }
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return Failure{std::string("a pipe cannot be made: ") + std::strerror(errno)};
         read = fds[0];
         write = fds[1];
-        return true;
+        return {};
     }
     ~Pipe()
     {
@@ -65,12 +63,12 @@ ssize_t WriteWithoutSigpipe(int fd, std::string_view bytes)
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& program,
-                                                  const std::vector<std::string>& args, std::string& error)
+StartedProcess ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& args)
 {
     Pipe in, out, err;
-    if (!in.Open(error) || !out.Open(error) || !err.Open(error))
-        return nullptr;
+    for (Pipe* pipe : {&in, &out, &err})
+        if (Outcome opened = pipe->Open(); !opened.Ok())
+            return Failure{std::move(opened.error)};
 
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), args.begin(), args.end());
@@ -103,15 +101,15 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::filesystem::path& p
     const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (failed != 0) {
-        error = "the decoder process " + program.string() + " cannot be started: " + std::strerror(failed);
-        return nullptr;
-    }
+    if (failed != 0)
+        return Failure{"the decoder process " + program.string() + " cannot be started: " + std::strerror(failed)};
     fcntl(in.write, F_SETFL, O_NONBLOCK);
     fcntl(out.read, F_SETFL, O_NONBLOCK);
     fcntl(err.read, F_SETFL, O_NONBLOCK);
     const int input = std::exchange(in.write, -1);
-    return std::unique_ptr<ChildProcess>(new ChildProcess(pid, input, out.TakeRead(), err.TakeRead()));
+    StartedProcess started;
+    started.process.reset(new ChildProcess(pid, input, out.TakeRead(), err.TakeRead()));
+    return started;
 }
 
 ChildProcess::~ChildProcess()

@@ -16,12 +16,19 @@
 #include <vector>
 
 #include "LineBuffer.h"
+#include "Outcome.h"
+
+class ChildProcess;
+
+// A child process started, or why it could not be (one line).
+struct StartedProcess : Outcome {
+    StartedProcess() = default;
+    std::unique_ptr<ChildProcess> process;
+};
 
 class ChildProcess {
 public:
-    // nullptr with one line in error when the program cannot be started.
-    static std::unique_ptr<ChildProcess> Start(const std::filesystem::path& program, const std::vector<std::string>& args,
-                                               std::string& error);
+    static StartedProcess Start(const std::filesystem::path& program, const std::vector<std::string>& args);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -1,7 +1,6 @@
 #include "DecodeProtocol.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace decode_protocol {
 namespace {
@@ -30,14 +29,6 @@ std::optional<OptionType> TypeFromName(std::string_view name)
     return std::nullopt;
 }
 
-std::optional<int> ParseInt(std::string_view field)
-{
-    const std::optional<std::int64_t> v = ParseSigned(field);
-    if (!v || *v < INT32_MIN || *v > INT32_MAX)
-        return std::nullopt;
-    return static_cast<int>(*v);
-}
-
 // The next line of a text and what follows it; nullopt at the end or before an unfinished line.
 std::optional<std::string_view> NextLine(std::string_view& text)
 {
@@ -50,85 +41,6 @@ std::optional<std::string_view> NextLine(std::string_view& text)
 }
 
 }  // namespace
-
-LineWriter& LineWriter::Field(std::string_view text)
-{
-    out_.push_back('\t');
-    for (const char c : text) {
-        switch (c) {
-        case '\\':
-            out_.append("\\\\");
-            break;
-        case '\t':
-            out_.append("\\t");
-            break;
-        case '\n':
-            out_.append("\\n");
-            break;
-        case '\r':
-            out_.append("\\r");
-            break;
-        default:
-            out_.push_back(c);
-        }
-    }
-    return *this;
-}
-
-LineWriter& LineWriter::Number(std::int64_t value)
-{
-    char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, value);
-    out_.push_back('\t');
-    out_.append(text, r.ptr);
-    return *this;
-}
-
-LineWriter& LineWriter::Unsigned(std::uint64_t value)
-{
-    char text[24];
-    const auto r = std::to_chars(text, text + sizeof text, value);
-    out_.push_back('\t');
-    out_.append(text, r.ptr);
-    return *this;
-}
-
-std::vector<std::string> SplitLine(std::string_view line)
-{
-    std::vector<std::string> fields(1);
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\t') {
-            fields.emplace_back();
-        } else if (c == '\\' && i + 1 < line.size()) {
-            const char e = line[++i];
-            fields.back().push_back(e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e);
-        } else {
-            fields.back().push_back(c);
-        }
-    }
-    return fields;
-}
-
-std::optional<std::uint64_t> ParseUnsigned(std::string_view field)
-{
-    std::uint64_t v = 0;
-    const char* last = field.data() + field.size();
-    const auto r = std::from_chars(field.data(), last, v);
-    if (field.empty() || r.ec != std::errc() || r.ptr != last)
-        return std::nullopt;
-    return v;
-}
-
-std::optional<std::int64_t> ParseSigned(std::string_view field)
-{
-    std::int64_t v = 0;
-    const char* last = field.data() + field.size();
-    const auto r = std::from_chars(field.data(), last, v);
-    if (field.empty() || r.ec != std::errc() || r.ptr != last)
-        return std::nullopt;
-    return v;
-}
 
 std::string EncodeRunRequest(const RunRequest& request)
 {
@@ -208,9 +120,10 @@ bool RunRequestReader::Bytes(std::size_t count, std::string& into)
     return true;
 }
 
-std::optional<RunRequest> RunRequestReader::Header(std::string& error)
+RunRequestReader::Request RunRequestReader::Header()
 {
-    RunRequest request;
+    Request read;
+    RunRequest& request = read.header;
     while (const std::optional<std::string> line = Line()) {
         const std::vector<std::string> f = SplitLine(*line);
         const std::string& tag = f[0];
@@ -238,36 +151,31 @@ std::optional<RunRequest> RunRequestReader::Header(std::string& error)
         } else if (tag == "shown" && f.size() == 2) {
             request.shownText = f[1];
         } else if (tag == "samples" && f.size() == 1) {
-            return request;
+            return read;
         } else {
-            error = "the decode request has a bad line: " + line->substr(0, 200);
-            return std::nullopt;
+            return Failure{"the decode request has a bad line: " + line->substr(0, 200)};
         }
     }
-    error = "the decode request ends before its samples";
-    return std::nullopt;
+    return Failure{"the decode request ends before its samples"};
 }
 
-RunRequestReader::Frame RunRequestReader::Next(std::size_t unitSize, std::string& samples, std::string& error)
+RunRequestReader::Frame RunRequestReader::Next(std::size_t unitSize, std::string& samples)
 {
     const std::optional<std::string> line = Line();
-    if (!line) {
-        error = "the decode request ends before the end of its samples";
-        return Frame::Bad;
-    }
+    if (!line)
+        return Failure{"the decode request ends before the end of its samples"};
     const std::vector<std::string> f = SplitLine(*line);
-    if (f.size() == 1 && f[0] == "end")
-        return Frame::End;
+    Frame frame;
+    if (f.size() == 1 && f[0] == "end") {
+        frame.end = true;
+        return frame;
+    }
     const std::optional<std::uint64_t> count = f.size() == 2 && f[0] == "units" ? ParseUnsigned(f[1]) : std::nullopt;
-    if (!count || *count > MAX_FRAME_BYTES / unitSize) {
-        error = "the decode request has a bad frame: " + line->substr(0, 200);
-        return Frame::Bad;
-    }
-    if (!Bytes(static_cast<std::size_t>(*count * unitSize), samples)) {
-        error = "the decode request ends within a frame of its samples";
-        return Frame::Bad;
-    }
-    return Frame::Samples;
+    if (!count || *count > MAX_FRAME_BYTES / unitSize)
+        return Failure{"the decode request has a bad frame: " + line->substr(0, 200)};
+    if (!Bytes(static_cast<std::size_t>(*count * unitSize), samples))
+        return Failure{"the decode request ends within a frame of its samples"};
+    return frame;
 }
 
 std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing)
@@ -308,21 +216,18 @@ std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::v
     return out;
 }
 
-std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
-                                                     std::vector<MissingDecoder>* missing)
+ParsedCatalog ParseCatalog(std::string_view text)
 {
-    std::vector<DecoderInfo> decoders;
+    ParsedCatalog parsed;
+    std::vector<DecoderInfo>& decoders = parsed.decoders;
     while (const std::optional<std::string_view> line = NextLine(text)) {
         std::vector<std::string> f = SplitLine(*line);
         const std::string& tag = f[0];
         if (tag == "end")
-            return decoders;
+            return parsed;
         const bool ok = [&] {
-            if (tag == "loading" && f.size() == 2)
-                return true;
             if (tag == "missing" && f.size() == 3) {
-                if (missing)
-                    missing->emplace_back(f[1], f[2]);
+                parsed.missing.emplace_back(f[1], f[2]);
                 return true;
             }
             if (tag == "decoder" && f.size() == 5) {
@@ -365,13 +270,10 @@ std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std:
             }
             return false;
         }();
-        if (!ok) {
-            error = "the decoder catalog has a bad line: " + std::string(line->substr(0, 200));
-            return std::nullopt;
-        }
+        if (!ok)
+            return Failure{"the decoder catalog has a bad line: " + std::string(line->substr(0, 200))};
     }
-    error = "the decoder catalog ends before its last line";
-    return std::nullopt;
+    return Failure{"the decoder catalog ends before its last line"};
 }
 
 }  // namespace decode_protocol

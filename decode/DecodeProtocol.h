@@ -10,8 +10,8 @@
 //
 // PARENT_PID is the program that starts it: the decoder process ends with it.
 //
-// Every message is one line of fields separated by tabs, the first field naming the record. In a
-// field a backslash, a tab, a newline and a carriage return are written "\\", "\t", "\n", "\r".
+// Every message is one line of fields in the wire format of DecodeWire.h, the first field naming
+// the record.
 //
 // The run request (standard input), in this order; the samples follow as they are read, so a
 // capture of any length crosses in memory that does not grow with it:
@@ -32,22 +32,13 @@
 //                                  sample (bit n % 8 of its byte n / 8) being channel n
 //   end                            after the last frame
 //
-// What a run writes (standard output), as it happens:
-//   instance N INSTANCE DECODER    decoder N of the stack (0 = bottom) is "uart-1", of "uart"
-//   ann N START END CLASS ROW TEXT...   an annotation of decoder N: samples START..END (64 bit),
-//                                  annotation class and row (-1: none), every text, longest first
-//   loading ID / loaded ID         around the import of a decoder the run loads, written at once,
-//                                  so that the program can bound an import that hangs
-//   progress DONE TOTAL            samples fed so far
-//   error LINE                     why the run failed, once
-//   refused LINE                   the same when the set-up was refused before any sample
-//   detail LINE                    what the decoder library logged with it (a Python traceback)
-//   end                            the last line of a run that went to its end, failed or not
-// Exit status 0 after a run without error, 1 after "error"; anything else is a crash.
+// What a run writes (standard output), as it happens, are the records of DecodeRecords.h, "end"
+// last. Exit status 0 after a run without error, 1 after "error"; anything else is a crash.
 //
-// The catalog (standard output): first, as each decoder is loaded,
-//   loading ID                      so that the program can tell which one hangs and ask again without it
-// then one block per installed (or asked for) decoder:
+// The catalog (standard output): first, as each decoder is loaded, the record "loading ID" of
+// DecodeRecords.h, so that the program can tell which one hangs and ask again without it (the
+// program takes these out of the text before ParseCatalog); then one block per installed (or
+// asked for) decoder:
 //   decoder ID NAME LONGNAME DESC
 //   inputs ID...         outputs ID...
 //   channel ID NAME DESC required|optional
@@ -63,34 +54,16 @@
 #include <string_view>
 #include <vector>
 
-#include "DecodeRun.h"
+#include "DecodeTypes.h"
+#include "DecodeWire.h"
 #include "DecoderCatalog.h"
+#include "Outcome.h"
 
 namespace decode_protocol {
 
 inline constexpr const char* CATALOG = "catalog";
 inline constexpr const char* DESCRIBE = "describe";
 inline constexpr const char* RUN = "run";
-
-// A record being written: fields are added escaped, End() closes the line.
-class LineWriter {
-public:
-    explicit LineWriter(std::string& out, std::string_view tag) : out_(out) { out_.append(tag); }
-    LineWriter& Field(std::string_view text);
-    LineWriter& Number(std::int64_t value);
-    LineWriter& Unsigned(std::uint64_t value);
-    void End() { out_.push_back('\n'); }
-
-private:
-    std::string& out_;
-};
-
-// The fields of one line (without its newline), unescaped. The first is the record's name.
-std::vector<std::string> SplitLine(std::string_view line);
-
-// Whole numbers of a record; nullopt when the field is none.
-std::optional<std::uint64_t> ParseUnsigned(std::string_view field);
-std::optional<std::int64_t> ParseSigned(std::string_view field);
 
 // The header of a run request: what the samples are and what decodes them.
 struct RunRequest {
@@ -121,12 +94,19 @@ public:
     using Read = std::function<std::size_t(char* into, std::size_t max)>;
     explicit RunRequestReader(Read read) : read_(std::move(read)) {}
 
-    // nullopt with a message when the input is no request.
-    std::optional<RunRequest> Header(std::string& error);
-    enum class Frame { Samples, End, Bad };
-    // The next frame's samples, whole units only; End after the last, Bad with a message when the
-    // input is cut short or is no frame.
-    Frame Next(std::size_t unitSize, std::string& samples, std::string& error);
+    struct Request : Outcome {
+        Request() = default;
+        RunRequest header;
+    };
+    // Failed when the input is no request.
+    Request Header();
+    struct Frame : Outcome {
+        Frame() = default;
+        bool end = false;  // the samples have ended: this frame holds none
+    };
+    // The next frame's samples, whole units only, into `samples`; failed when the input is cut
+    // short or is no frame.
+    Frame Next(std::size_t unitSize, std::string& samples);
 
 private:
     std::optional<std::string> Line();
@@ -142,9 +122,13 @@ private:
 using MissingDecoder = std::pair<std::string, std::string>;
 
 std::string EncodeCatalog(const std::vector<DecoderInfo>& decoders, const std::vector<MissingDecoder>& missing = {});
-// nullopt with a message when the text is no catalog (or not a whole one). The decoders that were
-// asked for and do not load go to *missing.
-std::optional<std::vector<DecoderInfo>> ParseCatalog(std::string_view text, std::string& error,
-                                                     std::vector<MissingDecoder>* missing = nullptr);
+// The decoders of a catalog, and those that were asked for and do not load; failed when the text
+// is no catalog (or not a whole one).
+struct ParsedCatalog : Outcome {
+    ParsedCatalog() = default;
+    std::vector<DecoderInfo> decoders;
+    std::vector<MissingDecoder> missing;
+};
+ParsedCatalog ParseCatalog(std::string_view text);
 
 }  // namespace decode_protocol

@@ -9,6 +9,7 @@
 #include "ChildProcess.h"
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
+#include "DecodeRecords.h"
 #include "DecoderLoading.h"
 #include "SplitFields.h"
 
@@ -46,52 +47,11 @@ public:
     // False when the run is to stop here (cancelled, or the caller wants no more annotations).
     bool Line(std::string_view line)
     {
-        std::vector<std::string> f = protocol::SplitLine(line);
-        const std::string& tag = f[0];
-        if (tag == "ann" && f.size() >= 6) {
-            const auto n = protocol::ParseUnsigned(f[1]);
-            if (!n || *n >= instances_.size() || instances_[*n].first.empty())
-                return Broken(line);
-            Annotation a;
-            a.start = protocol::ParseUnsigned(f[2]).value_or(0);
-            a.end = protocol::ParseUnsigned(f[3]).value_or(0);
-            a.instance = instances_[*n].first;
-            a.decoder = instances_[*n].second;
-            a.annotationClass = static_cast<int>(protocol::ParseSigned(f[4]).value_or(0));
-            a.row = static_cast<int>(protocol::ParseSigned(f[5]).value_or(-1));
-            a.texts.assign(std::make_move_iterator(f.begin() + 6), std::make_move_iterator(f.end()));
-            if (control_.annotation) {
-                if (!control_.annotation(std::move(a)))
-                    return !(stopped_ = true);
-            } else {
-                result_.annotations.push_back(std::move(a));
-            }
-        } else if (tag == "progress" && f.size() == 3) {
-            if (control_.progress)
-                control_.progress(protocol::ParseUnsigned(f[1]).value_or(0), protocol::ParseUnsigned(f[2]).value_or(0));
-        } else if (tag == "instance" && f.size() == 4) {
-            const auto n = protocol::ParseUnsigned(f[1]);
-            if (!n || *n >= 64)
-                return Broken(line);
-            instances_.resize(std::max<std::size_t>(instances_.size(), *n + 1));
-            instances_[*n] = {f[2], f[3]};
-        } else if ((tag == "error" || tag == "refused") && f.size() == 2) {
-            if (result_.error.empty())
-                result_.error = f[1];
-            result_.refused = result_.refused || tag == "refused";
-        } else if (tag == "loading" && f.size() == 2) {
-            loading_ = f[1];
-            loadingSince_ = std::chrono::steady_clock::now();
-        } else if (tag == "loaded" && f.size() == 2) {
-            loading_.clear();
-        } else if (tag == "detail" && f.size() == 2) {
-            result_.details += f[1] + "\n";
-        } else if (tag == "end" && f.size() == 1 && !ended_) {
-            ended_ = true;
-        } else {
+        std::optional<protocol::RunRecord> record = protocol::ParseRecord(line);
+        if (!record)
             return Broken(line);
-        }
-        return !Cancelled();
+        const bool goOn = std::visit([&](auto& r) { return Take(std::move(r), line); }, *record);
+        return goOn && !Cancelled();
     }
 
     // Why the output of the decoder process could not be read, "" while it could.
@@ -110,6 +70,71 @@ public:
     bool Stopped() const { return stopped_; }
 
 private:
+    // Each record into the result; false when the run is to stop here.
+    bool Take(protocol::AnnotationRecord&& r, std::string_view line)
+    {
+        if (r.place >= instances_.size() || instances_[r.place].first.empty())
+            return Broken(line);
+        Annotation a{r.start, r.end, instances_[r.place].first, instances_[r.place].second, r.annotationClass, r.row,
+                     std::move(r.texts)};
+        if (!control_.annotation) {
+            result_.annotations.push_back(std::move(a));
+            return true;
+        }
+        if (!control_.annotation(std::move(a)))
+            return !(stopped_ = true);
+        return true;
+    }
+    bool Take(protocol::ProgressRecord&& r, std::string_view)
+    {
+        if (control_.progress)
+            control_.progress(r.done, r.total);
+        return true;
+    }
+    bool Take(protocol::InstanceRecord&& r, std::string_view line)
+    {
+        if (r.place >= 64)
+            return Broken(line);
+        instances_.resize(std::max<std::size_t>(instances_.size(), r.place + 1));
+        instances_[r.place] = {std::move(r.instance), std::move(r.decoder)};
+        return true;
+    }
+    bool Take(protocol::ErrorRecord&& r, std::string_view)
+    {
+        if (result_.error.empty())
+            result_.error = std::move(r.why);
+        return true;
+    }
+    bool Take(protocol::RefusedRecord&& r, std::string_view)
+    {
+        if (result_.error.empty())
+            result_.error = std::move(r.why);
+        result_.refused = true;
+        return true;
+    }
+    bool Take(protocol::LoadingRecord&& r, std::string_view)
+    {
+        loading_ = std::move(r.decoder);
+        loadingSince_ = std::chrono::steady_clock::now();
+        return true;
+    }
+    bool Take(protocol::LoadedRecord&&, std::string_view)
+    {
+        loading_.clear();
+        return true;
+    }
+    bool Take(protocol::DetailRecord&& r, std::string_view)
+    {
+        result_.details += r.line + "\n";
+        return true;
+    }
+    bool Take(protocol::EndRecord&&, std::string_view line)
+    {
+        if (ended_)
+            return Broken(line);
+        return ended_ = true;
+    }
+
     bool Broken(std::string_view line)
     {
         broken_ = "the decoder process wrote a line that is no record of a run: " + Shown(line);
@@ -251,11 +276,13 @@ private:
 
     void Start(const protocol::RunRequest& request)
     {
-        child_ = ChildProcess::Start(DecodeHelper(), {protocol::RUN, std::to_string(getpid())}, result_.error);
-        if (!child_) {
+        StartedProcess started = ChildProcess::Start(DecodeHelper(), {protocol::RUN, std::to_string(getpid())});
+        if (!started.Ok()) {
+            result_.error = std::move(started.error);
             result_.failure = DecodeFailure::CannotStart;
             return;
         }
+        child_ = std::move(started.process);
         open_ = true;
         Send(protocol::EncodeRunRequest(request));
     }

@@ -7,37 +7,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <memory>
 #include <span>
 
-#include "Outcome.h"
 #include "Capture.h"
+#include "DecodeTypes.h"
 #include "LogicData.h"
-
-// One decoder of a stack, as the user set it up.
-struct DecoderSetup {
-    std::string id;                             // "uart"
-    std::map<std::string, std::string> options;  // option id -> value as typed; unset options keep their default
-    std::map<std::string, int> channels;         // channel id -> capture channel index 0.. (bottom decoder only)
-
-    friend bool operator==(const DecoderSetup&, const DecoderSetup&) = default;
-};
-
-struct Annotation {
-    std::uint64_t start = 0;  // first sample
-    std::uint64_t end = 0;    // sample after the last, as the decoder gives it
-    std::string instance;     // "uart-1": the decoder instance, as sigrok-cli names it
-    std::string decoder;      // "uart"
-    int annotationClass = 0;  // index into DecoderInfo::annotations
-    int row = -1;             // index into DecoderInfo::rows; -1 for none
-    std::vector<std::string> texts;  // longest first
-
-    friend bool operator==(const Annotation&, const Annotation&) = default;
-};
+#include "Outcome.h"
 
 struct DecodeControl {
     // Checked at least every 50 ms and after each annotation; once it is set the decoder process

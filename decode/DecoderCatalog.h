@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Outcome.h"
+
 struct DecoderChannel {
     std::string id;    // what the decoder calls it: "rx", "scl"
     std::string name;  // what it shows: "RX", "SCL"
@@ -55,18 +57,25 @@ struct DecoderInfo {
     bool ReadsSamples() const;
 };
 
-// Finds a decoder's description by id: nullptr with a message when there is none. The programs
-// ask the catalog below (FindDecoder); the decoder process asks the library it has loaded.
-using DecoderLookup = std::function<const DecoderInfo*(const std::string& id, std::string* error)>;
+// A decoder's description found by id, or why there is none.
+struct FoundDecoder : Outcome {
+    FoundDecoder() = default;
+    explicit FoundDecoder(const DecoderInfo* found) : info(found) {}
+    const DecoderInfo* info = nullptr;  // nullptr when failed
+};
+
+// Finds a decoder's description by id. The programs ask the catalog below (FindDecoder); the
+// decoder process asks the library it has loaded.
+using DecoderLookup = std::function<FoundDecoder(const std::string& id)>;
 
 // Every installed decoder, sorted by id. Empty when the decoder process could not be started or
 // could not list them. Listed once per process; the decoder process loads every decoder for it.
 const std::vector<DecoderInfo>& InstalledDecoders();
-// One decoder by id; nullptr with a message when it is not installed or does not load, or when
-// there is no list of decoders (the message is then DecoderCatalogError()).
+// One decoder by id; failed when it is not installed or does not load, or when there is no list
+// of decoders (the message is then InstalledDecodersListed()'s).
 // Before the whole list is asked for, a decoder is described on its own (the decoder process
-// loads only it). What it returns stays valid to the end of the process.
-const DecoderInfo* FindDecoder(const std::string& id, std::string* error = nullptr);
+// loads only it). What it finds stays valid to the end of the process.
+FoundDecoder FindDecoder(const std::string& id);
 // Describes these decoders with one decoder process, so that FindDecoder finds them without one
 // each (a command line that names several).
 void DescribeDecoders(const std::vector<std::string>& ids);
@@ -76,6 +85,6 @@ bool ListInstalledDecoders(const std::atomic<bool>& stop);
 // One line for each installed decoder left out of the list because it did not load in time:
 // "protocol decoder 'x' did not load within 5 s".
 std::vector<std::string> DecodersLeftOut();
-// Empty when the decoders were listed; otherwise why not, in one line (the decoder process's path
+// Ok when the decoders were listed; otherwise why not, in one line (the decoder process's path
 // and why it could not be started, or how it ended).
-std::string DecoderCatalogError();
+Outcome InstalledDecodersListed();

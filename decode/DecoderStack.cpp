@@ -30,9 +30,12 @@ ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names, co
             parsed.error = "a protocol decoder is missing in '" + text + "'";
             return parsed;
         }
-        const DecoderInfo* info = find(fields[0], &parsed.error);
-        if (!info)
+        const FoundDecoder found = find(fields[0]);
+        if (!found.Ok()) {
+            parsed.error = found.error;
             return parsed;
+        }
+        const DecoderInfo* info = found.info;
         DecoderSetup setup{fields[0], {}, {}};
         for (std::size_t f = 1; f < fields.size(); ++f) {
             const std::size_t eq = fields[f].find('=');
@@ -65,6 +68,6 @@ ParsedStack ParseDecoderStack(const std::string& text, ChannelNameList names, co
         return parsed;
     }
     if (!anyChannel)
-        parsed.stack[0].channels = CommandLineChannelMap(*find(parsed.stack[0].id, nullptr), names);
+        parsed.stack[0].channels = CommandLineChannelMap(*find(parsed.stack[0].id).info, names);
     return parsed;
 }

@@ -8,12 +8,14 @@
 
 #include "Capture.h"
 #include "ChannelMap.h"
-#include "DecodeRun.h"
+#include "DecodeTypes.h"
 #include "DecoderCatalog.h"
+#include "Outcome.h"
 
-struct ParsedStack {
+// Failed when the text was not understood.
+struct ParsedStack : Outcome {
+    ParsedStack() = default;
     std::vector<DecoderSetup> stack;
-    std::string error;  // empty when the text was understood
 };
 
 // Looks each decoder up (it must be installed) to tell its options from its channels. When the

@@ -14,6 +14,7 @@
 #include "ChildProcess.h"
 #include "DecodeHelperPlace.h"
 #include "DecodeProtocol.h"
+#include "DecodeRecords.h"
 #include "DecoderCatalog.h"
 #include "DecoderLoading.h"
 
@@ -43,16 +44,20 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
     Listing listing;
     std::vector<std::string> args{ids.empty() ? protocol::CATALOG : protocol::DESCRIBE, std::to_string(getpid())};
     args.insert(args.end(), ids.empty() ? skip.begin() : ids.begin(), ids.empty() ? skip.end() : ids.end());
-    std::unique_ptr<ChildProcess> child = ChildProcess::Start(DecodeHelper(), args, listing.error);
-    if (!child)
+    StartedProcess started = ChildProcess::Start(DecodeHelper(), args);
+    if (!started.Ok()) {
+        listing.error = std::move(started.error);
         return listing;
+    }
+    const std::unique_ptr<ChildProcess> child = std::move(started.process);
     child->CloseInput();
     std::string text;
     std::string loading;
     auto deadline = std::chrono::steady_clock::now() + START_BOUND;
     const auto keep = [&](std::string_view line) {
-        if (line.starts_with("loading\t")) {
-            loading = protocol::SplitLine(line).back();
+        const std::optional<protocol::RunRecord> record = protocol::ParseRecord(line);
+        if (const auto* told = record ? std::get_if<protocol::LoadingRecord>(&*record) : nullptr) {
+            loading = told->decoder;
             deadline = std::chrono::steady_clock::now() + DECODER_LOAD_BOUND;
         } else {
             text.append(line);
@@ -80,8 +85,10 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
         return listing;
     }
     const ChildProcess::Exit exit = child->Wait();
-    std::optional<std::vector<DecoderInfo>> parsed = protocol::ParseCatalog(text, listing.error, &listing.missing);
-    if (exit.signal != 0 && !parsed && !loading.empty()) {
+    protocol::ParsedCatalog parsed = protocol::ParseCatalog(text);
+    listing.error = parsed.error;
+    listing.missing = std::move(parsed.missing);
+    if (exit.signal != 0 && !parsed.Ok() && !loading.empty()) {
         // A decoder whose import crashes the process is left out as one that hangs is.
         *culprit = {loading, DecoderCrashLine(loading, exit.signal)};
         return {};
@@ -89,7 +96,7 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
     if (exit.signal != 0)
         listing.error = "the decoder process crashed while it listed the decoders: it was ended by " +
                         SignalName(exit.signal) + (loading.empty() ? "" : " while it loaded '" + loading + "'");
-    else if (parsed && exit.code != 0)
+    else if (parsed.Ok() && exit.code != 0)
         listing.error = "the decoder process ended with exit status " + std::to_string(exit.code);
     if (!listing.error.empty()) {
         // What it said on its standard error, when it says why.
@@ -98,7 +105,7 @@ Listing AskOnce(const std::vector<std::string>& ids, const std::vector<std::stri
         listing.missing.clear();
         return listing;
     }
-    listing.decoders = std::move(*parsed);
+    listing.decoders = std::move(parsed.decoders);
     std::ranges::sort(listing.decoders, {}, &DecoderInfo::id);
     return listing;
 }
@@ -154,7 +161,7 @@ public:
         return AllLocked(&stop);
     }
 
-    const DecoderInfo* Find(const std::string& id, std::string* error)
+    FoundDecoder Find(const std::string& id)
     {
         std::lock_guard lock(mutex_);
         if (!all_)
@@ -162,21 +169,17 @@ public:
         if (all_) {
             const auto it = std::ranges::lower_bound(all_->decoders, id, {}, &DecoderInfo::id);
             if (it != all_->decoders.end() && it->id == id)
-                return &*it;
+                return FoundDecoder(&*it);
         }
         if (const auto it = described_.find(id); it != described_.end())
-            return it->second.get();
-        if (error) {
-            if (const auto it = missing_.find(id); it != missing_.end())
-                *error = it->second;
-            else if (all_ && !all_->error.empty())
-                *error = all_->error;
-            else if (!all_ && !lastError_.empty())
-                *error = lastError_;
-            else
-                *error = NotInstalled(id);
-        }
-        return nullptr;
+            return FoundDecoder(it->second.get());
+        if (const auto it = missing_.find(id); it != missing_.end())
+            return Failure{it->second};
+        if (all_ && !all_->error.empty())
+            return Failure{all_->error};
+        if (!all_ && !lastError_.empty())
+            return Failure{lastError_};
+        return Failure{NotInstalled(id)};
     }
 
     void Describe(const std::vector<std::string>& ids)
@@ -237,11 +240,16 @@ Catalog& TheCatalog()
 
 const std::vector<DecoderInfo>& InstalledDecoders() { return TheCatalog().All().decoders; }
 
-const DecoderInfo* FindDecoder(const std::string& id, std::string* error) { return TheCatalog().Find(id, error); }
+FoundDecoder FindDecoder(const std::string& id) { return TheCatalog().Find(id); }
 
 void DescribeDecoders(const std::vector<std::string>& ids) { TheCatalog().Describe(ids); }
 
-std::string DecoderCatalogError() { return TheCatalog().All().error; }
+Outcome InstalledDecodersListed()
+{
+    if (std::string error = TheCatalog().All().error; !error.empty())
+        return Failure{std::move(error)};
+    return {};
+}
 
 bool ListInstalledDecoders(const std::atomic<bool>& stop) { return TheCatalog().All(stop) != nullptr; }
 

@@ -96,28 +96,28 @@ OpenedFile OpenRegularFile(const std::string& path)
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting for one.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return {-1, Reason("cannot open", errno)};
+        return Failure{Reason("cannot open", errno)};
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int error = errno;
         ::close(fd);
-        return {-1, Reason("cannot open", error)};
+        return Failure{Reason("cannot open", error)};
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return {-1, std::string("not a regular file: ") + KindOf(info.st_mode)};
+        return Failure{std::string("not a regular file: ") + KindOf(info.st_mode)};
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return {fd, {}};
+    return OpenedFile(fd);
 }
 
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
 {
     return WriteFileAtomically(
-        path, [&](ByteSink& sink) { return sink.Write(bytes) ? std::string() : std::string(SINK_FAILED); }, options);
+        path, [&](ByteSink& sink) { return SinkTook(sink.Write(bytes)); }, options);
 }
 
-SaveResult WriteFileAtomically(const std::string& path, const std::function<std::string(ByteSink&)>& produce,
+SaveResult WriteFileAtomically(const std::string& path, const std::function<Outcome(ByteSink&)>& produce,
                                AtomicWriteOptions options)
 {
     const WriteCall write = options.write ? options.write : &::write;
@@ -131,10 +131,11 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<std:
     const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
     // What a crash left here before is removed first.
     RemoveStaleTemporaryFiles(folder);
-    std::string temp;
-    const int fd = CreateTemporaryFile(folder, target.filename().string(), temp);
-    if (fd < 0)
-        return Failure{Reason("cannot create a file in its folder", errno)};
+    const TemporaryFile made = CreateTemporaryFile(folder, target.filename().string());
+    if (!made.Ok())
+        return Failure{made.error};
+    const int fd = made.fd;
+    const std::string& temp = made.path;
     const auto removeTemp = [&] {
         ::unlink(temp.c_str());
         ForgetTemporaryFile(temp);
@@ -147,11 +148,11 @@ SaveResult WriteFileAtomically(const std::string& path, const std::function<std:
     };
 
     FileSink sink(fd, write);
-    if (const std::string why = produce(sink); !why.empty()) {
-        if (why != SINK_FAILED) {
+    if (const Outcome produced = produce(sink); !produced.Ok()) {
+        if (produced.error != SINK_FAILED) {
             ::close(fd);
             removeTemp();
-            return Failure{why};
+            return Failure{produced.error};
         }
         errno = sink.error;
         return fail("cannot write");

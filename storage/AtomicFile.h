@@ -31,9 +31,9 @@ struct AtomicWriteOptions {
 // An existing file keeps its permission bits; a new one gets 0666 under the umask. Any name the
 // file system takes can be written: the temporary file's name is bounded on its own.
 SaveResult WriteFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options = {});
-// The same with the bytes made as they are written: `produce` writes them to the sink and returns
-// why it could not make them (empty on success; SINK_FAILED when the sink refused them).
-SaveResult WriteFileAtomically(const std::string& path, const std::function<std::string(ByteSink&)>& produce,
+// The same with the bytes made as they are written: `produce` writes them to the sink and fails
+// with why it could not make them (SINK_FAILED when the sink refused them).
+SaveResult WriteFileAtomically(const std::string& path, const std::function<Outcome(ByteSink&)>& produce,
                                AtomicWriteOptions options = {});
 
 // Tests only: every synced write of the process calls `sync` instead of fsync(2) (nullptr: fsync
@@ -49,9 +49,10 @@ std::string WrittenPath(const std::string& path);
 
 // Opens a file for reading only if it is a regular file: a FIFO, a device or a folder is refused
 // at once, without waiting for a writer. fd is -1 and error one line when it is refused.
-struct OpenedFile {
+struct OpenedFile : Outcome {
+    OpenedFile() = default;
+    explicit OpenedFile(int opened) : fd(opened) {}
     int fd = -1;
-    std::string error;
 };
 OpenedFile OpenRegularFile(const std::string& path);
 

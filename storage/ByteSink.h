@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "Outcome.h"
+
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
@@ -24,3 +26,11 @@ public:
 
 // What an encoder returns when its sink refused the bytes; the sink says why.
 inline constexpr const char* SINK_FAILED = "the bytes could not be written";
+
+// How a write to a sink ended, for an encoder to return.
+inline Outcome SinkTook(bool taken)
+{
+    if (!taken)
+        return Failure{SINK_FAILED};
+    return {};
+}

@@ -91,12 +91,12 @@ std::optional<CaptureFormat> OpenableFormat(const std::string& path, std::string
 }
 
 // A writer whose memory ran out (a session is built whole in memory) says so: the program goes on.
-std::string WriteWithin(std::string (*write)(const LogicData&, ByteSink&), const LogicData& data, ByteSink& sink)
+Outcome WriteWithin(Outcome (*write)(const LogicData&, ByteSink&), const LogicData& data, ByteSink& sink)
 {
     try {
         return write(data, sink);
     } catch (const std::bad_alloc&) {
-        return "out of memory while writing the file";
+        return Failure{"out of memory while writing the file"};
     }
 }
 
@@ -117,7 +117,7 @@ const char* FormatExtension(CaptureFormat format) { return FormatOf(format).exte
 SaveResult SaveLogicData(const LogicData& data, const std::string& path, CaptureFormat format, SaveOptions options)
 {
     // A name the file cannot hold is refused before any file is made.
-    if (const FileChannelNameList names = NamesForFile(data.channelNames, format); !names.error.empty())
+    if (const FileChannelNameList names = NamesForFile(data.channelNames, format); !names.Ok())
         return Failure{names.error};
     const auto write = FormatOf(format).write;
     return WriteFileAtomically(path, [&](ByteSink& sink) { return WriteWithin(write, data, sink); },
@@ -127,11 +127,11 @@ SaveResult SaveLogicData(const LogicData& data, const std::string& path, Capture
 SaveResult WriteLogicDataToStream(const LogicData& data, std::ostream& out, CaptureFormat format)
 {
     StreamSink sink(out);
-    const std::string error = WriteWithin(FormatOf(format).write, data, sink);
-    if (error == SINK_FAILED || !out.flush())
+    const Outcome written = WriteWithin(FormatOf(format).write, data, sink);
+    if (written.error == SINK_FAILED || !out.flush())
         return Failure{"cannot write to the stream"};
-    if (!error.empty())
-        return Failure{error};
+    if (!written.Ok())
+        return Failure{written.error};
     return {};
 }
 
@@ -222,27 +222,27 @@ StreamedCopy CopyLogicDataAsItStreams(const std::string& from, const std::string
         copy.saved = Failure{std::string(FormatExtension(format)) + " files are written whole"};
         return copy;
     }
-    copy.saved = WriteFileAtomically(path, [&](ByteSink& sink) {
-        std::string error;
+    copy.saved = WriteFileAtomically(path, [&](ByteSink& sink) -> Outcome {
+        Outcome written;
         bool stopped = false;
         copy.read = StreamLogicData(
             from, {[&](const LogicData& shape, std::uint64_t) {
                        LogicData adjusted = shape;
                        if (adjust && !adjust(adjusted))
                            return !(stopped = true);
-                       error = writer->Begin(adjusted, sink);
-                       return error.empty();
+                       written = writer->Begin(adjusted, sink);
+                       return written.Ok();
                    },
                    [&](std::span<const std::uint8_t> units) {
-                       error = writer->Units(units, sink);
-                       return error.empty();
+                       written = writer->Units(units, sink);
+                       return written.Ok();
                    },
                    {}});
         if (!copy.read.Ok())
-            return copy.read.error;
+            return Failure{copy.read.error};
         if (stopped)
-            return std::string("stopped before the file began");
-        return error.empty() ? writer->End(sink) : error;
+            return Failure{"stopped before the file began"};
+        return written.Ok() ? writer->End(sink) : written;
     });
     return copy;
 }

@@ -89,7 +89,7 @@ std::string HistoryEntryText(const HistoryEntry& entry)
     return text;
 }
 
-SaveResult CaptureHistory::Keep(const LogicData& capture, std::string* keptPath)
+CaptureHistory::Kept CaptureHistory::Keep(const LogicData& capture)
 {
     if (!Enabled())
         return Failure{"the history is off: neither XDG_DATA_HOME nor HOME is set"};
@@ -103,9 +103,7 @@ SaveResult CaptureHistory::Keep(const LogicData& capture, std::string* keptPath)
         path = fs::path(folder_) / (stem + "-" + std::to_string(n) + ".sr");
     const SaveResult saved = SaveLogicData(capture, path.string(), CaptureFormat::SigrokSession, SaveOptions{false});
     if (!saved.Ok())
-        return saved;
-    if (keptPath != nullptr)
-        *keptPath = path.string();
+        return Failure{saved.error};
     // The newest by when they were written stay, the one just written always; only files that
     // carry this program's own keys are ever removed.
     std::vector<std::string> files = OwnFilesOldestFirst();
@@ -119,7 +117,9 @@ SaveResult CaptureHistory::Keep(const LogicData& capture, std::string* keptPath)
         else
             fs::remove(*it, ec);
     }
-    return saved;
+    Kept result;
+    result.path = path.string();
+    return result;
 }
 
 std::vector<std::string> CaptureHistory::OwnFilesOldestFirst() const

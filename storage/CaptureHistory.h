@@ -29,11 +29,15 @@ public:
 
     const std::string& Folder() const { return folder_; }
     bool Enabled() const { return !folder_.empty(); }
+    // The new file's path, when the capture was kept.
+    struct Kept : SaveResult {
+        Kept() = default;
+        std::string path;
+    };
     // Writes the capture as a new file named by its read-back time, then removes the files
     // written longest ago beyond the number kept, never the one just written. Only regular files
-    // that it named and that carry this program's keys are ever removed. keptPath, when given,
-    // receives the new file's path.
-    SaveResult Keep(const LogicData& capture, std::string* keptPath = nullptr);
+    // that it named and that carry this program's keys are ever removed.
+    Kept Keep(const LogicData& capture);
     // Newest written first; a file that cannot be read is left out.
     std::vector<HistoryEntry> List() const;
 

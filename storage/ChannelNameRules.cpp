@@ -22,7 +22,8 @@ std::optional<NameProblem> ChannelNameProblem(std::string_view name, CaptureForm
 
 FileChannelNameList NamesForFile(const std::vector<std::string>& names, CaptureFormat format)
 {
-    FileChannelNameList file{names, {}};
+    FileChannelNameList file;
+    file.names = names;
     for (std::size_t n = 0; n < file.names.size(); ++n) {
         const int channel = static_cast<int>(n);
         if (file.names[n].empty())
@@ -39,7 +40,10 @@ FileChannelNameList NamesForFile(const std::vector<std::string>& names, CaptureF
 FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format)
 {
     const FileChannelNameList list = NamesForFile(std::vector<std::string>(names.begin(), names.end()), format);
-    FileChannelNames file{names, list.error, list.badChannel, list.problem};
+    FileChannelNames file;
+    file.error = list.error;
+    file.badChannel = list.badChannel;
+    file.problem = list.problem;
     std::copy(list.names.begin(), list.names.end(), file.names.begin());
     return file;
 }

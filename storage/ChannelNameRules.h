@@ -9,6 +9,7 @@
 
 #include "CaptureFiles.h"
 #include "FileWarning.h"
+#include "Outcome.h"
 
 // The longest name a file holds, in bytes.
 inline constexpr std::size_t MAX_CHANNEL_NAME_BYTES = 256;
@@ -18,21 +19,21 @@ inline constexpr std::size_t MAX_CHANNEL_NAME_BYTES = 256;
 // CSV name never holds ',' or ';', which sigrok reads as a column separator and a comment.
 std::optional<NameProblem> ChannelNameProblem(std::string_view name, CaptureFormat format);
 
-struct FileChannelNames {
+// Failed (error: the first name the file cannot hold, in one line) when it cannot hold them all.
+struct FileChannelNames : Outcome {
+    FileChannelNames() = default;
     // The names as the file writes them: an empty name is the channel's default ("D1" .. "D8").
     ChannelNames names;
-    // The first name the file cannot hold, in one line; empty when it holds them all.
-    std::string error;
-    // That name's channel (0-based; -1 when there is none) and why.
+    // The first name it cannot hold: its channel (0-based; -1 when there is none) and why.
     int badChannel = -1;
     NameProblem problem = NameProblem::TooLong;
 };
 FileChannelNames NamesForFile(const ChannelNames& names, CaptureFormat format);
 
 // The same for any number of channels (LogicData).
-struct FileChannelNameList {
+struct FileChannelNameList : Outcome {
+    FileChannelNameList() = default;
     std::vector<std::string> names;
-    std::string error;
     int badChannel = -1;
     NameProblem problem = NameProblem::TooLong;
 };

@@ -44,11 +44,11 @@ namespace {
 // Rows as the samples come: the header first, then one row per sample, written in blocks.
 class CsvStream final : public LogicStreamWriter {
 public:
-    std::string Begin(const LogicData& shape, ByteSink& sink) override
+    Outcome Begin(const LogicData& shape, ByteSink& sink) override
     {
         const FileChannelNameList names = NamesForFile(shape.channelNames, CaptureFormat::Csv);
-        if (!names.error.empty())
-            return names.error;
+        if (!names.Ok())
+            return Failure{names.error};
         // The recording's own rate: a recording without one keeps counting samples.
         sampling_ = ClockOf(shape.sampling, NO_OPERATOR_PERIOD).setting;
         unit_ = shape.unitSize;
@@ -64,11 +64,11 @@ public:
         return Flush(sink, false);
     }
 
-    std::string Units(std::span<const std::uint8_t> units, ByteSink& sink) override
+    Outcome Units(std::span<const std::uint8_t> units, ByteSink& sink) override
     {
         for (std::size_t at = 0; at + unit_ <= units.size(); at += unit_, ++index_) {
             if (out_.size() >= BLOCK && !sink.Write(std::exchange(out_, std::string())))
-                return SINK_FAILED;
+                return Failure{SINK_FAILED};
             if (sampling_) {
                 AppendMicros(out_, SampleTimeNs(*sampling_, index_));
             } else {
@@ -81,20 +81,18 @@ public:
             }
             out_ += '\n';
         }
-        return std::string();
+        return {};
     }
 
-    std::string End(ByteSink& sink) override { return Flush(sink, true); }
+    Outcome End(ByteSink& sink) override { return Flush(sink, true); }
 
 private:
     // Written in blocks of about this size.
     static constexpr std::size_t BLOCK = 64 * 1024;
 
-    std::string Flush(ByteSink& sink, bool always)
+    Outcome Flush(ByteSink& sink, bool always)
     {
-        if ((always || out_.size() >= BLOCK) && !sink.Write(std::exchange(out_, std::string())))
-            return SINK_FAILED;
-        return std::string();
+        return SinkTook(!(always || out_.size() >= BLOCK) || sink.Write(std::exchange(out_, std::string())));
     }
 
     std::optional<SamplingSetting> sampling_;
@@ -108,4 +106,4 @@ private:
 
 std::unique_ptr<LogicStreamWriter> CsvStreamWriter() { return std::make_unique<CsvStream>(); }
 
-std::string WriteCsv(const LogicData& data, ByteSink& sink) { return WriteWhole(*CsvStreamWriter(), data, sink); }
+Outcome WriteCsv(const LogicData& data, ByteSink& sink) { return WriteWhole(*CsvStreamWriter(), data, sink); }

@@ -22,10 +22,10 @@ struct EncodeResult : Outcome {
 struct CaptureFileFormat {
     CaptureFormat format;
     const char* extension;  // with the dot
-    // Writes the file's bytes to the sink as they are made; returns why it could not (empty on
-    // success, SINK_FAILED when the sink refused them). Nothing is written when the data cannot be
-    // encoded (a channel name the file cannot hold).
-    std::string (*write)(const LogicData& data, ByteSink& sink);
+    // Writes the file's bytes to the sink as they are made; fails with SINK_FAILED when the sink
+    // refused them. Nothing is written when the data cannot be encoded (a channel name the file
+    // cannot hold).
+    Outcome (*write)(const LogicData& data, ByteSink& sink);
     // Reads a file of this format; nullptr for formats that are written only.
     LogicOpenResult (*open)(const std::string& path, const HoldLimit& limit);
     // Reads the same from bytes in memory (fuzzing, tests); nullptr for write-only formats.
@@ -39,31 +39,31 @@ struct CaptureFileFormat {
 
 // A writer of a format whose file is written as its samples come: Begin with the data's shape
 // (no units needed), Units with the samples in order (whole units, any number of pieces), End.
-// Each returns why it could not write (empty on success; SINK_FAILED when the sink refused).
+// Each fails with why it could not write (SINK_FAILED when the sink refused).
 class LogicStreamWriter {
 public:
     virtual ~LogicStreamWriter() = default;
-    virtual std::string Begin(const LogicData& shape, ByteSink& sink) = 0;
-    virtual std::string Units(std::span<const std::uint8_t> units, ByteSink& sink) = 0;
-    virtual std::string End(ByteSink& sink) = 0;
+    virtual Outcome Begin(const LogicData& shape, ByteSink& sink) = 0;
+    virtual Outcome Units(std::span<const std::uint8_t> units, ByteSink& sink) = 0;
+    virtual Outcome End(ByteSink& sink) = 0;
 };
 std::unique_ptr<LogicStreamWriter> CsvStreamWriter();
 std::unique_ptr<LogicStreamWriter> RawStreamWriter();
 std::unique_ptr<LogicStreamWriter> VcdStreamWriter();
 
 // The whole data through a streaming writer.
-inline std::string WriteWhole(LogicStreamWriter& writer, const LogicData& data, ByteSink& sink)
+inline Outcome WriteWhole(LogicStreamWriter& writer, const LogicData& data, ByteSink& sink)
 {
-    std::string error = writer.Begin(data, sink);
-    if (error.empty())
-        error = writer.Units(data.units, sink);
-    if (error.empty())
-        error = writer.End(sink);
-    return error;
+    Outcome written = writer.Begin(data, sink);
+    if (written.Ok())
+        written = writer.Units(data.units, sink);
+    if (written.Ok())
+        written = writer.End(sink);
+    return written;
 }
 
 // The formats, one per file.
-std::string WriteSigrokSession(const LogicData& data, ByteSink& sink);
+Outcome WriteSigrokSession(const LogicData& data, ByteSink& sink);
 LogicOpenResult OpenSigrokSession(const std::string& path, const HoldLimit& limit = {});
 LogicOpenResult DecodeSigrokSession(std::string_view bytes);
 LogicOpenResult StreamSigrokSession(const std::string& path, const LogicStreamCallbacks& to);
@@ -74,7 +74,7 @@ LogicOpenResult StreamSigrokSessionFrom(int fd, std::string head, const LogicStr
 // Whether a file is a sigrok session that this program wrote (it carries the program's own keys).
 bool IsOwnSigrokSession(const std::string& path);
 
-std::string WriteVcd(const LogicData& data, ByteSink& sink);
+Outcome WriteVcd(const LogicData& data, ByteSink& sink);
 LogicOpenResult OpenVcd(const std::string& path, const HoldLimit& limit = {});
 LogicOpenResult DecodeVcd(std::string_view bytes);
 LogicOpenResult DecodeVcd(std::string_view bytes, std::uint64_t maxHeldBytes);
@@ -85,8 +85,8 @@ LogicOpenResult StreamVcd(const std::string& path, const LogicStreamCallbacks& t
 // Its text is held as a file's is, within the same bound and the memory free for it.
 LogicOpenResult StreamVcdFrom(int fd, std::string head, const LogicStreamCallbacks& to);
 
-std::string WriteCsv(const LogicData& data, ByteSink& sink);
-std::string WriteRaw(const LogicData& data, ByteSink& sink);
+Outcome WriteCsv(const LogicData& data, ByteSink& sink);
+Outcome WriteRaw(const LogicData& data, ByteSink& sink);
 // Raw samples carry neither names nor a rate: one byte per sample, channels D1..D8, rate unknown.
 // Opened by name they are not (the window opens files that say what they hold); a reader that
 // knows it has raw samples asks for them.
@@ -96,12 +96,11 @@ LogicOpenResult StreamRaw(const std::string& path, const LogicStreamCallbacks& t
 LogicOpenResult StreamRawFrom(int fd, std::string head, const LogicStreamCallbacks& to);
 
 // A format's whole file in memory (tests, fuzzing).
-inline EncodeResult EncodeWith(std::string (*write)(const LogicData&, ByteSink&), const LogicData& data)
+inline EncodeResult EncodeWith(Outcome (*write)(const LogicData&, ByteSink&), const LogicData& data)
 {
     StringSink sink;
-    std::string error = write(data, sink);
-    if (!error.empty())
-        return Failure{std::move(error)};
+    if (Outcome written = write(data, sink); !written.Ok())
+        return Failure{std::move(written.error)};
     return EncodeResult(std::move(sink.text));
 }
 inline EncodeResult EncodeSigrokSession(const LogicData& data) { return EncodeWith(&WriteSigrokSession, data); }

@@ -6,17 +6,16 @@ namespace {
 
 class RawStream final : public LogicStreamWriter {
 public:
-    std::string Begin(const LogicData&, ByteSink&) override { return std::string(); }
-    std::string Units(std::span<const std::uint8_t> units, ByteSink& sink) override
+    Outcome Begin(const LogicData&, ByteSink&) override { return {}; }
+    Outcome Units(std::span<const std::uint8_t> units, ByteSink& sink) override
     {
-        return sink.Write({reinterpret_cast<const char*>(units.data()), units.size()}) ? std::string()
-                                                                                        : std::string(SINK_FAILED);
+        return SinkTook(sink.Write({reinterpret_cast<const char*>(units.data()), units.size()}));
     }
-    std::string End(ByteSink&) override { return std::string(); }
+    Outcome End(ByteSink&) override { return {}; }
 };
 
 }  // namespace
 
 std::unique_ptr<LogicStreamWriter> RawStreamWriter() { return std::make_unique<RawStream>(); }
 
-std::string WriteRaw(const LogicData& data, ByteSink& sink) { return WriteWhole(*RawStreamWriter(), data, sink); }
+Outcome WriteRaw(const LogicData& data, ByteSink& sink) { return WriteWhole(*RawStreamWriter(), data, sink); }

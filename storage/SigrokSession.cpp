@@ -529,7 +529,7 @@ namespace {
 EncodeResult ArchiveOf(const LogicData& data)
 {
     const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::SigrokSession);
-    if (!names.error.empty())
+    if (!names.Ok())
         return Failure{names.error};
     const std::string version = "2";
     const std::string metadata = Metadata(data, names.names);
@@ -590,12 +590,12 @@ EncodeResult ArchiveOf(const LogicData& data)
 
 }  // namespace
 
-std::string WriteSigrokSession(const LogicData& data, ByteSink& sink)
+Outcome WriteSigrokSession(const LogicData& data, ByteSink& sink)
 {
     const EncodeResult archive = ArchiveOf(data);
-    if (!archive.error.empty())
-        return archive.error;
-    return sink.Write(archive.bytes) ? std::string() : std::string(SINK_FAILED);
+    if (!archive.Ok())
+        return Failure{archive.error};
+    return SinkTook(sink.Write(archive.bytes));
 }
 
 LogicOpenResult OpenSigrokSession(const std::string& path, const HoldLimit& limit)

@@ -77,9 +77,9 @@ pid_t WriterOf(std::string_view name)
 
 }  // namespace
 
-int CreateTemporaryFile(const std::string& folder, const std::string& targetName, std::string& temp)
+TemporaryFile CreateTemporaryFile(const std::string& folder, const std::string& targetName)
 {
-    temp = folder + "/." + targetName.substr(0, MAX_TEMP_STEM_BYTES) + std::string(MARK) +
+    std::string temp = folder + "/." + targetName.substr(0, MAX_TEMP_STEM_BYTES) + std::string(MARK) +
            std::to_string(::getpid()) + "-XXXXXX";
     const sigset_t ending = EndingSignals();
     sigset_t previous;
@@ -89,8 +89,12 @@ int CreateTemporaryFile(const std::string& folder, const std::string& targetName
     if (fd >= 0)
         Register(temp);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    errno = error;
-    return fd;
+    if (fd < 0)
+        return Failure{std::string("cannot create a file in its folder: ") + std::strerror(error)};
+    TemporaryFile file;
+    file.fd = fd;
+    file.path = std::move(temp);
+    return file;
 }
 
 void ForgetTemporaryFile(const std::string& temp)

@@ -5,10 +5,17 @@
 // died without a word (a crash, SIGKILL) is removed by the next write to its folder.
 #include <string>
 
+#include "Outcome.h"
+
+// The temporary file made for a target, open for writing; failed when it could not be made.
+struct TemporaryFile : Outcome {
+    TemporaryFile() = default;
+    int fd = -1;
+    std::string path;
+};
 // Makes and opens the temporary file for `target` in `folder` (mkstemp), registered for removal
-// on the ending signals from the moment it exists; -1 with errno when it cannot be made. temp
-// receives its path.
-int CreateTemporaryFile(const std::string& folder, const std::string& targetName, std::string& temp);
+// on the ending signals from the moment it exists.
+TemporaryFile CreateTemporaryFile(const std::string& folder, const std::string& targetName);
 // The temporary file is finished with (renamed or removed): no longer removed on a signal.
 void ForgetTemporaryFile(const std::string& temp);
 

@@ -41,11 +41,11 @@ namespace {
 // last of a piece being kept for the first of the next.
 class VcdStream final : public LogicStreamWriter {
 public:
-    std::string Begin(const LogicData& data, ByteSink& sink) override
+    Outcome Begin(const LogicData& data, ByteSink& sink) override
     {
         const FileChannelNameList names = NamesForFile(data.channelNames, CaptureFormat::Vcd);
-        if (!names.error.empty())
-            return names.error;
+        if (!names.Ok())
+            return Failure{names.error};
         // A file's timescale holds the recording's own rate: a recording without one stays so.
         const SampleClock clock = ClockOf(data.sampling, NO_OPERATOR_PERIOD);
         grid_ = VcdGrid::Of(clock.setting.value_or(SamplingSetting{SAMPLE_NUMBER_PERIOD_US, std::nullopt}));
@@ -61,10 +61,10 @@ public:
         for (int n = 0; n < channels_; ++n)
             out += std::string("$var wire 1 ") + Identifier(n) + " " + VcdName(names.names[n]) + " $end\n";
         out += "$upscope $end\n$enddefinitions $end\n";
-        return sink.Write(out) ? std::string() : std::string(SINK_FAILED);
+        return SinkTook(sink.Write(out));
     }
 
-    std::string Units(std::span<const std::uint8_t> units, ByteSink& sink) override
+    Outcome Units(std::span<const std::uint8_t> units, ByteSink& sink) override
     {
         for (std::size_t at = 0; written_ && at + unit_ <= units.size(); at += unit_, ++index_) {
             const std::uint8_t* now = units.data() + at;
@@ -80,15 +80,15 @@ public:
             }
             before_.assign(now, now + unit_);
         }
-        return written_ ? std::string() : std::string(SINK_FAILED);
+        return SinkTook(written_);
     }
 
     // A last timestamp one period after the last sample, so that the file keeps its length.
-    std::string End(ByteSink& sink) override
+    Outcome End(ByteSink& sink) override
     {
         Stamp(index_, sink);
         Flush(sink);
-        return written_ ? std::string() : std::string(SINK_FAILED);
+        return SinkTook(written_);
     }
 
 private:
@@ -127,4 +127,4 @@ private:
 
 std::unique_ptr<LogicStreamWriter> VcdStreamWriter() { return std::make_unique<VcdStream>(); }
 
-std::string WriteVcd(const LogicData& data, ByteSink& sink) { return WriteWhole(*VcdStreamWriter(), data, sink); }
+Outcome WriteVcd(const LogicData& data, ByteSink& sink) { return WriteWhole(*VcdStreamWriter(), data, sink); }

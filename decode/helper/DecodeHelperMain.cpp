@@ -85,34 +85,31 @@ int main(int argc, char** argv)
     HelperOutput out(protocol);
     const std::string request = argv[1];
     if (request == protocol::CATALOG || request == protocol::DESCRIBE) {
-        std::string error;
-        std::vector<protocol::MissingDecoder> missing;
         // Said at once, so that the program knows which decoder hangs, if one does.
         const auto loading = [&](const std::string& id) {
-            out.Line("loading", id);
+            out.Write(protocol::LoadingRecord{id});
             out.Flush();
         };
         const std::vector<std::string> ids(argv + 3, argv + argc);
-        const std::vector<DecoderInfo> decoders = request == protocol::CATALOG
-                                                      ? srd_decoders::Installed(error, ids, loading)
-                                                      : srd_decoders::Described(ids, missing, error, loading);
-        if (!error.empty()) {
-            std::fprintf(stderr, "%s\n", error.c_str());
+        const srd_decoders::DescribedDecoders described = request == protocol::CATALOG
+                                                              ? srd_decoders::Installed(ids, loading)
+                                                              : srd_decoders::Described(ids, loading);
+        if (!described.Ok()) {
+            std::fprintf(stderr, "%s\n", described.error.c_str());
             Finish(out, 1);
         }
-        out.Record([&](std::string& o) { o += protocol::EncodeCatalog(decoders, missing); });
+        out.Record([&](std::string& o) { o += protocol::EncodeCatalog(described.decoders, described.missing); });
         Finish(out, 0);
     }
     if (request == protocol::RUN && argc == 3) {
-        std::string error;
         protocol::RunRequestReader input(ReadInput);
-        const std::optional<protocol::RunRequest> run = input.Header(error);
-        if (!run) {
-            out.Line("error", error);
-            out.Line("end");
+        const protocol::RunRequestReader::Request run = input.Header();
+        if (!run.Ok()) {
+            out.Write(protocol::ErrorRecord{run.error});
+            out.Write(protocol::EndRecord{});
             Finish(out, 1);
         }
-        Finish(out, srd_decoders::Run(*run, input, out));
+        Finish(out, srd_decoders::Run(run.header, input, out).Ok() ? 0 : 1);
     }
     std::fputs(USAGE, stderr);
     return 2;

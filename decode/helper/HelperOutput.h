@@ -1,12 +1,12 @@
 #pragma once
-// The decoder process's records of decode/DecodeProtocol.h, buffered and written whole to the
+// The decoder process's records (decode/DecodeRecords.h, and the catalog of DecodeProtocol.h), buffered and written whole to the
 // descriptor of the protocol (the pipe the process was given as its standard output, which then
 // takes what decoders print). Decoders put their annotations from threads of their own, so every
 // record is added under one lock.
 #include <mutex>
 #include <string>
 
-#include "DecodeProtocol.h"
+#include "DecodeRecords.h"
 
 class HelperOutput {
 public:
@@ -21,10 +21,11 @@ public:
         if (buffer_.size() >= FLUSH_AT)
             FlushLocked();
     }
-    void Line(const char* tag) { Record([&](std::string& out) { decode_protocol::LineWriter(out, tag).End(); }); }
-    void Line(const char* tag, const std::string& field)
+    // Adds one record of a run.
+    template <typename RunRecord>
+    void Write(const RunRecord& record)
     {
-        Record([&](std::string& out) { decode_protocol::LineWriter(out, tag).Field(field).End(); });
+        Record([&](std::string& out) { decode_protocol::AppendRecord(out, record); });
     }
     // Writes what is buffered, so that the parent sees it now.
     void Flush()

@@ -67,12 +67,12 @@ DecoderInfo Describe(const srd_decoder& dec)
     return info;
 }
 
-std::vector<DecoderInfo> Installed(std::string& error, const std::vector<std::string>& leftOut,
-                                   const std::function<void(const std::string&)>& loading)
+DescribedDecoders Installed(const std::vector<std::string>& leftOut, const std::function<void(const std::string&)>& loading)
 {
-    std::vector<DecoderInfo> all;
-    if (!srd_library::Start(&error))
-        return all;
+    if (Outcome started = srd_library::Start(); !started.Ok())
+        return Failure{std::move(started.error)};
+    DescribedDecoders listed;
+    std::vector<DecoderInfo>& all = listed.decoders;
     // One decoder at a time, as the library's own load_all goes through its search path, each
     // said before it is loaded: the program that waits knows which one hangs, and asks again
     // without it. One that fails to load is left out of the list, the others still load.
@@ -87,7 +87,7 @@ std::vector<DecoderInfo> Installed(std::string& error, const std::vector<std::st
             if (skipped.contains(id) || id.starts_with('.') || id.starts_with('_'))
                 continue;
             loading(id);
-            srd_library::Load(id, nullptr);
+            srd_library::Load(id);
         }
         g_dir_close(dir);
     }
@@ -96,24 +96,22 @@ std::vector<DecoderInfo> Installed(std::string& error, const std::vector<std::st
     for (const GSList* l = srd_decoder_list(); l; l = l->next)
         all.push_back(Describe(*static_cast<const srd_decoder*>(l->data)));
     std::ranges::sort(all, {}, &DecoderInfo::id);
-    return all;
+    return listed;
 }
 
-std::vector<DecoderInfo> Described(const std::vector<std::string>& ids, std::vector<decode_protocol::MissingDecoder>& missing,
-                                   std::string& error, const std::function<void(const std::string&)>& loading)
+DescribedDecoders Described(const std::vector<std::string>& ids, const std::function<void(const std::string&)>& loading)
 {
-    std::vector<DecoderInfo> found;
-    if (!srd_library::Start(&error))
-        return found;
+    if (Outcome started = srd_library::Start(); !started.Ok())
+        return Failure{std::move(started.error)};
+    DescribedDecoders described;
     for (const std::string& id : ids) {
-        std::string why;
         loading(id);
-        if (const srd_decoder* dec = srd_library::Load(id, &why))
-            found.push_back(Describe(*dec));
+        if (const srd_library::LoadedDecoder loaded = srd_library::Load(id); loaded.Ok())
+            described.decoders.push_back(Describe(*loaded.decoder));
         else
-            missing.emplace_back(id, why);
+            described.missing.emplace_back(id, loaded.error);
     }
-    return found;
+    return described;
 }
 
 }  // namespace srd_decoders

@@ -14,15 +14,19 @@ namespace srd_decoders {
 
 // A loaded decoder in the programs' terms.
 DecoderInfo Describe(const srd_decoder& dec);
-// Every installed decoder that loads, but those left out, sorted by id; empty when the library
-// cannot start. `loading` is told each decoder before it is loaded.
-std::vector<DecoderInfo> Installed(std::string& error, const std::vector<std::string>& leftOut,
-                                   const std::function<void(const std::string&)>& loading);
-// These decoders only; those that do not load go to missing with the reason.
-std::vector<DecoderInfo> Described(const std::vector<std::string>& ids, std::vector<decode_protocol::MissingDecoder>& missing,
-                                   std::string& error, const std::function<void(const std::string&)>& loading);
-// Runs the request and writes what happens to out, "end" last; the process's exit status.
-// The samples come from `input`, frame by frame.
-int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out);
+// Decoders described, and those asked for that do not load; failed when the library cannot start.
+struct DescribedDecoders : Outcome {
+    DescribedDecoders() = default;
+    std::vector<DecoderInfo> decoders;
+    std::vector<decode_protocol::MissingDecoder> missing;
+};
+// Every installed decoder that loads, but those left out, sorted by id. `loading` is told each
+// decoder before it is loaded.
+DescribedDecoders Installed(const std::vector<std::string>& leftOut, const std::function<void(const std::string&)>& loading);
+// These decoders only; those that do not load are missing, with the reason.
+DescribedDecoders Described(const std::vector<std::string>& ids, const std::function<void(const std::string&)>& loading);
+// Runs the request and writes what happens to out, "end" last; failed with the line the run
+// ended with when it ended with an error. The samples come from `input`, frame by frame.
+Outcome Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out);
 
 }  // namespace srd_decoders

@@ -38,7 +38,7 @@ void SkipPythonSite()
 
 }  // namespace
 
-bool Start(std::string* error)
+Outcome Start()
 {
     static int started = SRD_ERR;
     static bool tried = false;
@@ -50,28 +50,26 @@ bool Start(std::string* error)
         // nullptr: the installed decoders, and SIGROKDECODE_DIR when it is set.
         started = srd_init(nullptr);
     }
-    if (started != SRD_OK && error)
-        *error = std::string("the protocol decoder library could not start: ") + srd_strerror(started);
-    return started == SRD_OK;
+    if (started != SRD_OK)
+        return Failure{std::string("the protocol decoder library could not start: ") + srd_strerror(started)};
+    return {};
 }
 
-srd_decoder* Load(const std::string& id, std::string* error)
+LoadedDecoder Load(const std::string& id)
 {
-    if (!Start(error))
-        return nullptr;
+    if (Outcome started = Start(); !started.Ok())
+        return Failure{std::move(started.error)};
     if (srd_decoder* loaded = srd_decoder_get_by_id(id.c_str()))
-        return loaded;
+        return LoadedDecoder(loaded);
     TakeLog();
     if (srd_decoder_load(id.c_str()) != SRD_OK) {
-        if (error) {
-            *error = "protocol decoder '" + id + "' is not installed or does not load";
-            const std::vector<std::string> log = TakeLog();
-            if (!log.empty())
-                *error += ": " + log.front().substr(0, log.front().find('\n'));
-        }
-        return nullptr;
+        std::string why = "protocol decoder '" + id + "' is not installed or does not load";
+        const std::vector<std::string> log = TakeLog();
+        if (!log.empty())
+            why += ": " + log.front().substr(0, log.front().find('\n'));
+        return Failure{std::move(why)};
     }
-    return srd_decoder_get_by_id(id.c_str());
+    return LoadedDecoder(srd_decoder_get_by_id(id.c_str()));
 }
 
 std::vector<std::string> TakeLog()

@@ -4,16 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "Outcome.h"
+
 struct srd_decoder;
 
 namespace srd_library {
 
 // Starts the library (once) with the decoder search path from SIGROKDECODE_DIR and the installed
-// decoders. False with a message when it cannot start.
-bool Start(std::string* error);
+// decoders. Failed when it cannot start.
+Outcome Start();
 
-// Loads one decoder (once); nullptr with a message when it is not installed or fails to load.
-srd_decoder* Load(const std::string& id, std::string* error);
+// A decoder loaded, or why it is not installed or fails to load.
+struct LoadedDecoder : Outcome {
+    LoadedDecoder() = default;
+    explicit LoadedDecoder(srd_decoder* loaded) : decoder(loaded) {}
+    srd_decoder* decoder = nullptr;
+};
+// Loads one decoder (once).
+LoadedDecoder Load(const std::string& id);
 
 // The error lines the library logged since the last call, oldest first.
 std::vector<std::string> TakeLog();

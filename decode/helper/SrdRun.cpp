@@ -148,16 +148,16 @@ struct Collector {
 
 // A decoder not loaded yet is imported between the records "loading ID" and "loaded ID", each
 // written at once, so that the program waiting on this process can bound an import that hangs.
-srd_decoder* LoadTold(const std::string& id, std::string* error, HelperOutput& out)
+srd_library::LoadedDecoder LoadTold(const std::string& id, HelperOutput& out)
 {
     if (srd_decoder* known = srd_decoder_get_by_id(id.c_str()))
-        return known;
-    out.Line("loading", id);
+        return srd_library::LoadedDecoder(known);
+    out.Write(decode_protocol::LoadingRecord{id});
     out.Flush();
-    srd_decoder* dec = srd_library::Load(id, error);
-    out.Line("loaded", id);
+    srd_library::LoadedDecoder loaded = srd_library::Load(id);
+    out.Write(decode_protocol::LoadedRecord{id});
     out.Flush();
-    return dec;
+    return loaded;
 }
 
 // The descriptions of the decoders a stack's text names, loaded as they are asked for; what it
@@ -166,14 +166,14 @@ class LoadedDecoders {
 public:
     explicit LoadedDecoders(HelperOutput& out) : out_(out) {}
 
-    const DecoderInfo* Find(const std::string& id, std::string* error)
+    FoundDecoder Find(const std::string& id)
     {
         if (const auto it = described_.find(id); it != described_.end())
-            return it->second.get();
-        const srd_decoder* dec = LoadTold(id, error, out_);
-        if (!dec)
-            return nullptr;
-        return described_.emplace(id, std::make_unique<DecoderInfo>(Describe(*dec))).first->second.get();
+            return FoundDecoder(it->second.get());
+        const srd_library::LoadedDecoder loaded = LoadTold(id, out_);
+        if (!loaded.Ok())
+            return Failure{loaded.error};
+        return FoundDecoder(described_.emplace(id, std::make_unique<DecoderInfo>(Describe(*loaded.decoder))).first->second.get());
     }
 
 private:
@@ -182,18 +182,18 @@ private:
 };
 
 // The stack and the annotations shown, from the request's text when it has no stack: read as the
-// programs read -P and -A, with the decoders loaded here. An empty string, or the parsers' message.
-std::string ReadStackText(const decode_protocol::RunRequest& request, std::vector<DecoderSetup>& stack,
-                          AnnotationFilter& filter, HelperOutput& out)
+// programs read -P and -A, with the decoders loaded here; failed with the parsers' message.
+Outcome ReadStackText(const decode_protocol::RunRequest& request, std::vector<DecoderSetup>& stack,
+                      AnnotationFilter& filter, HelperOutput& out)
 {
     LoadedDecoders loaded(out);
-    const DecoderLookup find = [&](const std::string& id, std::string* error) { return loaded.Find(id, error); };
+    const DecoderLookup find = [&](const std::string& id) { return loaded.Find(id); };
     ParsedStack parsed = ParseDecoderStack(request.stackText, request.channelNames, find);
-    if (!parsed.error.empty())
-        return parsed.error;
+    if (!parsed.Ok())
+        return Failure{parsed.error};
     ParsedFilter shown = ParseAnnotationFilter(request.shownText, find);
-    if (!shown.error.empty())
-        return shown.error;
+    if (!shown.Ok())
+        return Failure{shown.error};
     stack = std::move(parsed.stack);
     filter = std::move(shown.filter);
     return {};
@@ -226,13 +226,10 @@ void OnAnnotation(srd_proto_data* pdata, void* data)
         return;
     const std::vector<int>& rows = collector->rowOfClass.at(di->decoder);
     const int row = cls >= 0 && cls < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(cls)] : -1;
-    collector->out.Record([&](std::string& out) {
-        decode_protocol::LineWriter line(out, "ann");
-        line.Unsigned(place->second).Unsigned(pdata->start_sample).Unsigned(pdata->end_sample).Number(cls).Number(row);
-        for (char** t = pda->ann_text; t && *t; ++t)
-            line.Field(*t);
-        line.End();
-    });
+    decode_protocol::AnnotationRecord record{place->second, pdata->start_sample, pdata->end_sample, cls, row, {}};
+    for (char** t = pda->ann_text; t && *t; ++t)
+        record.texts.emplace_back(*t);
+    collector->out.Write(record);
 }
 
 struct SessionDeleter {
@@ -241,28 +238,28 @@ struct SessionDeleter {
 
 }  // namespace
 
-int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out)
+Outcome Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestReader& input, HelperOutput& out)
 {
-    const auto end = [&](const char* tag, const std::string& error) {
-        out.Line(tag, error);
-        out.Line("end");
-        return 1;
+    const auto end = [&](const auto& record) -> Outcome {
+        out.Write(record);
+        out.Write(decode_protocol::EndRecord{});
+        return Failure{record.why};
     };
-    const auto fail = [&](const std::string& error) { return end("error", error); };
+    const auto fail = [&](const std::string& error) { return end(decode_protocol::ErrorRecord{error}); };
     // The set-up is refused before any sample is decoded.
-    const auto refuse = [&](const std::string& error) { return end("refused", error); };
+    const auto refuse = [&](const std::string& error) { return end(decode_protocol::RefusedRecord{error}); };
     if (request.stack.empty() && request.stackText.empty())
         return refuse("no protocol decoder was chosen");
-    std::string error;
-    if (!srd_library::Start(&error))
-        return fail(error);
+    if (const Outcome started = srd_library::Start(); !started.Ok())
+        return fail(started.error);
     srd_library::TakeLog();
     Collector collector{out, {}, {}, {}};
     std::vector<DecoderSetup> stack = request.stack;
     if (stack.empty()) {
-        if (const std::string why = ReadStackText(request, stack, collector.filter, out); !why.empty())
-            return refuse(why);
+        if (const Outcome read = ReadStackText(request, stack, collector.filter, out); !read.Ok())
+            return refuse(read.error);
     }
+    std::string error;
 
     srd_session* raw = nullptr;
     if (srd_session_new(&raw) != SRD_OK)
@@ -272,9 +269,10 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     srd_decoder_inst* below = nullptr;
     for (std::size_t i = 0; i < stack.size(); ++i) {
         const DecoderSetup& setup = stack[i];
-        srd_decoder* dec = LoadTold(setup.id, &error, out);
-        if (!dec)
-            return refuse(error);
+        const srd_library::LoadedDecoder loaded = LoadTold(setup.id, out);
+        if (!loaded.Ok())
+            return refuse(loaded.error);
+        srd_decoder* dec = loaded.decoder;
         collector.rowOfClass[dec] = RowsByClass(*dec);
         HashTable options = OptionTable(*dec, setup, error);
         if (!options)
@@ -296,7 +294,7 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
                                     Quoted(stack[i - 1].id)));
         }
         collector.place[di] = i;
-        out.Record([&](std::string& o) { decode_protocol::LineWriter(o, "instance").Unsigned(i).Field(di->inst_id).Field(setup.id).End(); });
+        out.Write(decode_protocol::InstanceRecord{i, di->inst_id, setup.id});
         below = di;
     }
 
@@ -315,8 +313,10 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     std::string frame;
     std::string inputError;
     for (;;) {
-        const auto next = input.Next(request.unitSize, frame, inputError);
-        if (next != decode_protocol::RunRequestReader::Frame::Samples)
+        const decode_protocol::RunRequestReader::Frame next = input.Next(request.unitSize, frame);
+        if (!next.Ok())
+            inputError = next.error;
+        if (!next.Ok() || next.end)
             break;
         const auto* samples = reinterpret_cast<const std::uint8_t*>(frame.data());
         const std::uint64_t count = frame.size() / unit;
@@ -325,9 +325,7 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
             failed = srd_session_send(session.get(), done + at, done + end, samples + at * unit, (end - at) * unit, unit) != SRD_OK;
             if (!failed) {
                 const std::uint64_t fed = done + end;
-                out.Record([&](std::string& o) {
-                    decode_protocol::LineWriter(o, "progress").Unsigned(fed).Unsigned(std::max(fed, request.totalSamples)).End();
-                });
+                out.Write(decode_protocol::ProgressRecord{fed, std::max(fed, request.totalSamples)});
                 out.Flush();
             }
         }
@@ -344,20 +342,23 @@ int Run(const decode_protocol::RunRequest& request, decode_protocol::RunRequestR
     // A decoder that raises stops in its own thread; once the session is gone, its log is complete.
     session.reset();
     const std::vector<std::string> log = srd_library::TakeLog();
+    std::string message;
     if (failed || !log.empty()) {
-        std::string message = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
-                              " stopped with an error" + FirstLine(log);
-        out.Line("error", message);
+        message = "protocol decoder " + Quoted(stack[0].id) + (stack.size() > 1 ? " or one stacked on it" : "") +
+                  " stopped with an error" + FirstLine(log);
+        out.Write(decode_protocol::ErrorRecord{message});
         for (const std::string& entry : log) {
             std::size_t from = 0;
             for (std::size_t newline; (newline = entry.find('\n', from)) != std::string::npos; from = newline + 1)
-                out.Line("detail", entry.substr(from, newline - from));
+                out.Write(decode_protocol::DetailRecord{entry.substr(from, newline - from)});
             if (from < entry.size())
-                out.Line("detail", entry.substr(from));
+                out.Write(decode_protocol::DetailRecord{entry.substr(from)});
         }
     }
-    out.Line("end");
-    return failed || !log.empty() ? 1 : 0;
+    out.Write(decode_protocol::EndRecord{});
+    if (!message.empty())
+        return Failure{std::move(message)};
+    return {};
 }
 
 }  // namespace srd_decoders

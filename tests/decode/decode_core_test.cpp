@@ -35,14 +35,14 @@ TEST(DecoderCatalog, DescribesChannelsOptionsAndRows)
     ASSERT_GT(all.size(), 50u);
     EXPECT_TRUE(std::ranges::is_sorted(all, {}, &DecoderInfo::id));
 
-    const DecoderInfo* i2c = FindDecoder("i2c");
+    const DecoderInfo* i2c = FindDecoder("i2c").info;
     ASSERT_TRUE(i2c);
     ASSERT_EQ(i2c->channels.size(), 2u);
     EXPECT_EQ(i2c->channels[0].id, "scl");
     EXPECT_TRUE(i2c->channels[0].required);
     EXPECT_TRUE(i2c->ReadsSamples());
 
-    const DecoderInfo* uart = FindDecoder("uart");
+    const DecoderInfo* uart = FindDecoder("uart").info;
     ASSERT_TRUE(uart);
     EXPECT_FALSE(uart->channels[0].required);
     const auto option = [&](const std::string& id) {
@@ -56,9 +56,9 @@ TEST(DecoderCatalog, DescribesChannelsOptionsAndRows)
     EXPECT_NE(std::ranges::find(parities, "even"), parities.end());
     EXPECT_EQ(uart->rows[uart->RowOfClass(0)].id, "rx-data");  // class rx-data
 
-    std::string error;
-    EXPECT_EQ(FindDecoder("no_such_decoder", &error), nullptr);
-    EXPECT_NE(error.find("'no_such_decoder' is not installed"), std::string::npos) << error;
+    const FoundDecoder missing = FindDecoder("no_such_decoder");
+    EXPECT_EQ(missing.info, nullptr);
+    EXPECT_NE(missing.error.find("'no_such_decoder' is not installed"), std::string::npos) << missing.error;
 }
 
 TEST(ChannelMap, MapsCaptureChannelsByNameIgnoringCase)
@@ -68,9 +68,9 @@ TEST(ChannelMap, MapsCaptureChannelsByNameIgnoringCase)
     names[6] = "sda";
     names[4] = "Sda";
     // An exact name wins over one that differs in case.
-    EXPECT_EQ(DefaultChannelMap(*FindDecoder("i2c"), names), (std::map<std::string, int>{{"scl", 2}, {"sda", 6}}));
+    EXPECT_EQ(DefaultChannelMap(*FindDecoder("i2c").info, names), (std::map<std::string, int>{{"scl", 2}, {"sda", 6}}));
     names[6] = "SDA line";
-    EXPECT_EQ(DefaultChannelMap(*FindDecoder("i2c"), names), (std::map<std::string, int>{{"scl", 2}, {"sda", 4}}));
+    EXPECT_EQ(DefaultChannelMap(*FindDecoder("i2c").info, names), (std::map<std::string, int>{{"scl", 2}, {"sda", 4}}));
     EXPECT_EQ(ChannelIndexByName(names, "d8"), 7);
     EXPECT_EQ(ChannelIndexByName(names, "D9"), std::nullopt);
 }
@@ -98,7 +98,7 @@ TEST(ChannelMap, IgnoresATrailingHashAndALeadingSWhereThatMakesTheMatch)
         ChannelNames names = DefaultChannelNames();
         for (const auto& [index, name] : row.names)
             names[static_cast<std::size_t>(index)] = name;
-        EXPECT_EQ(DefaultChannelMap(*FindDecoder(row.decoder), names), row.expected);
+        EXPECT_EQ(DefaultChannelMap(*FindDecoder(row.decoder).info, names), row.expected);
     }
 }
 
@@ -194,14 +194,14 @@ TEST(ChannelMap, UnassignedChannelsRefuseTheRunAndAreNamed)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const DecoderInfo& info = *FindDecoder(row.setup.id);
+        const DecoderInfo& info = *FindDecoder(row.setup.id).info;
         EXPECT_EQ(UnassignedChannelsMessage(info, FindUnassignedChannels(info, row.setup.channels)), row.message);
         const DecodeResult r = RunDecoders(Emulated(), {row.setup});
         EXPECT_EQ(r.error, row.message);
         EXPECT_TRUE(r.annotations.empty());
     }
-    EXPECT_TRUE(FindUnassignedChannels(*FindDecoder("uart"), {{"tx", 3}}).Empty());
-    EXPECT_TRUE(FindUnassignedChannels(*FindDecoder("i2c"), {{"scl", 0}, {"sda", 1}}).Empty());
+    EXPECT_TRUE(FindUnassignedChannels(*FindDecoder("uart").info, {{"tx", 3}}).Empty());
+    EXPECT_TRUE(FindUnassignedChannels(*FindDecoder("i2c").info, {{"scl", 0}, {"sda", 1}}).Empty());
 }
 
 TEST(DecodeErrors, EachSetUpErrorIsOneClearMessageAndTheNextRunWorks)

@@ -578,20 +578,19 @@ TEST(DecodeProtocol, AwkwardTextsAndSamplesCrossUnchanged)
         });
     };
     using Frame = decode_protocol::RunRequestReader::Frame;
-    std::string error;
     {
         auto reader = readerOf(bytes);
-        const auto parsed = reader.Header(error);
-        ASSERT_TRUE(parsed) << error;
-        EXPECT_EQ(*parsed, request);
+        const auto parsed = reader.Header();
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_EQ(parsed.header, request);
         std::string frame, all;
         int frames = 0;
         Frame next;
-        while ((next = reader.Next(parsed->unitSize, frame, error)) == Frame::Samples) {
+        while ((next = reader.Next(parsed.header.unitSize, frame)).Ok() && !next.end) {
             all += frame;
             ++frames;
         }
-        EXPECT_EQ(next, Frame::End) << error;
+        EXPECT_TRUE(next.Ok() && next.end) << next.error;
         EXPECT_EQ(frames, 3);
         EXPECT_EQ(all, samples);
     }
@@ -599,45 +598,45 @@ TEST(DecodeProtocol, AwkwardTextsAndSamplesCrossUnchanged)
     for (const std::size_t cut : {std::size_t{60}, bytes.size() - 8, bytes.size() - 1}) {
         SCOPED_TRACE(cut);
         auto reader = readerOf(std::string_view(bytes).substr(0, cut));
-        const auto parsed = reader.Header(error);
-        if (!parsed)
+        const auto parsed = reader.Header();
+        if (!parsed.Ok())
             continue;
         std::string frame;
         Frame next;
-        while ((next = reader.Next(parsed->unitSize, frame, error)) == Frame::Samples) {
+        while ((next = reader.Next(parsed.header.unitSize, frame)).Ok() && !next.end) {
         }
-        EXPECT_EQ(next, Frame::Bad);
-        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(next.Ok());
+        EXPECT_FALSE(next.error.empty());
     }
     // A stack given as the command line's text, with names holding the protocol's separators.
     {
         decode_protocol::RunRequest text{0, 1, 1, 3, 0, {}, {"RX", awkward, ""}, "uart:rx=RX:format=" + awkward, "uart=rx-data"};
         const std::string encoded = decode_protocol::EncodeRunRequest(text);
         auto reader = readerOf(encoded);
-        const auto parsed = reader.Header(error);
-        ASSERT_TRUE(parsed) << error;
-        EXPECT_EQ(*parsed, text);
+        const auto parsed = reader.Header();
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_EQ(parsed.header, text);
     }
     // A unit that cannot hold its channels, and a frame larger than the decoder process holds.
     for (const std::string& bad : {std::string("unit\t1\t9\nsamples\n"), std::string("unit\t9\t9\nsamples\n")}) {
         auto reader = readerOf(bad);
-        EXPECT_FALSE(reader.Header(error)) << bad;
+        EXPECT_FALSE(reader.Header().Ok()) << bad;
     }
     {
         const std::string tooLarge =
             "unit\t8\t64\nsamples\n" + decode_protocol::EncodeFrameStart(decode_protocol::MAX_FRAME_BYTES / 8 + 1);
         auto reader = readerOf(tooLarge);
-        ASSERT_TRUE(reader.Header(error));
+        ASSERT_TRUE(reader.Header().Ok());
         std::string frame;
-        EXPECT_EQ(reader.Next(8, frame, error), Frame::Bad);
+        EXPECT_FALSE(reader.Next(8, frame).Ok());
     }
 
     // The whole catalog, read back, says the same; cut short, it is refused.
     const std::string catalog = decode_protocol::EncodeCatalog(InstalledDecoders());
-    const auto decoders = decode_protocol::ParseCatalog(catalog, error);
-    ASSERT_TRUE(decoders) << error;
-    EXPECT_EQ(decode_protocol::EncodeCatalog(*decoders), catalog);
-    EXPECT_FALSE(decode_protocol::ParseCatalog(catalog.substr(0, catalog.size() / 2), error));
+    const auto decoders = decode_protocol::ParseCatalog(catalog);
+    ASSERT_TRUE(decoders.Ok()) << decoders.error;
+    EXPECT_EQ(decode_protocol::EncodeCatalog(decoders.decoders), catalog);
+    EXPECT_FALSE(decode_protocol::ParseCatalog(catalog.substr(0, catalog.size() / 2)).Ok());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(StreamWriters, CsvHasAColumnPerChannelOfAWideRecording)
             const LogicData data = Wide(channels, 5, rate ? std::optional(SamplingSetting{0.5, std::nullopt})
                                                           : std::nullopt);
             StringSink sink;
-            ASSERT_EQ(WriteCsv(data, sink), "");
+            ASSERT_EQ(WriteCsv(data, sink).error, "");
             const std::vector<std::string> lines = Lines(sink.text);
             ASSERT_EQ(lines.size(), 6u);
             std::string header = rate ? "time_us" : "sample";
@@ -68,7 +68,7 @@ TEST(StreamWriters, RawKeepsEveryByteOfTheUnit)
         SCOPED_TRACE(std::to_string(channels) + " channels");
         const LogicData data = Wide(channels, 7, std::nullopt);
         StringSink sink;
-        ASSERT_EQ(WriteRaw(data, sink), "");
+        ASSERT_EQ(WriteRaw(data, sink).error, "");
         EXPECT_EQ(sink.text, std::string(data.units.begin(), data.units.end()));
     }
 }

@@ -32,12 +32,12 @@ TEST(TemporaryFiles, TheSignalHandlersCallRemovesTheFileBeingWritten)
     for (int i = 0; i < 40; ++i)
         ASSERT_TRUE(WriteFileAtomically(dir / "c.csv", std::string("whole")).Ok());
     std::set<std::string> whileWriting, afterRemoval;
-    const SaveResult r = WriteFileAtomically(dir / "c.csv", [&](ByteSink& sink) {
+    const SaveResult r = WriteFileAtomically(dir / "c.csv", [&](ByteSink& sink) -> Outcome {
         sink.Write("half");
         whileWriting = Names(dir.path);
         RemoveUnfinishedFiles();
         afterRemoval = Names(dir.path);
-        return std::string("ended by a signal");
+        return Failure{"ended by a signal"};
     });
     EXPECT_FALSE(r.Ok());
     const std::string prefix = ".c.csv.tavrel-" + std::to_string(::getpid()) + "-";

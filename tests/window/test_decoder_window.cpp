@@ -34,6 +34,7 @@
 #include "AnnotationTextView.h"
 #include "DecoderWindow.h"
 #include "OverviewWindow.h"
+#include "ProgramSettings.h"
 #include "ScreenModel.h"
 #include "TForm1.h"
 #include "support/MainControls.h"
@@ -100,7 +101,9 @@ class DecoderWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The test's own settings: none remembered yet.
+        // The test's own settings: none remembered yet, neither in the settings file nor in the
+        // decoder window's old file of its own.
+        QSettings(QSettings::UserScope, "tavrel", "tavrel").clear();
         QSettings(QSettings::UserScope, "tavrel", "decoder").clear();
     }
 
@@ -165,8 +168,8 @@ private slots:
 
         // CSV of the rows shown.
         const QString csv = QDir::temp().filePath("tavrel-decoder-window-test.csv");
-        QString error;
-        QVERIFY(window->ExportCsv(csv, &error));
+        const Outcome exported = window->ExportCsv(csv);
+        QVERIFY2(exported.Ok(), exported.error.c_str());
         QFile file(csv);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
@@ -176,8 +179,9 @@ private slots:
             window->ShownAnnotations().index(0, 0).data(AnnotationTableModel::StartSampleRole).toULongLong())));
         QVERIFY(lines[1].endsWith(",uart-1: RX,6C"));
         file.remove();
-        QVERIFY(!window->ExportCsv("/nonexistent-folder/x.csv", &error));
-        QVERIFY(!error.isEmpty());
+        const Outcome refused = window->ExportCsv("/nonexistent-folder/x.csv");
+        QVERIFY(!refused.Ok());
+        QVERIFY(!refused.error.empty());
 
         // A new capture on screen is decoded again with the same set-up.
         QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
@@ -321,12 +325,13 @@ private slots:
     // opens and when the names change, over a set-up saved by an earlier run.
     void channelsNamedLikeTheDecodersAreAssigned()
     {
-        QSettings settings(QSettings::UserScope, "tavrel", "decoder");
-        settings.setValue("decoder", "spi");
-        settings.setValue("channels/spi/cs", 5);
-        settings.setValue("channels/spi/clk", 6);
-        settings.setValue("channels/spi/miso", 3);
-        settings.sync();
+        {
+            ProgramSettings settings;
+            settings.SetLastDecoder("spi");
+            settings.SetDecoderChannel("spi", "cs", 5);
+            settings.SetDecoderChannel("spi", "clk", 6);
+            settings.SetDecoderChannel("spi", "miso", 3);
+        }
         InProcessUsb usb;
         ScreenModel screen;
         TForm1 form(screen, &usb);

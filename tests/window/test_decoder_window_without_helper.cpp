@@ -36,7 +36,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(WaitForList(window));
 
-        const QString line = QString::fromStdString(DecoderCatalogError());
+        const QString line = QString::fromStdString(InstalledDecodersListed().error);
         QVERIFY2(line.contains(MISSING_HELPER), qPrintable(line));
         QVERIFY2(line.contains("No such file or directory"), qPrintable(line));
         QVERIFY(!line.contains('\n'));

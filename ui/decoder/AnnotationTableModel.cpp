@@ -12,7 +12,7 @@ QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), stat
 
 QString KindName(const AnnotationStore::Kind& k)
 {
-    const DecoderInfo* info = FindDecoder(k.decoder);
+    const DecoderInfo* info = FindDecoder(k.decoder).info;
     QString row;
     if (info && k.row >= 0 && k.row < static_cast<int>(info->rows.size()))
         row = QString::fromStdString(info->rows[static_cast<std::size_t>(k.row)].desc);

@@ -19,7 +19,7 @@ bool IsUartData(const AnnotationStore::Kind& k)
 {
     if (k.decoder != "uart")
         return false;
-    const DecoderInfo* info = FindDecoder(k.decoder);
+    const DecoderInfo* info = FindDecoder(k.decoder).info;
     if (!info || k.annotationClass < 0 || k.annotationClass >= static_cast<int>(info->annotations.size()))
         return false;
     const std::string& id = info->annotations[static_cast<std::size_t>(k.annotationClass)].id;

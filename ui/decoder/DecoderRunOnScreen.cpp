@@ -11,7 +11,7 @@ DecoderRun DecoderRunOnScreen(const std::vector<DecoderSetup>& stack, ChannelNam
         if (!run.label.empty())
             run.label += " > ";
         run.label += setup.id;
-        const DecoderInfo* info = FindDecoder(setup.id);
+        const DecoderInfo* info = FindDecoder(setup.id).info;
         if (!info)
             continue;
         std::string channels;

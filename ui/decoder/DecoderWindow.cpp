@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -35,14 +34,12 @@
 #include "ChildProcess.h"
 #include "DecoderCatalog.h"
 #include "DecoderRunOnScreen.h"
+#include "ProgramSettings.h"
 
 namespace {
 
 const QString NO_DECODER = QString::fromUtf8("（无）");
 const QString UNMAPPED = QString::fromUtf8("（不接）");
-
-// Where the last set-up is kept: ~/.config/tavrel/decoder.conf.
-QSettings Settings() { return QSettings(QSettings::UserScope, "tavrel", "decoder"); }
 
 QString Str(const std::string& s) { return QString::fromStdString(s); }
 
@@ -266,13 +263,13 @@ void DecoderWindow::ShowDecoders()
             if (d.ReadsSamples())
                 DecoderBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
     }
-    const QString last = Settings().value("decoder", "uart").toString();
+    const QString last = ProgramSettings().LastDecoder("uart");
     const int at = DecoderBox->findData(last);
     DecoderBox->setCurrentIndex(-1);
     DecoderBox->setCurrentIndex(at >= 0 ? at : 0);
     // Without the decoder process there is nothing to choose: say why, as a failed decode does.
-    if (const std::string unavailable = DecoderCatalogError(); !unavailable.empty()) {
-        Status->setText(QString::fromUtf8("解码出错：解码进程不可用：") + Str(unavailable));
+    if (const Outcome listed = InstalledDecodersListed(); !listed.Ok()) {
+        Status->setText(QString::fromUtf8("解码出错：解码进程不可用：") + Str(listed.error));
     } else if (const std::vector<std::string> leftOut = DecodersLeftOut(); !leftOut.empty()) {
         QStringList lines;
         for (const std::string& line : leftOut)
@@ -352,11 +349,12 @@ void DecoderWindow::ShowDecoder(const QString& id)
     OptionEditors.clear();
     StackedBox->clear();
     StackedBox->addItem(NO_DECODER, QString());
-    const DecoderInfo* info = FindDecoder(id.toStdString());
+    const DecoderInfo* info = FindDecoder(id.toStdString()).info;
     if (!info)
         return;
 
-    QSettings settings = Settings();
+    const ProgramSettings settings;
+    const QString decoder = Str(info->id);
     // Every channel of the recording, also those past the main window's eight.
     const std::vector<std::string> names = screen_.RecordingNames();
     const std::map<std::string, int> byName = DefaultChannelMap(*info, names);
@@ -366,7 +364,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
         for (int n = 0; n < static_cast<int>(names.size()); ++n)
             box->addItem(ChannelLabel(n, names), n);
         const auto found = byName.find(ch.id);
-        const int saved = settings.value(Str("channels/" + info->id + "/" + ch.id), -2).toInt();
+        const int saved = settings.DecoderChannel(decoder, Str(ch.id)).value_or(-1);
         // A channel named like the decoder's input wins over the set-up saved by an earlier run.
         const int index = found != byName.end() ? found->second : std::max(saved, -1);
         // A channel saved for a wider recording than this one is left unmapped.
@@ -375,7 +373,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
         ChannelBoxes[ch.id] = box;
     }
     for (const DecoderOption& o : info->options) {
-        const QString value = settings.value(Str("options/" + info->id + "/" + o.id), Str(o.defaultValue)).toString();
+        const QString value = settings.DecoderOption(decoder, Str(o.id), Str(o.defaultValue));
         QWidget* editor = MakeOptionEditor(o, value, this);
         editor->setToolTip(Str(o.desc));
         optionForm_->addRow(Str(o.desc), editor);
@@ -388,7 +386,7 @@ void DecoderWindow::ShowDecoder(const QString& id)
                 StackedBox->addItem(Str(d.id + " — " + d.longName), Str(d.id));
                 break;
             }
-    const int stacked = StackedBox->findData(settings.value(Str("stacked/" + info->id)).toString());
+    const int stacked = StackedBox->findData(settings.StackedDecoder(decoder));
     StackedBox->setCurrentIndex(std::max(stacked, 0));
 }
 
@@ -418,7 +416,7 @@ void DecoderWindow::AssignChannelsByName()
     // Nothing is chosen while the list is read (which the catalog would wait for).
     if (DecoderBox->currentIndex() < 0)
         return;
-    const DecoderInfo* info = FindDecoder(DecoderBox->currentData().toString().toStdString());
+    const DecoderInfo* info = FindDecoder(DecoderBox->currentData().toString().toStdString()).info;
     if (!info)
         return;
     for (const auto& [id, index] : DefaultChannelMap(*info, screen_.RecordingNames()))
@@ -443,15 +441,15 @@ std::vector<DecoderSetup> DecoderWindow::CurrentStack() const
 
 void DecoderWindow::SaveSetup() const
 {
-    QSettings settings = Settings();
+    ProgramSettings settings;
     const std::vector<DecoderSetup> stack = CurrentStack();
-    const std::string& id = stack[0].id;
-    settings.setValue("decoder", Str(id));
-    settings.setValue(Str("stacked/" + id), stack.size() > 1 ? Str(stack[1].id) : QString());
+    const QString id = Str(stack[0].id);
+    settings.SetLastDecoder(id);
+    settings.SetStackedDecoder(id, stack.size() > 1 ? Str(stack[1].id) : QString());
     for (const auto& [channel, box] : ChannelBoxes)
-        settings.setValue(Str("channels/" + id + "/" + channel), box->currentData().toInt());
+        settings.SetDecoderChannel(id, Str(channel), box->currentData().toInt());
     for (const auto& [option, value] : stack[0].options)
-        settings.setValue(Str("options/" + id + "/" + option), Str(value));
+        settings.SetDecoderOption(id, Str(option), Str(value));
 }
 
 void DecoderWindow::Run()
@@ -459,7 +457,7 @@ void DecoderWindow::Run()
     if (worker_ || DecoderBox->currentIndex() < 0)
         return;
     const std::vector<DecoderSetup> stack = CurrentStack();
-    if (const DecoderInfo* info = FindDecoder(stack[0].id)) {
+    if (const DecoderInfo* info = FindDecoder(stack[0].id).info) {
         const UnassignedChannels missing = FindUnassignedChannels(*info, stack[0].channels);
         if (!missing.Empty()) {
             Status->setText(RefusalText(*info, missing));
@@ -478,16 +476,16 @@ void DecoderWindow::Run()
     stack_ = stack;
     runOfOldCapture_ = false;
     const auto format = stack[0].options.find("format");
-    auto outcome = std::make_shared<Outcome>(
-        Outcome{{}, AnnotationStore(AnnotationLimit), format != stack[0].options.end() ? format->second : "hex"});
-    outcome_ = outcome;
+    auto results = std::make_shared<RunResults>(
+        RunResults{{}, AnnotationStore(AnnotationLimit), format != stack[0].options.end() ? format->second : "hex"});
+    results_ = results;
     // The whole recording, every sample and channel; shared, never changed in place.
     const std::shared_ptr<const LogicData> recording = screen_.Recording();
     Progress->setRange(0, static_cast<int>(std::min<std::uint64_t>(recording->SampleCount(), INT_MAX)));
     QPointer<DecoderWindow> self(this);
     // The thread only waits for the decoder process and keeps what it gives; it ends soon after
     // cancel_ is set, the process being killed.
-    worker_ = QThread::create([this, self, outcome, recording, stack] {
+    worker_ = QThread::create([this, self, results, recording, stack] {
         DecodeControl control;
         control.cancel = &cancel_;
         control.progress = [self](std::uint64_t done, std::uint64_t) {
@@ -495,8 +493,8 @@ void DecoderWindow::Run()
                 self, [self, done] { if (self) self->Progress->setValue(static_cast<int>(done)); }, Qt::QueuedConnection);
         };
         // Once the store is full the run stops: what it would give is not kept anyway.
-        control.annotation = [&kept = outcome->annotations](Annotation&& a) { return kept.Add(a); };
-        outcome->result = RunDecoders(*recording, stack, control);
+        control.annotation = [&kept = results->annotations](Annotation&& a) { return kept.Add(a); };
+        results->result = RunDecoders(*recording, stack, control);
     });
     connect(worker_, &QThread::finished, this, &DecoderWindow::Finished);
     worker_->start();
@@ -517,9 +515,9 @@ void DecoderWindow::Finished()
         return;
     }
 
-    const DecodeResult& r = outcome_->result;
-    const QString status = OutcomeText(r, outcome_->annotations);
-    auto kept = std::make_shared<const AnnotationStore>(std::move(outcome_->annotations));
+    const DecodeResult& r = results_->result;
+    const QString status = OutcomeText(r, results_->annotations);
+    auto kept = std::make_shared<const AnnotationStore>(std::move(results_->annotations));
     // Times by the sample clock every window follows: a recording without a rate at the
     // operator's period, which the status line names.
     const SampleClock clock = screen_.Clock();
@@ -537,7 +535,7 @@ void DecoderWindow::Finished()
     RowFilter->setCurrentIndex(std::max(RowFilter->findData(shownRow), 0));
     RowFilter->blockSignals(false);
     filter_->SetRowName(RowFilter->currentData().toString());
-    TextPage->Refill(outcome_->uartFormat);
+    TextPage->Refill(results_->uartFormat);
 
     if (clock.rateless && clock.setting)
         Status->setText(status + QString::fromUtf8("　") +
@@ -567,16 +565,13 @@ void DecoderWindow::GoToSamples(std::uint64_t start, std::uint64_t end)
     screen_.PlaceCursors(inCapture(start), inCapture(end));
 }
 
-bool DecoderWindow::ExportCsv(const QString& path, QString* error)
+Outcome DecoderWindow::ExportCsv(const QString& path)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(model_->Csv(filter_->ShownSourceRows()).toUtf8()) < 0 ||
-        !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+        !file.commit())
+        return Failure{file.errorString().toStdString()};
+    return {};
 }
 
 void DecoderWindow::ExportClicked()
@@ -584,9 +579,8 @@ void DecoderWindow::ExportClicked()
     const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("导出CSV"), QString(), "CSV (*.csv)");
     if (path.isEmpty())
         return;
-    QString error;
-    if (!ExportCsv(path, &error))
-        Status->setText(QString::fromUtf8("导出失败：") + error);
+    if (const Outcome exported = ExportCsv(path); !exported.Ok())
+        Status->setText(QString::fromUtf8("导出失败：") + Str(exported.error));
     else
         Status->setText(QString::fromUtf8("已导出：") + path);
 }

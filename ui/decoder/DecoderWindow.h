@@ -5,8 +5,8 @@
 // view to it; the text view joins the texts of one annotation row into lines and finds a phrase
 // in them (decode/AnnotationText.h). The results belong to the decoder that made them: choosing
 // another decoder clears them. "取消", closing the window and closing the program kill the
-// decoder process. The last set-up is kept in QSettings and runs again on each new capture while
-// the window is open; channels named like a decoder's inputs are assigned to them whenever the
+// decoder process. The last set-up is kept in ProgramSettings and runs again on each new capture
+// while the window is open; channels named like a decoder's inputs are assigned to them whenever the
 // capture changes. A finished run is shared with the other windows through the screen model, in
 // the place of the last. The list of decoders is read off the window's thread when the window first
 // opens: a decoder that hangs while it is imported freezes nothing, and is left out and named.
@@ -18,6 +18,7 @@
 
 #include "AnnotationStore.h"
 #include "DecodeRun.h"
+#include "Outcome.h"
 
 class AnnotationFilterModel;
 class AnnotationTableModel;
@@ -69,8 +70,8 @@ public:
     bool Running() const { return worker_ != nullptr; }
     // The decoders are listed in DecoderBox (or why not is shown).
     bool Listed() const { return listed_; }
-    // Writes the rows shown as CSV; false with a message when the file could not be written.
-    bool ExportCsv(const QString& path, QString* error);
+    // Writes the rows shown as CSV; failed with the file's error when it could not be written.
+    Outcome ExportCsv(const QString& path);
     AnnotationTableModel& Annotations() { return *model_; }
     AnnotationFilterModel& ShownAnnotations() { return *filter_; }
     // How many annotations a run keeps; AnnotationStore::MAX_ANNOTATIONS unless a test lowers it.
@@ -112,12 +113,13 @@ private:
     std::atomic<bool> stopListing_ = false;
     bool listed_ = false;
     std::atomic<bool> cancel_ = false;
-    struct Outcome {
+    // What the worker thread of a run fills in.
+    struct RunResults {
         DecodeResult result;
         AnnotationStore annotations;
         std::string uartFormat;  // how the run's UART decoder writes its bytes
     };
-    std::shared_ptr<Outcome> outcome_;
+    std::shared_ptr<RunResults> results_;
     bool decodedOnce_ = false;
     std::vector<DecoderSetup> stack_;  // of the run going or last run
     int runOnScreen_ = 0;              // the model's id of this window's last published run

@@ -8,16 +8,12 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
-#include <QSettings>
 #include <utility>
 
 #include "FormLogic.h"
+#include "ProgramSettings.h"
 
 namespace {
-
-constexpr const char* SETTINGS_ORGANIZATION = "tavrel";
-constexpr const char* SETTINGS_APPLICATION = "tavrel";
-constexpr const char* KEY_LAST_FOLDER = "files/lastFolder";
 
 const QString FILTER_SESSION = QString::fromUtf8("sigrok 会话 (*.sr)");
 const QString FILTER_VCD = QString::fromUtf8("VCD 波形 (*.vcd)");
@@ -147,15 +143,13 @@ void CaptureFilesMenu::WaitForHistory()
 
 QString CaptureFilesMenu::LastFolder() const
 {
-    const QSettings settings(SETTINGS_ORGANIZATION, SETTINGS_APPLICATION);
-    const QString folder = settings.value(KEY_LAST_FOLDER).toString();
+    const QString folder = ProgramSettings().LastFolder();
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void CaptureFilesMenu::RememberFolder(const QString& path)
 {
-    QSettings settings(SETTINGS_ORGANIZATION, SETTINGS_APPLICATION);
-    settings.setValue(KEY_LAST_FOLDER, QFileInfo(path).absolutePath());
+    ProgramSettings().SetLastFolder(QFileInfo(path).absolutePath());
 }
 
 void CaptureFilesMenu::SaveAs(CaptureFormat format, const QString& caption, const QString& filter)

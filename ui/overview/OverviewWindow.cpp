@@ -46,8 +46,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 const char* const HINT = "F5：采集　Esc：停止采集　Ctrl+O：打开　左键：光标A　拖动：平移　右键或Shift+左键：光标B　顶部条带：移动主视图　滚轮或 +/−：缩放　"
                          "Shift+滚轮或 ←/→：平移　Home/End：开头/结尾　N / P：所选通道的下一个 / 上一个边沿　"
                          "F3 / Shift+F3：下一个 / 上一个匹配　右键点击通道名：显示或隐藏通道";
-const char* const GEOMETRY_KEY = "overview/geometry";
-const char* const HIDDEN_KEY = "overview/hiddenChannels";
 // The size it opens at the first time, where the screen has room for it.
 constexpr int FIRST_WIDTH = 1100;
 constexpr int FIRST_HEIGHT = 760;
@@ -227,7 +225,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     });
 
     // The channels hidden here when the window was last used (FollowCapture keeps one shown).
-    Canvas->SetShownChannels(~ProgramSettings().value(HIDDEN_KEY, 0).toULongLong());
+    Canvas->SetShownChannels(~ProgramSettings().OverviewHiddenChannels());
     FollowCapture();
     FollowMainView();
     FollowCursors();
@@ -246,14 +244,14 @@ void OverviewWindow::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
-void OverviewWindow::Remember() const { ProgramSettings().setValue(GEOMETRY_KEY, saveGeometry()); }
+void OverviewWindow::Remember() const { ProgramSettings().SetOverviewGeometry(saveGeometry()); }
 
 OverviewWindow* OverviewWindow::ShowFor(ScreenModel& model, QWidget& mainWindow)
 {
     auto* window = mainWindow.findChild<OverviewWindow*>(QString(), Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new OverviewWindow(model, mainWindow);
-        const QByteArray saved = ProgramSettings().value(GEOMETRY_KEY).toByteArray();
+        const QByteArray saved = ProgramSettings().OverviewGeometry();
         if (saved.isEmpty() || !window->restoreGeometry(saved)) {
             PlaceWindowBeside(*window, mainWindow);
         }
@@ -414,7 +412,7 @@ void OverviewWindow::SetChannelShown(int channel, bool shown)
         return;
     }
     Canvas->SetShownChannels(mask);
-    ProgramSettings().setValue(HIDDEN_KEY, QVariant::fromValue<qulonglong>(~mask));
+    ProgramSettings().SetOverviewHiddenChannels(~mask);
     if (!ChannelShown(selected_))
         SelectChannel(std::countr_zero(mask & PresentChannels()));
     UpdateChannelActions();
@@ -431,7 +429,7 @@ void OverviewWindow::MakeChannelActions()
     ChannelsMenu->addSeparator();
     connect(ChannelsMenu->addAction(QString::fromUtf8("显示全部通道")), &QAction::triggered, this, [this] {
         Canvas->SetShownChannels(OverviewCanvas::ALL_CHANNELS);
-        ProgramSettings().remove(HIDDEN_KEY);
+        ProgramSettings().ForgetOverviewHiddenChannels();
         UpdateChannelActions();
     });
 }
