@@ -107,6 +107,49 @@ private slots:
         QSettings(QSettings::UserScope, "tavrel", "decoder").clear();
     }
 
+    // A set-up follows a new capture only where its channels are found there again by name, and a
+    // rate where it had one: a file whose channels are named D0..D7 is not decoded by position,
+    // nor one without a rate at a made-up rate. The same names, moved, are followed.
+    void aSetUpFollowsOnlyACaptureItFits()
+    {
+        InProcessUsb usb;
+        ScreenModel screen;
+        TForm1 form(screen, &usb);
+        AddDecoderWindowAction(screen, form, *form.PictureMenu());
+        form.show();
+        DecoderWindow* window = DecodeEmulatedUart(form);
+        QVERIFY(window);
+        QCOMPARE(screen.DecoderRuns().size(), std::size_t{1});
+        QTemporaryDir dir;
+        int files = 0;
+        const auto open = [&](std::vector<std::string> names, bool withRate) {
+            LogicData data = ReadBackData(EmulatedAnalyzer::Signals(1, 3), DefaultChannelNames(), EMULATED_SETTING);
+            data.channelNames = std::move(names);
+            if (!withRate)
+                data.sampling.reset();
+            const std::string path = dir.filePath(QString::number(++files) + ".sr").toStdString();
+            QVERIFY(SaveLogicData(data, path, CaptureFormat::SigrokSession).Ok());
+            form.OpenCaptureFile(QString::fromStdString(path));
+        };
+
+        open({"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7"}, true);
+        QVERIFY(!window->Running());
+        QCOMPARE(window->Status->text(), QString::fromUtf8("未重新解码：新的采集中没有通道 “D3”"));
+        QCOMPARE(window->Annotations().rowCount(), 0);
+        QVERIFY(screen.DecoderRuns().empty());
+
+        // D3 at another place: decoded there, as the last run's D3.
+        QSignalSpy ended(window, &DecoderWindow::DecodeEnded);
+        open({"D3", "D1", "D2", "D0", "D4", "D5", "D6", "D7"}, true);
+        QVERIFY(ended.wait(20000) || !ended.isEmpty());
+        QCOMPARE(window->ChannelBoxes.at("rx")->currentData().toInt(), 0);
+
+        open({"D3", "D1", "D2", "D0", "D4", "D5", "D6", "D7"}, false);
+        QCOMPARE(window->Status->text(), QString::fromUtf8("未重新解码：新的采集没有采样率"));
+        QVERIFY(screen.DecoderRuns().empty());
+        window->close();
+    }
+
     void decodeFilterClickExportAndRemember()
     {
         InProcessUsb usb;

@@ -238,7 +238,7 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
         runOfOldCapture_ = Running();
         RefreshChannelNames();
         if (decodedOnce_ && isVisible())
-            Run();
+            RunOnNewCapture();
     });
 
     // The list comes from a decoder process that may take seconds (a decoder that hangs while it
@@ -320,6 +320,34 @@ void DecoderWindow::closeEvent(QCloseEvent* event)
 {
     Cancel();
     QWidget::closeEvent(event);
+}
+
+// A new capture is decoded again with the last run's set-up only where that still fits it: each
+// of its channels found again by name, and a rate where the last run had one. Otherwise its results
+// go and the status says why: nothing is decoded by position, or at a rate made up.
+void DecoderWindow::RunOnNewCapture()
+{
+    const std::vector<std::string> now = screen_.RecordingNames();
+    const ChannelsByName found =
+        FindChannelsByName(stack_.empty() ? std::map<std::string, int>{} : stack_[0].channels, ranNames_, now);
+    QString why;
+    if (!found.missing.empty()) {
+        QStringList names;
+        for (const std::string& name : found.missing)
+            names << QString::fromUtf8("“%1”").arg(Str(name));
+        why = QString::fromUtf8("新的采集中没有通道 ") + names.join(QString::fromUtf8("、"));
+    } else if (ranWithRate_ && !screen_.Recording()->sampling) {
+        why = QString::fromUtf8("新的采集没有采样率");
+    }
+    if (!why.isEmpty()) {
+        ClearResults();
+        Status->setText(QString::fromUtf8("未重新解码：") + why);
+        return;
+    }
+    for (const auto& [id, index] : found.channels)
+        if (const auto box = ChannelBoxes.find(id); box != ChannelBoxes.end() && index >= 0)
+            box->second->setCurrentIndex(std::max(box->second->findData(index), 0));
+    Run();
 }
 
 void DecoderWindow::ClearResults()
@@ -474,6 +502,8 @@ void DecoderWindow::Run()
     Status->setText(QString::fromUtf8("解码中…"));
 
     stack_ = stack;
+    ranNames_ = screen_.RecordingNames();
+    ranWithRate_ = screen_.Recording()->sampling.has_value();
     runOfOldCapture_ = false;
     const auto format = stack[0].options.find("format");
     auto results = std::make_shared<RunResults>(

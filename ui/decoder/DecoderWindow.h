@@ -100,6 +100,7 @@ private:
     // The window's height from the table's row height, so that SHOWN_ROWS of them are seen.
     void SizeToShowRows();
     void ClearResults();
+    void RunOnNewCapture();
     void ExportClicked();
     void SaveSetup() const;
 
@@ -122,6 +123,8 @@ private:
     std::shared_ptr<RunResults> results_;
     bool decodedOnce_ = false;
     std::vector<DecoderSetup> stack_;  // of the run going or last run
+    std::vector<std::string> ranNames_;  // the channels' names it ran on
+    bool ranWithRate_ = false;
     int runOnScreen_ = 0;              // the model's id of this window's last published run
     bool runOfOldCapture_ = false;     // the capture was replaced while the run went on
     bool dropRun_ = false;  // the running decode's decoder is no longer chosen: nothing of it is shown
