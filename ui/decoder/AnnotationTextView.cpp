@@ -47,7 +47,9 @@ AnnotationTextView::AnnotationTextView(const AnnotationTableModel& table, QWidge
     NotFound = new QLabel(this);
     Text = new QPlainTextEdit(this);
     Text->setReadOnly(true);
-    Text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long line wraps at the page's width: nothing of it is off the page.
+    Text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     auto* top = new QHBoxLayout;
     top->addWidget(RowBox, 1);
     top->addWidget(Search, 1);

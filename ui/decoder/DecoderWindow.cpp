@@ -35,6 +35,7 @@
 #include "DecoderCatalog.h"
 #include "DecoderRunOnScreen.h"
 #include "ProgramSettings.h"
+#include "WindowPlacement.h"
 
 namespace {
 
@@ -194,6 +195,9 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     Table->setSelectionMode(QAbstractItemView::SingleSelection);
     Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Table->verticalHeader()->setVisible(false);
+    // Rows as tall as their text, not the style's roomy default.
+    Table->verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
+    Table->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     Table->horizontalHeader()->setStretchLastSection(true);
     // In time order, the rows themselves (AnnotationTableModel); sorted by a click on a column's
     // header.
@@ -293,11 +297,20 @@ void DecoderWindow::SizeToShowRows()
     const int rowsHeight = SHOWN_ROWS * Table->verticalHeader()->defaultSectionSize();
     const int tableHeight = Table->horizontalHeader()->sizeHint().height() + rowsHeight + 2 * Table->frameWidth() +
                             Table->horizontalScrollBar()->sizeHint().height();
-    // The layout works out the rest of the window around a table held at that height.
-    Table->setMinimumHeight(tableHeight);
+    // Wide enough for its times, its row and a line of text: the text column is not off the window.
+    const QFontMetrics metrics = Table->fontMetrics();
+    const int timeWidth = metrics.horizontalAdvance(QStringLiteral("000000.0000 ms")) + 16;
+    Table->setColumnWidth(AnnotationTableModel::StartTime, timeWidth);
+    Table->setColumnWidth(AnnotationTableModel::EndTime, timeWidth);
+    Table->setColumnWidth(AnnotationTableModel::Row, metrics.horizontalAdvance(QStringLiteral("uart-1: RX warnings")) + 16);
+    const int tableWidth = 2 * timeWidth + Table->columnWidth(AnnotationTableModel::Row) +
+                           metrics.horizontalAdvance(QString(28, QChar('M'))) + 2 * Table->frameWidth() +
+                           Table->verticalScrollBar()->sizeHint().width();
+    // The layout works out the rest of the window around a table held at that size.
+    Table->setMinimumSize(tableWidth, tableHeight);
     layout()->activate();
     resize(std::max(sizeHint().width(), width()), sizeHint().height());
-    Table->setMinimumHeight(0);
+    Table->setMinimumSize(0, 0);
 }
 
 DecoderWindow::~DecoderWindow()
@@ -314,6 +327,12 @@ DecoderWindow::~DecoderWindow()
         worker_->wait();
         delete worker_;  // Finished(), which would, no longer comes
     }
+}
+
+void DecoderWindow::hideEvent(QHideEvent* event)
+{
+    ProgramSettings().SetWindowGeometry("decoder", saveGeometry());
+    QWidget::hideEvent(event);
 }
 
 void DecoderWindow::closeEvent(QCloseEvent* event)
@@ -621,8 +640,14 @@ void AddDecoderWindowAction(ScreenModel& model, QWidget& mainWindow, QMenu& pict
     action->setObjectName("DecodeAction");
     const auto open = [&model, &mainWindow] {
         auto* window = mainWindow.findChild<DecoderWindow*>("DecoderWindow", Qt::FindDirectChildrenOnly);
-        if (!window)
+        if (!window) {
             window = new DecoderWindow(model, mainWindow);
+            // Where it was on these screens, else beside the main window, never over its controls
+            // where the screen has room.
+            const QByteArray saved = ProgramSettings().WindowGeometry("decoder");
+            if (saved.isEmpty() || !window->restoreGeometry(saved))
+                PlaceWindowBeside(*window, mainWindow);
+        }
         window->show();
         window->raise();
         window->activateWindow();

@@ -1,5 +1,9 @@
 #include "ProgramSettings.h"
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QStringList>
 #include <QVariant>
 
 namespace {
@@ -12,7 +16,7 @@ constexpr const char* OLD_DECODER_FILE = "decoder";
 constexpr const char* DECODER_GROUP = "decoder";
 
 constexpr const char* LAST_FOLDER = "files/lastFolder";
-constexpr const char* OVERVIEW_GEOMETRY = "overview/geometry";
+constexpr const char* GEOMETRY = "/geometry";
 constexpr const char* OVERVIEW_HIDDEN = "overview/hiddenChannels";
 
 QString DecoderKey(const QString& path) { return QString::fromUtf8(DECODER_GROUP) + "/" + path; }
@@ -37,9 +41,30 @@ QString ProgramSettings::LastFolder() const { return settings_.value(LAST_FOLDER
 
 void ProgramSettings::SetLastFolder(const QString& folder) { settings_.setValue(LAST_FOLDER, folder); }
 
-QByteArray ProgramSettings::OverviewGeometry() const { return settings_.value(OVERVIEW_GEOMETRY).toByteArray(); }
+namespace {
+// The screens as they are arranged now, as a key: "1920x1080_0_0-1280x1024_1920_0".
+QString ScreensKey()
+{
+    QStringList screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect g = screen->geometry();
+        screens << QString("%1x%2_%3_%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y());
+    }
+    return screens.join('-');
+}
+}  // namespace
 
-void ProgramSettings::SetOverviewGeometry(const QByteArray& geometry) { settings_.setValue(OVERVIEW_GEOMETRY, geometry); }
+QByteArray ProgramSettings::WindowGeometry(const QString& window) const
+{
+    const QByteArray here = settings_.value(window + GEOMETRY + "/" + ScreensKey()).toByteArray();
+    return here.isEmpty() ? settings_.value(window + GEOMETRY).toByteArray() : here;
+}
+
+void ProgramSettings::SetWindowGeometry(const QString& window, const QByteArray& geometry)
+{
+    settings_.setValue(window + GEOMETRY + "/" + ScreensKey(), geometry);
+    settings_.setValue(window + GEOMETRY, geometry);
+}
 
 std::uint64_t ProgramSettings::OverviewHiddenChannels() const
 {

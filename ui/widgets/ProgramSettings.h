@@ -2,7 +2,9 @@
 // What the windows keep between runs, in one settings file (~/.config/tavrel/tavrel.conf, Qt's
 // QSettings), each key written once here as an accessor of its own:
 //   files/lastFolder                         the file dialogs' last folder
-//   overview/geometry, overview/hiddenChannels   the overview's place and the channels it hides
+//   WINDOW/geometry/SCREENS, WINDOW/geometry  a window's place on the screens as they are (SCREENS
+//                                            names them), and the last one kept on any
+//   overview/hiddenChannels                  the channels the overview hides
 //   decoder/decoder, decoder/stacked/ID, decoder/channels/ID/CHANNEL, decoder/options/ID/OPTION
 //                                            the decoder window's last set-up
 // The decoder window kept its set-up in a file of its own (~/.config/tavrel/decoder.conf) before:
@@ -21,9 +23,13 @@ public:
     QString LastFolder() const;
     void SetLastFolder(const QString& folder);
 
-    // The overview's place on the screen (QWidget::saveGeometry); empty when none was kept.
-    QByteArray OverviewGeometry() const;
-    void SetOverviewGeometry(const QByteArray& geometry);
+    // A window's place (QWidget::saveGeometry: "overview", "decoder"), kept for each arrangement of
+    // screens, so that a laptop on its own and the same with a monitor each keep theirs: the place
+    // kept on the screens as they are now, else the last one kept on any; empty when none was.
+    QByteArray WindowGeometry(const QString& window) const;
+    void SetWindowGeometry(const QString& window, const QByteArray& geometry);
+    QByteArray OverviewGeometry() const { return WindowGeometry("overview"); }
+    void SetOverviewGeometry(const QByteArray& geometry) { SetWindowGeometry("overview", geometry); }
     // One bit a channel, channel 0 the lowest; 0 when none is hidden.
     std::uint64_t OverviewHiddenChannels() const;
     void SetOverviewHiddenChannels(std::uint64_t hidden);
