@@ -26,6 +26,7 @@
 
 #include "AnnotationTableModel.h"
 #include "CaptureFiles.h"
+#include "NumberText.h"
 #include "CliCommands.h"
 #include "Units.h"
 #include "WindowTexts.h"

@@ -28,6 +28,7 @@
 #include "ChannelMeasurements.h"
 #include "ViewNavigation.h"
 #include "OverviewCanvas.h"
+#include "CaptureFilesMenu.h"
 #include "OverviewWindow.h"
 #include "PatternBar.h"
 #include "PatternSearch.h"
