@@ -427,7 +427,7 @@ TEST(CaptureFileCommands, OpenSaysWhatWasCut)
                             {"logic-1-1", std::string(40000, '\1')}}));
     ASSERT_TRUE(rig.files.Open(path));
     // Its 40000 samples are all kept behind the screen: nothing is cut.
-    EXPECT_EQ(rig.window.log.back(), LOG_OPENED + path + "（略去了 1 个模拟通道）");
+    EXPECT_EQ(rig.window.log.back(), LOG_OPENED + path + "（略去了 1 个模拟通道；主窗口显示样本 0–32767，共 40000 个）");
 
     const std::string vcd = rig.dir / "odd.vcd";
     WriteAll(vcd, "$timescale 1 us $end\n$var wire 1 a x$endy $end\n$enddefinitions $end\n#0\nxa\n#1\n1a\n#2\n");

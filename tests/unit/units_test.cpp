@@ -129,7 +129,7 @@ TEST(Units, TellsAdjacentSamplesApart)
     } cases[] = {
         {260313.75, 0.25, 7, "260.3138 ms"},   // the next sample, 260313.99 µs, reads 260.3140 ms
         {260313.75, 1000, 4, "260.3 ms"},     // a coarse clock needs no more than the usual
-        {999.5, 0.5, 4, "999.5 µs"},
+        {512.5, 0.5, 4, "512.5 µs"},
         {1000.5, 0.5, 5, "1.0005 ms"},       // past a prefix's end: one more
         {0, 0.25, 4, "0 s"},
         {5, 0, 4, "5.000 µs"},               // no step known

@@ -109,7 +109,7 @@ private slots:
     }
 
     // A set-up follows a new capture only where its channels are found there again by name, and a
-    // rate where it had one: a file whose channels are named D0..D7 is not decoded by position,
+    // rate where it had one: a file whose channels are named otherwise is not decoded by position,
     // nor one without a rate at a made-up rate. The same names, moved, are followed.
     void aSetUpFollowsOnlyACaptureItFits()
     {
@@ -133,7 +133,7 @@ private slots:
             form.OpenCaptureFile(QString::fromStdString(path));
         };
 
-        open({"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7"}, true);
+        open({"CH0", "CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7"}, true);
         QVERIFY(!window->Running());
         QCOMPARE(window->Status->text(), QString::fromUtf8("未重新解码：新的采集中没有通道 “D3”"));
         QCOMPARE(window->Annotations().rowCount(), 0);

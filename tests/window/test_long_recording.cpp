@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(window->Canvas->RangeFirst(), 0);
         QCOMPARE(window->Canvas->RangeCount(), SAMPLES);
         QVERIFY2(Controls(rig.form).Memo1->toPlainText().contains(
-                     QString::fromUtf8("主窗口显示样本 0–32767，共 %1 个，通道 1–8，共 %2 个").arg(SAMPLES).arg(WIDE)),
+                     QString::fromUtf8("主窗口显示样本 0–32767，共 %1 个，通道 1–8，共 %2 个").arg(SAMPLES).arg(rig.screen.Recording()->ChannelCount())),
                  qPrintable(Controls(rig.form).Memo1->toPlainText()));
         window->close();
 

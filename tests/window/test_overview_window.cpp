@@ -344,7 +344,7 @@ private slots:
         QVERIFY(lines[1].contains("\t100.0 kHz\t"));
     }
 
-    void wheelZoomsTheOverviewDownToOneSamplePerColumn()
+    void wheelZoomsTheOverviewDownToSingleSamples()
     {
         Rig rig;
         rig.ReadBack();
@@ -363,7 +363,8 @@ private slots:
         QVERIFY(std::abs(canvas->SampleAtX(at.x()) - under) <= 2);
         for (int i = 0; i < 20; ++i)
             turn(120);
-        QCOMPARE(canvas->RangeCount(), canvas->Columns());
+        // Down to single samples, each many columns wide.
+        QCOMPARE(canvas->RangeCount(), std::max(canvas->Columns() / OverviewRange::MAX_COLUMNS_PER_SAMPLE, 1));
         QVERIFY(window->RangeBar->maximum() > 0);
         for (int i = 0; i < 20; ++i)
             turn(-120);
@@ -454,7 +455,8 @@ private slots:
         QCOMPARE(canvas->Ruler().unit, std::string("ms"));
         QVERIFY(canvas->Ruler().decimals >= 1);
         const QStringList texts = canvas->RulerTexts();
-        for (const char* want : {"A 10.00 ms", "B 10.40 ms", "Δ 400.0 µs"})
+        // The flags with as many digits as tell one sample from the next.
+        for (const char* want : {"A 10.0000 ms", "B 10.4000 ms", "Δ 400.0 µs"})
             QVERIFY2(texts.contains(QString::fromUtf8(want)), qPrintable(texts.join(" | ")));
         // At the same zoom from the start: microseconds.
         QTest::keyClick(canvas, Qt::Key_Home);
