@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -140,4 +142,18 @@ std::optional<int> PreviousMatch(const ChannelGroups& groups, const SamplePatter
             return std::nullopt;
         bits = matcher.Word(w);
     }
+}
+
+std::optional<int> FirstMatchIn(const LogicData& recording, const SamplePattern& pattern)
+{
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(recording.SampleCount(), INT32_MAX));
+    if (length == 0)
+        return std::nullopt;
+    std::vector<CaptureSummary> summaries;
+    for (std::size_t g = 0; g < recording.unitSize; ++g)
+        summaries.emplace_back(recording, g, length);
+    std::vector<const CaptureSummary*> groups;
+    for (const CaptureSummary& s : summaries)
+        groups.push_back(&s);
+    return NextMatch(ChannelGroups{groups, recording.ChannelCount()}, pattern, -1);
 }

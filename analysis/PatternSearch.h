@@ -35,3 +35,7 @@ std::optional<int> NextMatch(const CaptureSummary& summary, const SamplePattern&
 std::optional<int> PreviousMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from);
 std::optional<int> NextMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from);
 std::optional<int> PreviousMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from);
+
+// The first sample of a whole recording (every channel group of it) that matches; none when no
+// sample does. A recording of more than 2^31 - 1 samples is searched in its first 2^31 - 1.
+std::optional<int> FirstMatchIn(const LogicData& recording, const SamplePattern& pattern);
