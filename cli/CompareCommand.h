@@ -1,0 +1,7 @@
+#pragma once
+// tavrel-cli compare GOLDEN NEW: two captures compared as a test bench does, edge by edge on the
+// channels both have (or those --channels names), or by their decoded annotations with -P.
+// Exit 0 when they are alike, EXIT_DIFFERENT when not.
+#include "CliContext.h"
+
+int RunCompare(CliContext& cli);
