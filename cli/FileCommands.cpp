@@ -150,9 +150,9 @@ std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data)
     return ApplyNames(cli, data.channelNames.data(), data.channelNames.size());
 }
 
-SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format)
+SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format, const std::string* to)
 {
-    const std::string& path = *cli.options.output;
+    const std::string& path = to != nullptr ? *to : *cli.options.output;
     return path == STDOUT_NAME ? WriteLogicDataToStream(data, cli.env.out, format) : SaveLogicData(data, path, format);
 }
 
