@@ -40,25 +40,32 @@ std::vector<double> EdgesWithin(const std::vector<std::uint64_t>& edges, const S
     return kept;
 }
 
-std::optional<std::pair<double, SampleDifference::Kind>> FirstOnChannel(const LogicData& golden, const LogicData& found,
+// Where a channel first differs: the time, and for a moved edge where each recording has it.
+struct ChannelDifference {
+    double at = 0;
+    SampleDifference::Kind kind = SampleDifference::Kind::Moved;
+    double goldenEdge = 0, foundEdge = 0;
+};
+
+std::optional<ChannelDifference> FirstOnChannel(const LogicData& golden, const LogicData& found,
                                                                         const ComparedChannel& c,
                                                                         const ComparisonFrame& f, const Span& span)
 {
     using Kind = SampleDifference::Kind;
     if (golden.Level(SampleAt(span.begin, golden.SampleCount()), c.golden) !=
         found.Level(SampleAt(ToFound(f, span.begin), found.SampleCount()), c.found))
-        return std::pair{span.begin, Kind::Level};
+        return ChannelDifference{span.begin, Kind::Level};
     const std::vector<double> g = EdgesWithin(ChannelEdges(golden, c.golden), span, [](std::uint64_t e) { return double(e); });
     const std::vector<double> n =
         EdgesWithin(ChannelEdges(found, c.found), span, [&f](std::uint64_t e) { return ToGolden(f, double(e)); });
     const std::size_t paired = std::min(g.size(), n.size());
     for (std::size_t i = 0; i < paired; ++i)
         if (std::abs(g[i] - n[i]) > f.tolerance + 1e-9)
-            return std::pair{std::min(g[i], n[i]), Kind::Moved};
+            return ChannelDifference{std::min(g[i], n[i]), Kind::Moved, g[i], n[i]};
     if (g.size() > paired)
-        return std::pair{g[paired], Kind::Missing};
+        return ChannelDifference{g[paired], Kind::Missing};
     if (n.size() > paired)
-        return std::pair{n[paired], Kind::Extra};
+        return ChannelDifference{n[paired], Kind::Extra};
     return std::nullopt;
 }
 
@@ -82,10 +89,10 @@ std::optional<SampleDifference> FirstDifference(const LogicData& golden, const L
                     std::min(static_cast<double>(golden.SampleCount()), ToGolden(frame, double(found.SampleCount())))};
     if (!(span.end > span.begin))
         return std::nullopt;
-    std::optional<std::pair<double, SampleDifference::Kind>> first;
+    std::optional<ChannelDifference> first;
     const ComparedChannel* where = nullptr;
     for (const ComparedChannel& c : channels)
-        if (const auto d = FirstOnChannel(golden, found, c, frame, span); d && (!first || d->first < first->first)) {
+        if (const auto d = FirstOnChannel(golden, found, c, frame, span); d && (!first || d->at < first->at)) {
             first = d;
             where = &c;
         }
@@ -93,11 +100,13 @@ std::optional<SampleDifference> FirstDifference(const LogicData& golden, const L
         return std::nullopt;
     SampleDifference d;
     d.channel = where->name;
-    d.kind = first->second;
-    d.goldenSample = SampleAt(first->first, golden.SampleCount());
-    d.foundSample = SampleAt(ToFound(frame, first->first), found.SampleCount());
-    d.expected = golden.Level(d.goldenSample, where->golden);
-    d.found = found.Level(d.foundSample, where->found);
+    d.kind = first->kind;
+    // The levels where the channels part; a moved edge is told where each recording has it.
+    d.expected = golden.Level(SampleAt(first->at, golden.SampleCount()), where->golden);
+    d.found = found.Level(SampleAt(ToFound(frame, first->at), found.SampleCount()), where->found);
+    const bool moved = d.kind == SampleDifference::Kind::Moved;
+    d.goldenSample = SampleAt(moved ? first->goldenEdge : first->at, golden.SampleCount());
+    d.foundSample = SampleAt(ToFound(frame, moved ? first->foundEdge : first->at), found.SampleCount());
     return d;
 }
 

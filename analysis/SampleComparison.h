@@ -25,6 +25,8 @@ struct ComparisonFrame {
     double tolerance = 0;  // in golden samples
 };
 
+// Where the recordings part: the sample in each (of a moved edge, where each has it; otherwise
+// the same moment), and the levels at the first of them.
 struct SampleDifference {
     std::string channel;
     std::uint64_t goldenSample = 0;
