@@ -55,6 +55,7 @@ int CaptureUntil(CaptureRun& run, const SamplePattern& pattern)
     auto keepLast = [&](int code) {
         if (!o.keepLast || !last)
             return code;
+        cli.console.Note("writing the last whole capture, which does not hold the pattern (--keep-last)");
         run.capture = *last;
         const int delivered = Deliver(run, ReadBackResult{}, *o.output);
         return delivered == EXIT_CANNOT_WRITE || code == EXIT_INTERRUPTED ? delivered : code;
@@ -80,11 +81,18 @@ int CaptureUntil(CaptureRun& run, const SamplePattern& pattern)
             }
             return *t.failed == EXIT_INTERRUPTED ? keepLast(EXIT_INTERRUPTED) : *t.failed;
         }
-        // A read-back that did not come whole is written as any capture's is, and ends the search.
+        // A read-back that did not come whole ends the search; it is no answer either way.
         if (t.readBack.end != ReadBackEnd::Complete || !run.capture.Complete() || cli.Interrupted()) {
             report(taken);
-            return cli.Interrupted() && o.keepLast && last ? keepLast(EXIT_INTERRUPTED)
-                                                           : Deliver(run, t.readBack, *o.output);
+            if (cli.Interrupted()) {
+                cli.console.Error("interrupted by Ctrl-C during capture " + std::to_string(taken));
+                return keepLast(EXIT_INTERRUPTED);
+            }
+            const bool gone = t.readBack.end == ReadBackEnd::Disconnected;
+            cli.console.Error(gone ? "the analyzer was disconnected during the read-back of capture " + std::to_string(taken)
+                                   : "capture " + std::to_string(taken) + " came back incomplete: " +
+                                         DescribeFailedChunks(run.capture.failedChunks));
+            return keepLast(gone ? EXIT_NO_ANALYZER : EXIT_INCOMPLETE);
         }
         if (const auto match = FirstMatchIn(run.capture, pattern)) {
             report(taken);
