@@ -45,6 +45,8 @@ int CaptureUntil(CaptureRun& run, const SamplePattern& pattern)
     std::int64_t blindMicros = 0;  // from the end of one capture's sampling to the next one's start
     std::optional<LogicData> last;  // the last whole capture, for --keep-last
     auto report = [&](int taken) {
+        if (taken == 0)
+            return;
         const std::int64_t total = clock.NowMicros() - begun;
         cli.console.Note(std::to_string(taken) + (taken == 1 ? " capture" : " captures") + " taken in " +
                          NumberText(Seconds(total), 3) + " s; the analyzer was blind for " +
