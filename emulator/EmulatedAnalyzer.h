@@ -83,7 +83,9 @@ public:
     // --- a signal that varies between captures, for test benches ---
     // Every n-th capture (counting the REQ_STARTs from 1; 0: none, the default) carries a mark that
     // no other capture holds: D6 and D7 low together for MARK_SAMPLES samples from MARK_AT on (the
-    // pattern "D6=fall,D7=0" matches at MARK_AT). Outside the marks D6 never falls while D7 is low.
+    // pattern "D6=fall,D7=0" matches at MARK_AT). Outside the marks, at every time base of prescaler
+    // code 1 (periods up to 42.67 us), D6 never falls while D7 is low; slower time bases alias the
+    // buses into any combination, the mark's too.
     static constexpr std::size_t MARK_AT = 1000;
     static constexpr std::size_t MARK_SAMPLES = 16;
     void SetMarkEvery(int n) { markEvery_ = n; }

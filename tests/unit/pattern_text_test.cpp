@@ -2,6 +2,7 @@
 // in its one line.
 #include <gtest/gtest.h>
 
+#include "EmulatedAnalyzer.h"
 #include "PatternText.h"
 
 namespace {
@@ -57,3 +58,21 @@ TEST(PatternText, RefusesWhatIsNoPatternInOneLine)
 }
 
 }  // namespace
+
+// The emulated analyzer's mark, which capture --until's tests look for: at every time base of the
+// first prescaler the unmarked signals never hold the pattern, and a marked capture holds it
+// first at MARK_AT.
+TEST(PatternText, EmulatorMarkIsFoundOnlyInMarkedCaptures)
+{
+    const std::vector<std::string> names = DefaultChannelNameList(CHANNEL_COUNT);
+    const ParsedPattern mark = ParsePatternText("D6=fall,D7=0", names);
+    ASSERT_TRUE(mark.Ok());
+    for (std::uint8_t code : {std::uint8_t{1}})
+        for (int timerCount = 0; timerCount <= 255; ++timerCount) {
+            SampleArray samples = EmulatedAnalyzer::Signals(code, static_cast<std::uint8_t>(timerCount));
+            EXPECT_FALSE(FirstMatchIn(ReadBackData(samples), mark.pattern)) << int(code) << "/" << timerCount;
+            EmulatedAnalyzer::Mark(samples);
+            EXPECT_EQ(FirstMatchIn(ReadBackData(samples), mark.pattern), int(EmulatedAnalyzer::MARK_AT))
+                << int(code) << "/" << timerCount;
+        }
+}
