@@ -76,12 +76,13 @@ private:
 };
 
 // Polls the state until the analyzer is idle again; nullopt when it is, else the exit code.
-// timeoutS bounds the wait (by default 10 s plus twice the sampling time).
+// timeoutS bounds the wait (by default 10 s plus twice the sampling time); the end of a bound
+// that is not the capture's own (capture --until's) is left to the caller to say.
 std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, double realPeriodUs,
-                                 std::optional<double> timeoutS_)
+                                 std::optional<double> timeoutS_, bool ownBound = true)
 {
     const double samplingS = realPeriodUs * SAMPLE_COUNT / 1e6;
-    const double timeoutS = timeoutS_.value_or(DEFAULT_TIMEOUT_EXTRA_S + 2 * samplingS);
+    const double timeoutS = timeoutS_.value_or(CaptureWaitBoundS(realPeriodUs));
     Clock& clock = cli.env.clock;
     Console& console = cli.console;
     const std::int64_t start = clock.NowMicros();
@@ -121,6 +122,8 @@ std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, doub
                                     NumberText(samplingS, 3) + " s)");
         }
         if (elapsedS >= timeoutS) {
+            if (!ownBound)
+                return EXIT_NO_ANSWER;
             console.Error("the analyzer did not finish the capture within " + NumberText(timeoutS) +
                           " s (last state: " + lastState + ")");
             return EXIT_NO_ANSWER;
@@ -152,7 +155,9 @@ std::string KeepUnwritten(CliContext& cli, const LogicData& capture, const SaveR
 
 }  // namespace
 
-TakenCapture TakeCapture(CaptureRun& run, std::optional<double> timeoutS)
+double CaptureWaitBoundS(double realPeriodUs) { return DEFAULT_TIMEOUT_EXTRA_S + 2 * realPeriodUs * SAMPLE_COUNT / 1e6; }
+
+TakenCapture TakeCapture(CaptureRun& run, std::optional<double> timeoutS, bool ownBound)
 {
     CliContext& cli = run.cli;
     TakenCapture taken;
@@ -162,7 +167,7 @@ TakenCapture TakeCapture(CaptureRun& run, std::optional<double> timeoutS)
         taken.failed = EXIT_NO_ANALYZER;
         return taken;
     }
-    if (auto code = WaitUntilIdle(cli, run.session, run.capture.RealPeriodUs(), timeoutS)) {
+    if (auto code = WaitUntilIdle(cli, run.session, run.capture.RealPeriodUs(), timeoutS, ownBound)) {
         taken.failed = code;
         return taken;
     }

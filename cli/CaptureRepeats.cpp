@@ -73,11 +73,14 @@ int CaptureUntil(CaptureRun& run, const SamplePattern& pattern)
                 return keepLast(EXIT_NO_MATCH);
             }
         }
-        const TakenCapture t = TakeCapture(run, waitS);
+        // The capture's own bound stands unless the whole search's ends first.
+        const double ownS = CaptureWaitBoundS(run.capture.RealPeriodUs());
+        const bool ownBound = !waitS || ownS <= *waitS;
+        const TakenCapture t = TakeCapture(run, ownBound ? std::optional<double>(ownS) : waitS, ownBound);
         if (t.failed) {
             report(taken - 1);
             // A capture that ran out of the whole bound is no fault of the analyzer.
-            if (*t.failed == EXIT_NO_ANSWER && o.timeoutS && Seconds(clock.NowMicros() - begun) >= *o.timeoutS) {
+            if (*t.failed == EXIT_NO_ANSWER && !ownBound) {
                 cli.console.Error("no capture held the pattern within --timeout " + NumberText(*o.timeoutS) + " s");
                 return keepLast(EXIT_NO_MATCH);
             }

@@ -23,9 +23,14 @@ struct TakenCapture {
     std::int64_t samplingEndMicros = 0;  // when the analyzer was idle again, before the read-back
 };
 
+// How long a capture at this period may take to end without --timeout: 10 s plus twice its
+// sampling time.
+double CaptureWaitBoundS(double realPeriodUs);
+
 // Starts a capture and reads it back into run.capture; the wait is bounded by timeoutS (by
-// default 10 s plus twice the sampling time).
-TakenCapture TakeCapture(CaptureRun& run, std::optional<double> timeoutS);
+// default 10 s plus twice the sampling time). A bound that is not the capture's own ends it with
+// EXIT_NO_ANSWER and no line: the caller says which bound ended.
+TakenCapture TakeCapture(CaptureRun& run, std::optional<double> timeoutS, bool ownBound = true);
 // Writes the capture to target ("-": standard output), says what came of it and returns the
 // capture's exit code; a capture that cannot be written there is kept elsewhere.
 int Deliver(CaptureRun& run, const ReadBackResult& readBack, const std::string& target);
