@@ -101,6 +101,7 @@ int CaptureUntil(CaptureRun& run, const SamplePattern& pattern)
         }
         if (const auto match = FirstMatchIn(run.capture, pattern)) {
             report(taken);
+            run.capture.patternMatchAt = static_cast<std::uint64_t>(*match);
             const int code = Deliver(run, t.readBack, *o.output);
             cli.console.Say("the pattern holds at sample " + std::to_string(*match) + " of capture " +
                             std::to_string(taken));

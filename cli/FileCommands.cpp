@@ -105,6 +105,8 @@ void PrintInfoJson(CliContext& cli, const std::string& path, const LogicData& c,
                              .Add("expected", f.expected)
                              .Add("error", f.error));
     o.Add("failed_chunks", failed).Add("warnings", warnings);
+    if (c.patternMatchAt)
+        o.Add("pattern_match_sample", static_cast<long long>(*c.patternMatchAt));
     cli.env.out << o.Text() << "\n" << std::flush;
 }
 
@@ -258,6 +260,8 @@ int RunInfo(CliContext& cli)
     if (const auto when = ReadBackTime(c))
         out.Say("read back at: " + *when);
     out.Say("failed chunks: " + (c.failedChunks.empty() ? std::string("none") : DescribeFailedChunks(c.failedChunks)));
+    if (c.patternMatchAt)
+        out.Say("pattern holds at sample: " + std::to_string(*c.patternMatchAt));
     cli.env.out.flush();
     return EXIT_DONE;
 }

@@ -38,7 +38,8 @@ grep -q "3 captures taken in .* s; the analyzer was blind for .* s of them" err.
 [ "$(starts)" -eq 3 ] || fail "until_found: $(starts) captures started, expected 3"
 [ "$(grep -c '^C0 04 ' requests.log)" -eq 1 ] || fail "until_found: the time base was not set once"
 [ -s found.sr ] || fail "until_found: no file"
-"$cli" compare --align "pattern:$mark" --channels D6,D7 found.sr found.sr > /dev/null || fail "until_found: the file"
+"$cli" info found.sr | grep -qx 'pattern holds at sample: 1000' || fail "until_found: info does not show the match"
+"$cli" info --json found.sr | grep -q '"pattern_match_sample":1000}' || fail "until_found: info --json"
 
 # --- bounds: nothing matches; --tries and --timeout end it with exit 6, nothing written ---
 run until_tries 60 6 "no capture held the pattern in 2 captures (--tries)" -- \
