@@ -70,8 +70,8 @@ const std::map<std::string, CommandText> COMMAND_USAGE = {
       "A capture that cannot be written to FILE is kept in the capture history\n"
       "($XDG_DATA_HOME/tavrel/captures/) or beside FILE; one line says where (exit 1).\n"
       "Ctrl-C stops the capture (exit 130); during the read-back what arrived is still written.\n"
-      "--until PATTERN captures again and again until one holds the pattern, writes that one and\n"
-      "says at which sample it matched, how many captures were taken and how long the analyzer was\n"
+      "--until PATTERN captures again and again until one holds the pattern, writes that one (its\n"
+      "file records the sample, as info shows) and says at which sample it matched, how many captures were taken and how long the analyzer was\n"
       "blind between them; exit 6 when none matched within --tries or --timeout (the bound on all).\n"
       "--count N writes a series, -o run-%03d.sr naming each by its number from 1; a capture that\n"
       "fails ends it, or with --keep-going is skipped and the series ends with its exit code.\n"}},
