@@ -319,8 +319,8 @@ int RunCompare(CliContext& cli)
                                     .Add("text", d.line.text));
         }
         if (!diff.empty())
-            result.summary = std::to_string(removed) + " annotations of " + g->name + " missing, " + std::to_string(added) +
-                             " extra in " + f->name;
+            result.summary = std::to_string(removed) + (removed == 1 ? " annotation" : " annotations") + " of " +
+                             g->name + " missing, " + std::to_string(added) + " extra in " + f->name;
         result.json.Add("annotations", static_cast<long long>(gLines->size())).Add("listing", jsonLines);
     } else if (const auto d = FirstDifference(g->data, f->data, channels, frame)) {
         result.summary = d->channel + ": " + DifferenceKindText(d->kind) + " at " + WhereText(d->goldenSample, g->data) +

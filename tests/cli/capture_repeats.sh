@@ -75,6 +75,10 @@ grep -v '^tavrel-emulator: ' int.all | sed 's/^/    /'
 run series 60 0 "into run-003.sr" -- capture --frequency 1.5MHz --count 3 -o 'run-%03d.sr'
 for n in 001 002 003; do [ -s "run-$n.sr" ] || fail "series: run-$n.sr missing"; done
 [ -e run-004.sr ] && fail "series: one capture too many"
+# --interval spaces the starts: three captures 0.4 s apart take at least 0.8 s.
+started=$(date +%s%N)
+run series_interval 60 0 "into run-3.sr" -- capture --frequency 1.5MHz --count 3 --interval 0.4 -o 'run-%d.sr'
+[ $(( ($(date +%s%N) - started) / 1000000 )) -ge 800 ] || fail "series_interval: the captures were not spaced"
 run series_unnumbered 10 1 "needs -o with a number in its name" -- capture --frequency 1.5MHz --count 2 -o run.sr
 run series_until 10 1 "--until or --count, not both" -- capture --frequency 1.5MHz --count 2 --until "$mark" -o 'r%d.sr'
 # The analyzer gone in the second capture: its part is written and reported, as a single capture's

@@ -115,6 +115,21 @@ if "$cli" decode --list 2> /dev/null | grep -q '^uart'; then
   case_ 5 '0 annotations of ab.sr missing, 1 extra in abc.sr' -- "${uart[@]}" ab.sr abc.sr
   grep -q '^  sample 140 (140 us) uart-1.rx-data: 42$' out.txt || fail "decoded: the context line"
   grep -q '^+ sample 250 (250 us) uart-1.rx-data: 43$' out.txt || fail "decoded: the extra annotation"
+  # Two differences apart: two parts, each with its context, "@@" between them.
+  "$make_session" abcdef.sr 1000000 RX UART=1:10:ABCDEF LENGTH=1000
+  "$make_session" axcdey.sr 1000000 RX UART=1:10:AXCDEY LENGTH=1000
+  case_ 5 '2 annotations of abcdef.sr missing, 2 extra in axcdey.sr' -- "${uart[@]}" abcdef.sr axcdey.sr
+  printf '%s\n' '  sample 30 (30 us) uart-1.rx-data: 41' '- sample 140 (140 us) uart-1.rx-data: 42' \
+    '+ sample 140 (140 us) uart-1.rx-data: 58' '  sample 250 (250 us) uart-1.rx-data: 43' '@@' \
+    '  sample 470 (470 us) uart-1.rx-data: 45' '- sample 580 (580 us) uart-1.rx-data: 46' \
+    '+ sample 580 (580 us) uart-1.rx-data: 59' 'different: 2 annotations of abcdef.sr missing, 2 extra in axcdey.sr' \
+    > expected.txt
+  cmp -s expected.txt out.txt || { fail "decoded: the listing"; diff expected.txt out.txt; }
+  # A byte left out: the next one comes earlier, alike only within the tolerance.
+  "$make_session" ac.sr 1000000 RX UART=1:10:AC LENGTH=400
+  case_ 5 '2 annotations of abc.sr missing, 1 extra in ac.sr' -- "${uart[@]}" abc.sr ac.sr
+  case_ 5 '1 annotation of abc.sr missing, 0 extra in ac.sr' -- "${uart[@]}" --tolerance 110 abc.sr ac.sr
+  case_ 5 '1 annotation of abc.sr missing, 0 extra in ac.sr' -- "${uart[@]}" --tolerance 110us abc.sr ac.sr
   case_ 1 '-A needs -P' -- -A uart=rx-data ab.sr abc.sr
 else
   echo "no uart decoder: the decoded comparison was not checked"
