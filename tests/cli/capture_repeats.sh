@@ -90,4 +90,20 @@ grep -q "capture 3 of 3 (run-3.sr) failed" err.txt || fail "series_keep_going: t
 run series_stops 60 4 "capture 2 of 2 (run-2.sr) failed" --unplug-at 250 -- \
   capture --frequency 1.5MHz --count 2 -o 'run-%d.sr'
 
+# --- a capture piped into compare: the emulated signals are the same in every unmarked capture ---
+run golden 30 0 "" -- capture --frequency 1.5MHz -o golden.sr
+for marked in 0 1; do
+  want=$((marked ? 5 : 0))
+  eopts=()
+  [ "$marked" -eq 1 ] && eopts=(--mark-every 1)
+  timeout 30 "$emulator" "${eopts[@]}" -- sh -c "\"$cli\" capture --frequency 1.5MHz -q -o - | \"$cli\" compare golden.sr -" \
+    > pipe.out 2> /dev/null
+  rc=$?
+  echo "--- capture piped into compare (marked: $marked): exit $rc"
+  sed 's/^/    /' pipe.out
+  [ "$rc" -eq "$want" ] || fail "capture piped into compare (marked: $marked): exit $rc, expected $want"
+done
+grep -q '^different: D6: .* sample 1000 (666.667 us) in standard input: expected 1, found 0$' pipe.out \
+  || fail "capture piped into compare: the difference"
+
 finish
