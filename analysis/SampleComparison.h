@@ -2,13 +2,50 @@
 // Two recordings compared edge by edge, as a test bench compares a capture with a golden one: on
 // each compared channel the edges are matched in order, and a pair further apart than the
 // tolerance, an edge without a partner, or a level that differs where both begin, is a difference.
-// The walk is linear in the samples and edges; times are in samples of the golden recording.
+// A recording is reduced to its edges as its samples stream past (EdgeTracer), so the comparison
+// holds no samples and walks the edges once; times are in samples of the golden recording.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "LogicData.h"
+#include "PatternSearch.h"
+
+// One channel as its first level and the samples where it changes (sample i differs from i - 1).
+struct ChannelTrace {
+    bool first = false;
+    std::vector<std::uint64_t> edges;
+    // The level at a sample, from the edges at or before it.
+    bool LevelAt(std::uint64_t sample) const;
+};
+
+// A recording as its traces, every channel of it, and the first sample that holds a pattern.
+struct RecordingTrace {
+    std::uint64_t samples = 0;
+    std::vector<ChannelTrace> channels;
+    std::optional<std::uint64_t> patternAt;
+};
+
+// Reduces units, as a reader hands them on, to a recording's traces; with a pattern, notes the
+// first sample that holds it.
+class EdgeTracer {
+public:
+    EdgeTracer(const LogicData& shape, std::optional<SamplePattern> pattern = std::nullopt);
+    void Units(std::span<const std::uint8_t> units);
+    void Repeats(std::span<const std::uint8_t> unit, std::uint64_t count);
+    const RecordingTrace& Trace() const { return trace_; }
+
+private:
+    void Sample(const std::uint8_t* unit);
+    bool Level(const std::uint8_t* unit, int channel) const { return (unit[channel / 8] >> (channel % 8)) & 1; }
+
+    std::size_t unitSize_;
+    std::optional<SamplePattern> pattern_;
+    std::vector<std::uint8_t> previous_;
+    RecordingTrace trace_;
+};
 
 struct ComparedChannel {
     int golden = 0;  // the channel's index in each recording
@@ -36,14 +73,14 @@ struct SampleDifference {
     enum class Kind { Level, Moved, Missing, Extra } kind = Kind::Moved;
 };
 
-// The samples of a channel where its level changes (sample i differs from sample i - 1).
-std::vector<std::uint64_t> ChannelEdges(const LogicData& data, int channel);
-
 // The first difference over the channels (the earliest in time), or none. Only the span both
 // recordings cover, once lined up, is compared.
-std::optional<SampleDifference> FirstDifference(const LogicData& golden, const LogicData& found,
+std::optional<SampleDifference> FirstDifference(const RecordingTrace& golden, const RecordingTrace& found,
                                                 const std::vector<ComparedChannel>& channels,
                                                 const ComparisonFrame& frame);
+
+// The first edge over these channels of a recording; none when they never change.
+std::optional<std::uint64_t> FirstEdge(const RecordingTrace& trace, const std::vector<int>& channels);
 
 // "an edge is missing", "an extra edge", "the edge moved", "the level differs".
 const char* DifferenceKindText(SampleDifference::Kind kind);

@@ -22,69 +22,87 @@
 
 namespace {
 
-// One side of the comparison: its name as typed and its samples, held.
+// One side of the comparison: its name as typed, its shape (and its samples, when held) and its
+// edges.
 struct Side {
     std::string path;
     std::string name;  // "standard input" for -
     LogicData data;
+    RecordingTrace trace;
 };
 
-// The capture held whole, within the memory free for samples. Standard input is read as decode -
-// reads it (a session, a VCD or raw samples told by their first bytes).
-std::optional<Side> Hold(CliContext& cli, const std::string& path)
+enum class Samples { Streamed, Held };
+
+// The text after "pattern:" of --align, when it asks for a pattern.
+std::optional<std::string> AlignPattern(const CliOptions& o)
 {
-    Side side{path, path == STDIN_NAME ? std::string("standard input") : path, {}};
-    const std::uint64_t budget = MemoryForSamples();
-    if (path != STDIN_NAME) {
+    constexpr std::string_view PREFIX = "pattern:";
+    if (!o.align || !o.align->starts_with(PREFIX))
+        return std::nullopt;
+    return o.align->substr(PREFIX.size());
+}
+
+// Reads a capture file, or standard input as decode - reads it (a session, a VCD or raw samples
+// told by their first bytes), into its edges as it streams past; with Samples::Held its samples
+// are kept too (for the decoders), within the memory free for samples. nullopt after saying why.
+std::optional<Side> Read(CliContext& cli, const std::string& path, Samples samples)
+{
+    Side side{path, path == STDIN_NAME ? std::string("standard input") : path, {}, {}};
+    const bool fromInput = path == STDIN_NAME;
+    if (!fromInput) {
         if (const auto problem = InputFileProblem(path)) {
             cli.console.Error(*problem);
             return std::nullopt;
         }
-        LogicOpenResult opened = OpenLogicData(path, HoldLimit{.memory = budget});
-        for (const FileWarning& w : opened.warnings)
-            cli.console.Note(path + ": " + w.Text());
-        if (!opened.data) {
-            cli.console.Error("cannot read " + path + ": " + opened.error);
-            return std::nullopt;
-        }
-        side.data = std::move(*opened.data);
-        return side;
-    }
-    if (::isatty(cli.env.input) == 1) {
+    } else if (::isatty(cli.env.input) == 1) {
         cli.console.Error("standard input is a terminal: give it a capture, as in capture -o - | tavrel-cli compare GOLDEN -");
         return std::nullopt;
     }
+    const std::uint64_t budget = samples == Samples::Held ? MemoryForSamples() : 0;
     std::string refusal;
-    auto fits = [&](std::uint64_t more) {
-        if (side.data.units.size() + more <= budget)
+    bool usage = false;
+    std::optional<EdgeTracer> tracer;
+    auto hold = [&](std::span<const std::uint8_t> units, std::uint64_t times) {
+        if (samples != Samples::Held)
             return true;
-        refusal = MemoryRefusal(side.data.units.size() + more, budget);
-        return false;
-    };
-    LogicStreamCallbacks to;
-    to.shape = [&](const LogicData& shape, std::uint64_t) { return side.data = shape, true; };
-    to.units = [&](std::span<const std::uint8_t> units) {
-        return fits(units.size()) && (side.data.units.insert(side.data.units.end(), units.begin(), units.end()), true);
-    };
-    to.repeats = [&](std::span<const std::uint8_t> unit, std::uint64_t count) {
-        if (!fits(unit.size() * count))
-            return false;
-        for (std::uint64_t i = 0; i < count; ++i)
-            side.data.units.insert(side.data.units.end(), unit.begin(), unit.end());
+        const std::uint64_t more = units.size() * times;
+        if (side.data.units.size() + more > budget)
+            return refusal = MemoryRefusal(side.data.units.size() + more, budget), false;
+        for (std::uint64_t i = 0; i < times; ++i)
+            side.data.units.insert(side.data.units.end(), units.begin(), units.end());
         return true;
     };
+    LogicStreamCallbacks to;
+    to.shape = [&](const LogicData& shape, std::uint64_t) {
+        side.data = shape;
+        std::optional<SamplePattern> pattern;
+        if (const auto text = AlignPattern(cli.options)) {
+            const ParsedPattern parsed = ParsePatternText(*text, shape.channelNames);
+            if (!parsed.Ok())
+                return refusal = side.name + ": " + parsed.error, usage = true, false;
+            pattern = parsed.pattern;
+        }
+        tracer.emplace(shape, pattern);
+        return true;
+    };
+    to.units = [&](std::span<const std::uint8_t> units) { return tracer->Units(units), hold(units, 1); };
+    to.repeats = [&](std::span<const std::uint8_t> unit, std::uint64_t count) {
+        return tracer->Repeats(unit, count), hold(unit, count);
+    };
     CaptureFormat format = CaptureFormat::SigrokSession;
-    const LogicOpenResult read = StreamLogicDataFrom(cli.env.input, to, format);
+    const LogicOpenResult read = fromInput ? StreamLogicDataFrom(cli.env.input, to, format) : StreamLogicData(path, to);
+    if (usage) {
+        cli.Usage(refusal);
+        return std::nullopt;
+    }
     for (const FileWarning& w : read.warnings)
-        cli.console.Note("standard input: " + w.Text());
-    if (!refusal.empty() || !read.Ok()) {
-        cli.console.Error("cannot read standard input: " + (refusal.empty() ? read.error : refusal));
+        cli.console.Note(side.name + ": " + w.Text());
+    if (!refusal.empty() || !read.Ok() || !tracer) {
+        const std::string why = !refusal.empty() ? refusal : !read.Ok() ? read.error : std::string("no capture arrived");
+        cli.console.Error("cannot read " + side.name + ": " + why);
         return std::nullopt;
     }
-    if (side.data.channelNames.empty()) {
-        cli.console.Error("cannot read standard input: no capture arrived");
-        return std::nullopt;
-    }
+    side.trace = tracer->Trace();
     return side;
 }
 
@@ -145,50 +163,26 @@ struct Comparison {
     JsonObject json;
 };
 
-// The sample of each side where the comparison starts: nullopt (after saying why) for a bad --align.
+// The sample of each side where the comparison starts; `missing` names a side without it.
 struct Anchors {
     std::uint64_t golden = 0, found = 0;
-    std::string missing;  // the side where the alignment was not found
+    std::string missing;
 };
-std::optional<Anchors> Align(CliContext& cli, const Side& g, const Side& f, const std::vector<ComparedChannel>& channels)
+Anchors Align(const CliOptions& o, const Side& g, const Side& f, const std::vector<ComparedChannel>& channels)
 {
-    const std::string& how = cli.options.align.value_or("");
     Anchors a;
-    if (how.empty())
-        return a;
-    if (how == "first-edge") {
-        auto first = [&](const LogicData& d, bool golden) -> std::optional<std::uint64_t> {
-            std::optional<std::uint64_t> earliest;
-            for (const ComparedChannel& c : channels)
-                if (const auto edges = ChannelEdges(d, golden ? c.golden : c.found); !edges.empty())
-                    earliest = std::min(earliest.value_or(edges.front()), edges.front());
-            return earliest;
-        };
-        const auto ga = first(g.data, true), fa = first(f.data, false);
-        if (!ga || !fa)
-            a.missing = !ga ? g.name : f.name;
-        a.golden = ga.value_or(0), a.found = fa.value_or(0);
-        return a;
+    std::optional<std::uint64_t> ga = 0, fa = 0;
+    if (o.align == "first-edge") {
+        std::vector<int> gc, fc;
+        for (const ComparedChannel& c : channels)
+            gc.push_back(c.golden), fc.push_back(c.found);
+        ga = FirstEdge(g.trace, gc), fa = FirstEdge(f.trace, fc);
+    } else if (AlignPattern(o)) {
+        ga = g.trace.patternAt, fa = f.trace.patternAt;
     }
-    if (!how.starts_with("pattern:")) {
-        cli.Usage("--align takes first-edge or pattern:CHANNEL=0|1|x|rise|fall,..., not '" + how + "'");
-        return std::nullopt;
-    }
-    const std::string text = how.substr(8);
-    std::optional<int> matches[2];
-    const Side* sides[] = {&g, &f};
-    for (int s = 0; s < 2; ++s) {
-        const ParsedPattern p = ParsePatternText(text, sides[s]->data.channelNames);
-        if (!p.Ok()) {
-            cli.Usage(sides[s]->name + ": " + p.error);
-            return std::nullopt;
-        }
-        matches[s] = FirstMatchIn(sides[s]->data, p.pattern);
-    }
-    if (!matches[0] || !matches[1])
-        a.missing = !matches[0] ? g.name : f.name;
-    a.golden = static_cast<std::uint64_t>(matches[0].value_or(0));
-    a.found = static_cast<std::uint64_t>(matches[1].value_or(0));
+    if (!ga || !fa)
+        a.missing = !ga ? g.name : f.name;
+    a.golden = ga.value_or(0), a.found = fa.value_or(0);
     return a;
 }
 
@@ -235,14 +229,18 @@ int RunCompare(CliContext& cli)
     std::optional<Tolerance> tolerance = Tolerance{};
     if (o.tolerance && !(tolerance = ParseTolerance(*o.tolerance)))
         return cli.Usage("--tolerance takes samples (2) or a time (1us, 500ns, 0.1ms), not '" + *o.tolerance + "'");
+    if (o.align && *o.align != "first-edge" && !AlignPattern(o))
+        return cli.Usage("--align takes first-edge or pattern:CHANNEL=0|1|x|rise|fall,..., not '" + *o.align + "'");
     if (o.junit)
         if (const auto problem = OutputFileProblem(*o.junit))
             return cli.Usage(*problem);
 
-    std::optional<Side> g = Hold(cli, o.positional[0]);
+    // The samples are held only for the decoders; compared edge by edge, they stream past.
+    const Samples samples = o.decoders ? Samples::Held : Samples::Streamed;
+    std::optional<Side> g = Read(cli, o.positional[0], samples);
     if (!g)
         return EXIT_USAGE;
-    std::optional<Side> f = Hold(cli, o.positional[1]);
+    std::optional<Side> f = Read(cli, o.positional[1], samples);
     if (!f)
         return EXIT_USAGE;
 
@@ -276,10 +274,8 @@ int RunCompare(CliContext& cli)
     else if ((gRate > 0) != (fRate > 0))
         cli.console.Note((gRate > 0 ? f->name : g->name) + " has no sample rate: compared in samples");
 
-    const std::optional<Anchors> anchors = Align(cli, *g, *f, channels);
-    if (!anchors)
-        return EXIT_USAGE;
-    frame.goldenAnchor = anchors->golden, frame.foundAnchor = anchors->found;
+    const Anchors anchors = Align(o, *g, *f, channels);
+    frame.goldenAnchor = anchors.golden, frame.foundAnchor = anchors.found;
 
     Comparison result;
     result.json.Add("golden", g->name).Add("new", f->name).Add("mode", o.decoders ? "decoded" : "samples");
@@ -287,8 +283,8 @@ int RunCompare(CliContext& cli)
     for (const ComparedChannel& c : channels)
         compared.push_back(c.name);
     result.json.Add("channels", compared).Add("compared_in_time", otherRates).Add("tolerance_samples", frame.tolerance);
-    if (!anchors->missing.empty()) {
-        result.summary = "the alignment (" + *o.align + ") is not found in " + anchors->missing;
+    if (!anchors.missing.empty()) {
+        result.summary = "the alignment (" + *o.align + ") is not found in " + anchors.missing;
     } else if (o.decoders) {
         auto toGolden = [&frame](std::uint64_t s) {
             return (static_cast<double>(s) - static_cast<double>(frame.foundAnchor)) * frame.scale +
@@ -322,7 +318,7 @@ int RunCompare(CliContext& cli)
             result.summary = std::to_string(removed) + (removed == 1 ? " annotation" : " annotations") + " of " +
                              g->name + " missing, " + std::to_string(added) + " extra in " + f->name;
         result.json.Add("annotations", static_cast<long long>(gLines->size())).Add("listing", jsonLines);
-    } else if (const auto d = FirstDifference(g->data, f->data, channels, frame)) {
+    } else if (const auto d = FirstDifference(g->trace, f->trace, channels, frame)) {
         result.summary = d->channel + ": " + DifferenceKindText(d->kind) + " at " + WhereText(d->goldenSample, g->data) +
                          " in " + g->name + ", " + WhereText(d->foundSample, f->data) + " in " + f->name +
                          ": expected " + (d->expected ? "1" : "0") + ", found " + (d->found ? "1" : "0");
