@@ -63,6 +63,8 @@ const std::map<std::string, CommandText> COMMAND_USAGE = {
      {"Usage: tavrel-cli capture (--period VALUE | --frequency VALUE | --samplerate RATE)\n"
       "                          [--timeout SECONDS] [--channel-names NAME,...]\n"
       "                          [--format sr|vcd|csv|bin] -o FILE\n"
+      "                          [--until PATTERN [--tries N] [--keep-last]\n"
+      "                           | --count N [--interval SECONDS] [--keep-going]]\n"
       "Sets the time base, starts a capture of 32768 samples, waits until the analyzer is idle again,\n"
       "reads it back and writes FILE. The output's folder and format are checked before anything is sent.\n"
       "The analyzer takes a period of 0.16 us to 43.52 ms, a frequency or rate of 22.98 Hz to 6.25 MHz;\n"
