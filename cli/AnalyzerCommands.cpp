@@ -58,23 +58,6 @@ int NoAnswer(CliContext& cli, const std::string& what, const RepeatOutcome& r, c
     return EXIT_NO_ANSWER;
 }
 
-// While set, Ctrl-C asks the command to stop (it keeps what arrived) instead of ending the program.
-class AnswersInterrupt {
-public:
-    explicit AnswersInterrupt(CliEnvironment& env) : flag_(env.stopsOnInterrupt) { Set(true); }
-    ~AnswersInterrupt() { Set(false); }
-    AnswersInterrupt(const AnswersInterrupt&) = delete;
-    AnswersInterrupt& operator=(const AnswersInterrupt&) = delete;
-
-private:
-    void Set(bool on)
-    {
-        if (flag_ != nullptr)
-            flag_->store(on);
-    }
-    std::atomic<bool>* flag_;
-};
-
 // Polls the state until the analyzer is idle again; nullopt when it is, else the exit code.
 // timeoutS bounds the wait (by default 10 s plus twice the sampling time); the end of a bound
 // that is not the capture's own (capture --until's) is left to the caller to say.

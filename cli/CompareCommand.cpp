@@ -290,6 +290,8 @@ int RunCompare(CliContext& cli)
             return (static_cast<double>(s) - static_cast<double>(frame.foundAnchor)) * frame.scale +
                    static_cast<double>(frame.goldenAnchor);
         };
+        // Ctrl-C stops the decoders, and the command ends with 130 once they are.
+        AnswersInterrupt answersInterrupt(cli.env);
         const auto gLines = Decoded(cli, *g, [](std::uint64_t s) { return static_cast<double>(s); });
         if (!gLines)
             return cli.Interrupted() ? EXIT_INTERRUPTED : EXIT_USAGE;
