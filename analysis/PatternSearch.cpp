@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -140,4 +142,40 @@ std::optional<int> PreviousMatch(const ChannelGroups& groups, const SamplePatter
             return std::nullopt;
         bits = matcher.Word(w);
     }
+}
+
+std::optional<int> FirstMatchIn(const LogicData& recording, const SamplePattern& pattern)
+{
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(recording.SampleCount(), INT32_MAX));
+    if (length == 0)
+        return std::nullopt;
+    std::vector<CaptureSummary> summaries;
+    for (std::size_t g = 0; g < recording.unitSize; ++g)
+        summaries.emplace_back(recording, g, length);
+    std::vector<const CaptureSummary*> groups;
+    for (const CaptureSummary& s : summaries)
+        groups.push_back(&s);
+    return NextMatch(ChannelGroups{groups, recording.ChannelCount()}, pattern, -1);
+}
+
+bool PatternHoldsAt(const SamplePattern& pattern, const std::uint8_t* unit, const std::uint8_t* before, int channelCount)
+{
+    auto level = [](const std::uint8_t* u, int c) { return ((u[c / 8] >> (c % 8)) & 1) != 0; };
+    for (int c = 0; c < MAX_LOGIC_CHANNELS; ++c) {
+        const PinCondition condition = pattern.pins[static_cast<std::size_t>(c)];
+        if (condition == PinCondition::Any)
+            continue;
+        if (c >= channelCount)
+            return false;
+        const bool now = level(unit, c);
+        const bool edge = before != nullptr && level(before, c) != now;
+        switch (condition) {
+        case PinCondition::Any: break;
+        case PinCondition::Low: if (now) return false; break;
+        case PinCondition::High: if (!now) return false; break;
+        case PinCondition::Rising: if (!edge || !now) return false; break;
+        case PinCondition::Falling: if (!edge || now) return false; break;
+        }
+    }
+    return true;
 }

@@ -35,3 +35,12 @@ std::optional<int> NextMatch(const CaptureSummary& summary, const SamplePattern&
 std::optional<int> PreviousMatch(const CaptureSummary& summary, const SamplePattern& pattern, int from);
 std::optional<int> NextMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from);
 std::optional<int> PreviousMatch(const ChannelGroups& groups, const SamplePattern& pattern, int from);
+
+// The first sample of a whole recording (every channel group of it) that matches; none when no
+// sample does. A recording of more than 2^31 - 1 samples is searched in its first 2^31 - 1.
+std::optional<int> FirstMatchIn(const LogicData& recording, const SamplePattern& pattern);
+
+// Whether one sample holds the pattern, from its unit and the unit before it (nullptr for the
+// first sample, which has no edge), for a reader that sees the samples one by one. A condition on
+// a channel past channelCount holds nowhere, as in the search.
+bool PatternHoldsAt(const SamplePattern& pattern, const std::uint8_t* unit, const std::uint8_t* before, int channelCount);

@@ -13,6 +13,8 @@
 //   windows then time it at the operator's period: SampleClock.h). A file of this program gives the operator's period and the time
 //   base exactly; another tool's file gives its rate as a period without a time base.
 // - `readBackAt`, `failedChunks`: this program's own record of a read-back, when the file has it.
+// - `patternMatchAt`: the first sample where the pattern of capture --until holds, when the
+//   capture was kept for it.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -43,6 +45,7 @@ struct LogicData {
     std::optional<SamplingSetting> sampling;
     std::optional<std::chrono::system_clock::time_point> readBackAt;
     std::vector<ChunkFailure> failedChunks;
+    std::optional<std::uint64_t> patternMatchAt;
 
     std::uint64_t SampleCount() const { return units.size() / unitSize; }
     int ChannelCount() const { return static_cast<int>(channelNames.size()); }

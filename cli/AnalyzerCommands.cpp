@@ -12,6 +12,8 @@
 #include "KeptCapture.h"
 #include "SamplingArgument.h"
 #include "AnalyzerSession.h"
+#include "CaptureRun.h"
+#include "PatternText.h"
 #include "LibUsbApi.h"
 #include "ChannelNameRules.h"
 
@@ -56,28 +58,14 @@ int NoAnswer(CliContext& cli, const std::string& what, const RepeatOutcome& r, c
     return EXIT_NO_ANSWER;
 }
 
-// While set, Ctrl-C asks the command to stop (it keeps what arrived) instead of ending the program.
-class AnswersInterrupt {
-public:
-    explicit AnswersInterrupt(CliEnvironment& env) : flag_(env.stopsOnInterrupt) { Set(true); }
-    ~AnswersInterrupt() { Set(false); }
-    AnswersInterrupt(const AnswersInterrupt&) = delete;
-    AnswersInterrupt& operator=(const AnswersInterrupt&) = delete;
-
-private:
-    void Set(bool on)
-    {
-        if (flag_ != nullptr)
-            flag_->store(on);
-    }
-    std::atomic<bool>* flag_;
-};
-
 // Polls the state until the analyzer is idle again; nullopt when it is, else the exit code.
-std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, double realPeriodUs)
+// timeoutS bounds the wait (by default 10 s plus twice the sampling time); the end of a bound
+// that is not the capture's own (capture --until's) is left to the caller to say.
+std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, double realPeriodUs,
+                                 std::optional<double> timeoutS_, bool ownBound = true)
 {
     const double samplingS = realPeriodUs * SAMPLE_COUNT / 1e6;
-    const double timeoutS = cli.options.timeoutS.value_or(DEFAULT_TIMEOUT_EXTRA_S + 2 * samplingS);
+    const double timeoutS = timeoutS_.value_or(CaptureWaitBoundS(realPeriodUs));
     Clock& clock = cli.env.clock;
     Console& console = cli.console;
     const std::int64_t start = clock.NowMicros();
@@ -117,6 +105,8 @@ std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, doub
                                     NumberText(samplingS, 3) + " s)");
         }
         if (elapsedS >= timeoutS) {
+            if (!ownBound)
+                return EXIT_NO_ANSWER;
             console.Error("the analyzer did not finish the capture within " + NumberText(timeoutS) +
                           " s (last state: " + lastState + ")");
             return EXIT_NO_ANSWER;
@@ -134,9 +124,8 @@ std::optional<int> WaitUntilIdle(CliContext& cli, AnalyzerSession& session, doub
 
 // A capture that could not be written where asked is kept; one line says why and where.
 // Returns where it is now (empty when nowhere).
-std::string KeepUnwritten(CliContext& cli, const LogicData& capture, const SaveResult& saved)
+std::string KeepUnwritten(CliContext& cli, const LogicData& capture, const SaveResult& saved, const std::string& target)
 {
-    const std::string& target = *cli.options.output;
     const KeptCapture kept = KeepUnwrittenCapture(capture, target);
     // Standard output that refused the bytes is said at the end of the program.
     const std::string failure = target == STDOUT_NAME
@@ -148,6 +137,66 @@ std::string KeepUnwritten(CliContext& cli, const LogicData& capture, const SaveR
 }
 
 }  // namespace
+
+double CaptureWaitBoundS(double realPeriodUs) { return DEFAULT_TIMEOUT_EXTRA_S + 2 * realPeriodUs * SAMPLE_COUNT / 1e6; }
+
+TakenCapture TakeCapture(CaptureRun& run, std::optional<double> timeoutS, bool ownBound)
+{
+    CliContext& cli = run.cli;
+    TakenCapture taken;
+    const Transfer start = run.session.Start();
+    if (start.DeviceGone()) {
+        cli.console.Error(DisconnectedText("the start"));
+        taken.failed = EXIT_NO_ANALYZER;
+        return taken;
+    }
+    if (auto code = WaitUntilIdle(cli, run.session, run.capture.RealPeriodUs(), timeoutS, ownBound)) {
+        taken.failed = code;
+        return taken;
+    }
+    taken.samplingEndMicros = cli.env.clock.NowMicros();
+    ReadBackHooks hooks;
+    hooks.beforeChunk = [&cli](int bytesRead) {
+        const int chunk = (bytesRead + READ_CHUNK_SIZE - 1) / READ_CHUNK_SIZE;
+        cli.console.Progress(static_cast<double>(bytesRead) / SAMPLE_COUNT,
+                             "reading back chunk " + std::to_string(chunk) + " of " + std::to_string(READ_CHUNK_COUNT));
+    };
+    hooks.stopRequested = [&cli] { return cli.Interrupted(); };
+    taken.readBack = run.session.ReadBack(run.samples.data(), hooks);
+    cli.console.EndProgress();
+    run.capture.units.assign(run.samples.begin(), run.samples.end());
+    run.capture.failedChunks = taken.readBack.failedChunks;
+    run.capture.readBackAt = std::chrono::system_clock::now();
+    return taken;
+}
+
+int Deliver(CaptureRun& run, const ReadBackResult& rb, const std::string& target)
+{
+    CliContext& cli = run.cli;
+    const LogicData& capture = run.capture;
+    const SaveResult saved = SaveOutput(cli, capture, run.format, &target);
+    const std::string where = saved.Ok() ? (target == STDOUT_NAME ? std::string("standard output") : target)
+                                         : KeepUnwritten(cli, capture, saved, target);
+    if (rb.end == ReadBackEnd::Disconnected)
+        cli.console.Error("the analyzer was disconnected during the read-back");
+    else if (rb.end == ReadBackEnd::TimedOut)
+        cli.console.Error("the analyzer stopped answering during the read-back (" +
+                          std::to_string(READBACK_TIMEOUTS_IN_ROW) + " chunk timeouts in a row)");
+    if (rb.end == ReadBackEnd::Stopped)
+        cli.console.Error("the read-back was interrupted");
+    else if (cli.Interrupted())
+        cli.console.Error("interrupted by Ctrl-C");
+    if (!capture.failedChunks.empty())
+        cli.console.Error("incomplete capture" + (where.empty() ? std::string() : " written to " + where) + ": " +
+                          std::to_string(capture.failedChunks.size()) + " of " + std::to_string(READ_CHUNK_COUNT) +
+                          " chunks failed: " + DescribeFailedChunks(capture.failedChunks));
+    else if (saved.Ok())
+        cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
+                        " into " + where);
+    if (!saved.Ok() && !cli.Interrupted())
+        return EXIT_CANNOT_WRITE;
+    return ReadBackExitCode(rb, cli.Interrupted());
+}
 
 int RunScan(CliContext& cli)
 {
@@ -236,6 +285,14 @@ int RunCapture(CliContext& cli)
         return cli.Usage("capture needs either --period or --frequency or --samplerate, one of them");
     if (!o.output)
         return cli.Usage("capture needs -o FILE");
+    if (o.until && o.count)
+        return cli.Usage("capture takes --until or --count, not both");
+    if (!o.until && (o.tries || o.keepLast))
+        return cli.Usage(std::string(o.tries ? "--tries" : "--keep-last") + " goes with --until");
+    if (!o.count && (o.intervalS || o.keepGoing))
+        return cli.Usage(std::string(o.intervalS ? "--interval" : "--keep-going") + " goes with --count");
+    if (o.count && *o.count > 1 && !SeriesName(*o.output, 1))
+        return cli.Usage("a series of captures needs -o with a number in its name, as run-%03d.sr, not '" + *o.output + "'");
     const SamplingArgument setting = o.period      ? ParseSamplingArgument(SamplingMode::Period, *o.period)
                                      : o.frequency ? ParseSamplingArgument(SamplingMode::Frequency, *o.frequency)
                                                    : ParseSampleRateArgument(*o.sampleRate);
@@ -255,6 +312,13 @@ int RunCapture(CliContext& cli)
     // A name the file cannot hold is refused before anything is sent.
     if (const FileChannelNameList names = NamesForFile(capture.channelNames, *format); !names.error.empty())
         return cli.Usage(names.error);
+    std::optional<SamplePattern> until;
+    if (o.until) {
+        const ParsedPattern parsed = ParsePatternText(*o.until, capture.channelNames);
+        if (!parsed.Ok())
+            return cli.Usage("--until: " + parsed.error);
+        until = parsed.pattern;
+    }
 
     AnalyzerSession session(cli.env.usb, cli.env.clock);
     if (auto code = OpenAnalyzer(cli, session))
@@ -274,49 +338,15 @@ int RunCapture(CliContext& cli)
     capture.sampling = SamplingSetting{setting.periodUs, setting.timeBase};
 
     AnswersInterrupt answersInterrupt(cli.env);
-    const Transfer start = session.Start();
-    if (start.DeviceGone()) {
-        cli.console.Error(DisconnectedText("the start"));
-        return EXIT_NO_ANALYZER;
-    }
-    if (auto code = WaitUntilIdle(cli, session, capture.RealPeriodUs()))
-        return *code;
-
-    ReadBackHooks hooks;
-    hooks.beforeChunk = [&cli](int bytesRead) {
-        const int chunk = (bytesRead + READ_CHUNK_SIZE - 1) / READ_CHUNK_SIZE;
-        cli.console.Progress(static_cast<double>(bytesRead) / SAMPLE_COUNT,
-                             "reading back chunk " + std::to_string(chunk) + " of " + std::to_string(READ_CHUNK_COUNT));
-    };
-    hooks.stopRequested = [&cli] { return cli.Interrupted(); };
-    const ReadBackResult rb = session.ReadBack(samples.data(), hooks);
-    cli.console.EndProgress();
-    capture.units.assign(samples.begin(), samples.end());
-    capture.failedChunks = rb.failedChunks;
-    capture.readBackAt = std::chrono::system_clock::now();
-
-    const SaveResult saved = SaveOutput(cli, capture, *format);
-    const std::string where = saved.Ok() ? (*o.output == STDOUT_NAME ? std::string("standard output") : *o.output)
-                                         : KeepUnwritten(cli, capture, saved);
-    if (rb.end == ReadBackEnd::Disconnected)
-        cli.console.Error("the analyzer was disconnected during the read-back");
-    else if (rb.end == ReadBackEnd::TimedOut)
-        cli.console.Error("the analyzer stopped answering during the read-back (" +
-                          std::to_string(READBACK_TIMEOUTS_IN_ROW) + " chunk timeouts in a row)");
-    if (rb.end == ReadBackEnd::Stopped)
-        cli.console.Error("the read-back was interrupted");
-    else if (cli.Interrupted())
-        cli.console.Error("interrupted by Ctrl-C");
-    if (!capture.failedChunks.empty())
-        cli.console.Error("incomplete capture" + (where.empty() ? std::string() : " written to " + where) + ": " +
-                          std::to_string(capture.failedChunks.size()) + " of " + std::to_string(READ_CHUNK_COUNT) +
-                          " chunks failed: " + DescribeFailedChunks(capture.failedChunks));
-    else if (saved.Ok())
-        cli.console.Say("captured " + std::to_string(SAMPLE_COUNT) + " samples at " + RateText(capture.SampleRateHz()) +
-                        " into " + where);
-    if (!saved.Ok() && !cli.Interrupted())
-        return EXIT_CANNOT_WRITE;
-    return ReadBackExitCode(rb, cli.Interrupted());
+    CaptureRun run{cli, session, capture, samples, *format};
+    if (o.until)
+        return CaptureUntil(run, *until);
+    if (o.count)
+        return CaptureSeries(run);
+    const TakenCapture taken = TakeCapture(run, o.timeoutS);
+    if (taken.failed)
+        return *taken.failed;
+    return Deliver(run, taken.readBack, *o.output);
 }
 
 int ReadBackExitCode(const ReadBackResult& readBack, bool interrupted)

@@ -4,6 +4,7 @@
 
 #include "AnalyzerCommands.h"
 #include "CliContext.h"
+#include "CompareCommand.h"
 #include "DecodeCommand.h"
 #include "FileCommands.h"
 #include "SafeText.h"
@@ -34,6 +35,8 @@ int Run(CliContext& cli)
         return RunCapture(cli);
     if (command == "convert")
         return RunConvert(cli);
+    if (command == "compare")
+        return RunCompare(cli);
     return RunInfo(cli);
 }
 

@@ -8,6 +8,23 @@
 #include "Console.h"
 #include "ExitCodes.h"
 
+// While set, Ctrl-C asks the command to stop (it keeps what arrived) instead of ending the program.
+class AnswersInterrupt {
+public:
+    explicit AnswersInterrupt(CliEnvironment& env) : flag_(env.stopsOnInterrupt) { Set(true); }
+    ~AnswersInterrupt() { Set(false); }
+    AnswersInterrupt(const AnswersInterrupt&) = delete;
+    AnswersInterrupt& operator=(const AnswersInterrupt&) = delete;
+
+private:
+    void Set(bool on)
+    {
+        if (flag_ != nullptr)
+            flag_->store(on);
+    }
+    std::atomic<bool>* flag_;
+};
+
 struct CliContext {
     CliContext(const CliOptions& o, CliEnvironment& e)
         : options(o), env(e), console(e.out, e.err, o.quiet, e.stderrIsTerminal, e.progressLineOpen)

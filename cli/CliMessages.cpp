@@ -22,6 +22,7 @@ constexpr const char* PROGRAM_HEAD =
     "  info [--json] FILE       samples, rate, operator's period, time base, channel names, failed chunks\n"
     "  decode FILE -P DECODER...  protocol annotations of a capture file, or of standard input with -\n"
     "                           (decode --list: the decoders)\n"
+    "  compare GOLDEN NEW       two captures edge by edge (or decoded, with -P); exit 0 alike, 5 not\n"
     "\n"
     "Options (--option VALUE or --option=VALUE):\n";
 constexpr const char* PROGRAM_TAIL =
@@ -35,6 +36,8 @@ constexpr const char* PROGRAM_TAIL =
     "  2  no analyzer, no permission to open it, in use by another program, or disconnected\n"
     "  3  the analyzer did not answer within the bounds (or refused the time base)\n"
     "  4  the capture is incomplete: the file is still written and says which chunks failed\n"
+    "  5  compare: the captures differ\n"
+    "  6  capture --until: no capture held the pattern within --tries or --timeout\n"
     "  130  interrupted by Ctrl-C (a capture being read back still writes what arrived)\n";
 
 // Each command's usage and what it does; its option lines come from its table, then the notes.
@@ -60,13 +63,32 @@ const std::map<std::string, CommandText> COMMAND_USAGE = {
      {"Usage: tavrel-cli capture (--period VALUE | --frequency VALUE | --samplerate RATE)\n"
       "                          [--timeout SECONDS] [--channel-names NAME,...]\n"
       "                          [--format sr|vcd|csv|bin] -o FILE\n"
+      "                          [--until PATTERN [--tries N] [--keep-last]\n"
+      "                           | --count N [--interval SECONDS] [--keep-going]]\n"
       "Sets the time base, starts a capture of 32768 samples, waits until the analyzer is idle again,\n"
       "reads it back and writes FILE. The output's folder and format are checked before anything is sent.\n"
       "The analyzer takes a period of 0.16 us to 43.52 ms, a frequency or rate of 22.98 Hz to 6.25 MHz;\n"
       "up to 8 channel names, of D1..D8.\n",
       "A capture that cannot be written to FILE is kept in the capture history\n"
       "($XDG_DATA_HOME/tavrel/captures/) or beside FILE; one line says where (exit 1).\n"
-      "Ctrl-C stops the capture (exit 130); during the read-back what arrived is still written.\n"}},
+      "Ctrl-C stops the capture (exit 130); during the read-back what arrived is still written.\n"
+      "--until PATTERN captures again and again until one holds the pattern, writes that one (its\n"
+      "file records the sample, as info shows) and says at which sample it matched, how many captures were taken and how long the analyzer was\n"
+      "blind between them; exit 6 when none matched within --tries or --timeout (the bound on all).\n"
+      "--count N writes a series, -o run-%03d.sr naming each by its number from 1; a capture that\n"
+      "fails ends it, or with --keep-going is skipped and the series ends with its exit code.\n"}},
+    {"compare",
+     {"Usage: tavrel-cli compare [-P DECODER... [-A ...]] [--channels NAME,...]\n"
+      "                          [--align first-edge|pattern:PATTERN] [--tolerance SAMPLES|TIME]\n"
+      "                          [--json] [--junit FILE] GOLDEN NEW\n"
+      "Compares two capture files (either may be - for standard input): on each channel both have\n"
+      "by name the edges are matched in order and must lie within the tolerance (0 by default);\n"
+      "the first difference is printed with the channel, the sample and time in both, and the\n"
+      "expected and found level. Files of other rates are compared in time. With -P the decoders'\n"
+      "annotations are compared instead (row, text, start within the tolerance) and the differences\n"
+      "are listed as - and + lines with one annotation of context. Exit 0 alike, 5 different.\n",
+      "With --json: {\"golden\", \"new\", \"mode\", \"channels\", \"compared_in_time\",\n"
+      "\"tolerance_samples\", \"difference\" or \"annotations\" and \"listing\", \"equal\", \"summary\"}\n"}},
     {"convert",
      {"Usage: tavrel-cli convert IN -o OUT [--format sr|vcd|csv|bin] [--channel-names NAME,...]\n"
       "Reads a .sr or .vcd file and writes it in the format of OUT's extension (or --format),\n"

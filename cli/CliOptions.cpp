@@ -19,6 +19,16 @@ std::optional<double> Seconds(const std::string& text)
     return s;
 }
 
+// "--tries" and "--count" take a whole number from 1 on.
+std::optional<int> Count(const std::string& text)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 1000000)
+        return std::nullopt;
+    return static_cast<int>(n);
+}
+
 // What an option sets: its value kept as typed, or a flag.
 auto Keep(std::optional<std::string>& into)
 {
@@ -53,6 +63,40 @@ struct Rows {
               {"output", 'o', "FILE",
                "the file to write: .sr, .vcd, .csv or .bin by its extension;\n- writes it to stdout (VCD unless --format says)",
                Keep(o.output)},
+              {"protocol-decoders", 'P', "DECODER[:OPTION=VALUE...][,DECODER...]",
+               "compare the decoders' annotations instead of the samples, as decode -P", Keep(o.decoders)},
+              {"protocol-decoder-annotations", 'A', "DECODER[=CLASS|ROW[:...]],...",
+               "only these annotation classes or rows, as decode -A", Keep(o.annotations)},
+              {"channels", 0, "NAME,...", "compare only these channels, by the files' names", Keep(o.channels)},
+              {"align", 0, "first-edge|pattern:P",
+               "line the captures up at their first edge on the compared channels, or at\n"
+               "the first match of a pattern (D1=rise,D6=1; 0, 1, x, rise, fall)",
+               Keep(o.align)},
+              {"tolerance", 0, "SAMPLES|TIME", "how far apart matching edges may be: samples (2) or a time (1us)",
+               Keep(o.tolerance)},
+              {"junit", 0, "FILE", "also write a JUnit XML report to FILE", Keep(o.junit)},
+              {"until", 0, "PATTERN",
+               "capture again until a capture holds the pattern (D1=rise,D6=1);\n"
+               "--timeout is then the bound on all of them",
+               Keep(o.until)},
+              {"tries", 0, "N", "at most N captures for --until (default 100)",
+               [&o](const std::string& value) {
+                   o.tries = Count(value);
+                   return o.tries ? std::string() : "--tries needs a number of captures from 1, not '" + value + "'";
+               }},
+              {"keep-last", 0, nullptr, "with --until: write the last capture when none matched", Raise(o.keepLast)},
+              {"count", 0, "N", "a series of N captures; -o names them with %0Nd (run-%03d.sr)",
+               [&o](const std::string& value) {
+                   o.count = Count(value);
+                   return o.count ? std::string() : "--count needs a number of captures from 1, not '" + value + "'";
+               }},
+              {"interval", 0, "SECONDS", "with --count: the time from one capture's start to the next's",
+               [&o](const std::string& value) {
+                   o.intervalS = Seconds(value);
+                   return o.intervalS ? std::string() : "--interval needs a number of seconds above 0, not '" + value + "'";
+               }},
+              {"keep-going", 0, nullptr, "with --count: a capture that fails is reported and skipped",
+               Raise(o.keepGoing)},
               {"json", 0, nullptr, "one JSON object (its keys: man tavrel-cli)", Raise(o.json)},
               {"quiet", 'q', nullptr, "print nothing but errors", Raise(o.quiet)},
               {"help", 'h', nullptr, "show this text, or a command's usage after the command", {}},
@@ -73,7 +117,11 @@ const std::map<std::string, std::vector<std::string>> COMMAND_OPTIONS = {
     {"scan", {"json"}},
     {"status", {"json"}},
     {"memtest", {}},
-    {"capture", {"period", "frequency", "samplerate", "timeout", "channel-names", "format", "output"}},
+    {"capture",
+     {"period", "frequency", "samplerate", "timeout", "channel-names", "format", "output", "until", "tries",
+      "keep-last", "count", "interval", "keep-going"}},
+    {"compare",
+     {"protocol-decoders", "protocol-decoder-annotations", "channels", "align", "tolerance", "json", "junit"}},
     {"convert", {"output", "format", "channel-names"}},
     {"info", {"json"}},
 };
@@ -103,7 +151,7 @@ bool Takes(const std::string& command, const std::string& option)
 
 const std::vector<std::string>& CommandNames()
 {
-    static const std::vector<std::string> names{"scan", "status", "memtest", "capture", "convert", "info", "decode"};
+    static const std::vector<std::string> names{"scan", "status", "memtest", "capture", "convert", "info", "decode", "compare"};
     return names;
 }
 

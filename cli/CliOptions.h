@@ -11,6 +11,14 @@ struct CliOptions {
     std::vector<std::string> positional;
     std::optional<std::string> period, frequency, sampleRate, output, format, channelNames;
     std::optional<double> timeoutS;
+    // compare
+    std::optional<std::string> decoders, annotations, channels, align, tolerance, junit;
+    // capture's repeats: until a pattern holds, or a numbered series
+    std::optional<std::string> until;
+    std::optional<int> tries, count;
+    std::optional<double> intervalS;
+    bool keepLast = false;
+    bool keepGoing = false;
     bool quiet = false;
     bool json = false;
 };

@@ -108,6 +108,8 @@ void PrintInfoJson(CliContext& cli, const std::string& path, const LogicData& c,
                              .Add("expected", f.expected)
                              .Add("error", f.error));
     o.Add("failed_chunks", failed).Add("warnings", warnings);
+    if (c.patternMatchAt)
+        o.Add("pattern_match_sample", static_cast<long long>(*c.patternMatchAt));
     cli.env.out << o.Text() << "\n" << std::flush;
 }
 
@@ -153,9 +155,9 @@ std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data)
     return ApplyNames(cli, data.channelNames.data(), data.channelNames.size());
 }
 
-SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format)
+SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format, const std::string* to)
 {
-    const std::string& path = *cli.options.output;
+    const std::string& path = to != nullptr ? *to : *cli.options.output;
     return path == STDOUT_NAME ? WriteLogicDataToStream(data, cli.env.out, format) : SaveLogicData(data, path, format);
 }
 
@@ -264,6 +266,8 @@ int RunInfo(CliContext& cli)
     if (const auto when = ReadBackTime(c))
         out.Say("read back at: " + *when);
     out.Say("failed chunks: " + (c.failedChunks.empty() ? std::string("none") : DescribeFailedChunks(c.failedChunks)));
+    if (c.patternMatchAt)
+        out.Say("pattern holds at sample: " + std::to_string(*c.patternMatchAt));
     cli.env.out.flush();
     return EXIT_DONE;
 }

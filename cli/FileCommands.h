@@ -17,8 +17,9 @@ std::optional<CaptureFormat> CheckedOutput(CliContext& cli);
 // --channel-names on a capture; nullopt when they fit, else the exit code after saying why.
 // The same on logic data: up to one name per channel.
 std::optional<int> ApplyChannelNames(CliContext& cli, LogicData& data);
-// Writes the data to -o's file or, for "-", to stdout, and says nothing: why not, when it failed.
-SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format);
+// Writes the data to -o's file (or `to`, one of a series) or, for "-", to stdout, and says
+// nothing: why not, when it failed.
+SaveResult SaveOutput(CliContext& cli, const LogicData& data, CaptureFormat format, const std::string* to = nullptr);
 // Writes the capture to -o's file or, for "-", to stdout; false after saying why.
 // The same for logic data: every channel and sample.
 bool WriteOutput(CliContext& cli, const LogicData& data, CaptureFormat format);

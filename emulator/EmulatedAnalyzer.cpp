@@ -180,6 +180,14 @@ SampleArray EmulatedAnalyzer::Signals(std::uint8_t prescalerCode, std::uint8_t t
     return s;
 }
 
+void EmulatedAnalyzer::Mark(SampleArray& samples)
+{
+    // D6 high just before, so that it falls at MARK_AT.
+    samples[MARK_AT - 1] |= 0x20;
+    for (std::size_t i = MARK_AT; i < MARK_AT + MARK_SAMPLES; ++i)
+        samples[i] &= static_cast<std::uint8_t>(~0x60);
+}
+
 void EmulatedAnalyzer::Advance()
 {
     if (phase_ != Phase::Capturing)
@@ -230,6 +238,8 @@ int EmulatedAnalyzer::Serve(std::uint8_t bRequest, std::uint16_t wValue, std::ui
         armedAtMicros_ = clock_.NowMicros();
         periodTicks_ = PeriodTicks(TimeBase{prescaler_, timerCount_});
         capture_ = Signals(prescaler_, timerCount_);
+        if (++starts_; markEvery_ > 0 && starts_ % markEvery_ == 0)
+            Mark(capture_);
         samplesTaken_ = 0;
         readPointer_ = 0;
         std::memset(reply, 0, START_REPLY_LENGTH);

@@ -80,6 +80,18 @@ public:
     // an unknown code gives divider 1). Sample 0 is taken at the trigger.
     static SampleArray Signals(std::uint8_t prescalerCode, std::uint8_t timerCount);
 
+    // --- a signal that varies between captures, for test benches ---
+    // Every n-th capture (counting the REQ_STARTs from 1; 0: none, the default) carries a mark that
+    // no other capture holds: D6 and D7 low together for MARK_SAMPLES samples from MARK_AT on (the
+    // pattern "D6=fall,D7=0" matches at MARK_AT). Outside the marks, at every time base of prescaler
+    // code 1 (periods up to 42.67 us), D6 never falls while D7 is low; slower time bases alias the
+    // buses into any combination, the mark's too.
+    static constexpr std::size_t MARK_AT = 1000;
+    static constexpr std::size_t MARK_SAMPLES = 16;
+    void SetMarkEvery(int n) { markEvery_ = n; }
+    // Puts the mark into a capture's samples.
+    static void Mark(SampleArray& samples);
+
     // --- timing of the firmware ---
     void SetTriggerDelayMicros(std::int64_t micros) { triggerDelayMicros_ = micros; }
     void SetMemtestDurationMicros(std::int64_t micros) { memtestMicros_ = micros; }
@@ -118,6 +130,8 @@ private:
     std::int64_t triggerDelayMicros_ = DEFAULT_TRIGGER_DELAY_MICROS;
     std::int64_t memtestMicros_ = DEFAULT_MEMTEST_MICROS;
     bool memtestNeverFinishes_ = false;
+    int markEvery_ = 0;
+    int starts_ = 0;
 
     Phase phase_ = Phase::Idle;
     // The running capture: when it was armed, its period in base ticks (1/6 µs), its samples,

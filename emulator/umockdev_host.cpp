@@ -49,6 +49,7 @@ struct Options {
     long memtestMs = -1;
     bool memtestNever = false;
     long unplugAt = -1;
+    long markEvery = 0;
     long timeoutDelayMs = 5000;
     bool noAnalyzer = false;
     std::vector<std::pair<std::size_t, InjectedReply>> injected;
@@ -78,6 +79,8 @@ void Usage(std::FILE* out)
         "  --script CODE:C1,C2,..  the next requests with request code CODE (decimal) return C1, C2, ...\n"
         "                          bytes (negative: that errno, e.g. -110), then the analyzer answers again\n"
         "  --timeout-delay-ms N    how long a failing ETIMEDOUT transfer takes (default 5000)\n"
+        "  --mark-every N          every N-th capture carries D6 and D7 low together for 16 samples\n"
+        "                          from sample 1000 on, which no other capture holds (D6=fall,D7=0)\n"
         "  --no-analyzer           the bus holds only a 03eb:2104 device, no analyzer\n"
         "  --help                  show this text\n",
         out);
@@ -142,6 +145,8 @@ Options ParseOptions(int argc, char** argv)
             o.unplugAt = ParseLong(value("--unplug-at"), "--unplug-at");
         } else if (a == "--timeout-delay-ms") {
             o.timeoutDelayMs = ParseLong(value("--timeout-delay-ms"), "--timeout-delay-ms");
+        } else if (a == "--mark-every") {
+            o.markEvery = ParseLong(value("--mark-every"), "--mark-every");
         } else if (a == "--no-analyzer") {
             o.noAnalyzer = true;
         } else if (a == "--fail") {
@@ -474,6 +479,8 @@ int main(int argc, char** argv)
     if (options.memtestMs >= 0)
         host->analyzer.SetMemtestDurationMicros(options.memtestMs * 1000);
     host->analyzer.SetMemtestNeverFinishes(options.memtestNever);
+    if (options.markEvery > 0)
+        host->analyzer.SetMarkEvery(static_cast<int>(options.markEvery));
     if (options.unplugAt >= 0)
         host->analyzer.UnplugAt(static_cast<std::size_t>(options.unplugAt));
     for (auto& [n, reply] : options.injected)

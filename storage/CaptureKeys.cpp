@@ -13,6 +13,7 @@ constexpr const char* KEY_PRESCALER = "prescaler_code";
 constexpr const char* KEY_TIMER = "timer_count";
 constexpr const char* KEY_READ_BACK = "read_back_at_us";
 constexpr const char* KEY_FAILED = "failed_chunks";
+constexpr const char* KEY_MATCH = "pattern_match_sample";
 // More failures than a read-back has chunks is a damaged file.
 constexpr std::size_t MAX_FAILED_CHUNKS = 1024;
 
@@ -85,7 +86,7 @@ namespace {
 using ReadBackTime = std::optional<std::chrono::system_clock::time_point>;
 
 KeyValues KeysOf(const SamplingSetting& sampling, const ReadBackTime& readBackAt,
-                 const std::vector<ChunkFailure>& failedChunks)
+                 const std::vector<ChunkFailure>& failedChunks, const std::optional<std::uint64_t>& matchAt)
 {
     KeyValues keys{{KEY_PERIOD, ExactNumber(sampling.operatorPeriodUs)}};
     if (const auto& tb = sampling.timeBase) {
@@ -98,11 +99,13 @@ KeyValues KeysOf(const SamplingSetting& sampling, const ReadBackTime& readBackAt
     }
     if (!failedChunks.empty())
         keys.emplace_back(KEY_FAILED, FailedChunksText(failedChunks));
+    if (matchAt)
+        keys.emplace_back(KEY_MATCH, std::to_string(*matchAt));
     return keys;
 }
 
 bool ApplyKeys(const std::map<std::string, std::string>& keys, SamplingSetting& sampling, ReadBackTime& readBackAt,
-               std::vector<ChunkFailure>& failedChunks)
+               std::vector<ChunkFailure>& failedChunks, std::optional<std::uint64_t>& matchAt)
 {
     const auto period = keys.find(KEY_PERIOD);
     if (period == keys.end())
@@ -134,6 +137,9 @@ bool ApplyKeys(const std::map<std::string, std::string>& keys, SamplingSetting& 
     failedChunks.clear();
     if (const auto failed = keys.find(KEY_FAILED); failed != keys.end())
         failedChunks = ParseFailedChunks(failed->second);
+    matchAt.reset();
+    if (const auto match = keys.find(KEY_MATCH); match != keys.end())
+        matchAt = ParseWhole<std::uint64_t>(match->second, KEY_MATCH);
     return true;
 }
 
@@ -144,13 +150,13 @@ KeyValues CaptureKeys(const LogicData& data)
     // Without a rate there is no period to record, and the other keys go only with one.
     if (!data.sampling)
         return {};
-    return KeysOf(*data.sampling, data.readBackAt, data.failedChunks);
+    return KeysOf(*data.sampling, data.readBackAt, data.failedChunks, data.patternMatchAt);
 }
 
 bool ApplyCaptureKeys(const std::map<std::string, std::string>& keys, LogicData& data)
 {
     SamplingSetting sampling;
-    if (!ApplyKeys(keys, sampling, data.readBackAt, data.failedChunks))
+    if (!ApplyKeys(keys, sampling, data.readBackAt, data.failedChunks, data.patternMatchAt))
         return false;
     data.sampling = sampling;
     return true;

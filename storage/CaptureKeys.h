@@ -1,6 +1,7 @@
 #pragma once
 // What this program records about a capture beyond what the field's formats hold: the
-// operator's period, the time base, when it was read back and which chunks failed. The
+// operator's period, the time base, when it was read back, which chunks failed and where the
+// pattern it was captured for holds. The
 // .sr metadata and the VCD header both carry these keys, so a file opened again gives back
 // the capture as it was, with nothing guessed. Keys and values hold no white space.
 #include <map>

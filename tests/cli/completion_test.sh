@@ -45,6 +45,11 @@ row "a.sr b.vcd c.bin folder" "d.txt" -- "$cli" decode -i ""
 row "--samplerate" "--period" -- "$cli" capture --sa
 row "-i --input-file" "--json" -- "$cli" decode -
 row "a.sr b.vcd c.bin folder" "d.txt" -- "$cli" convert a.sr -o ""
+row "compare" "" -- "$cli" com
+row "--until --tries --keep-last --count --interval --keep-going" "--junit" -- "$cli" capture --
+row "--channels --align --tolerance --json --junit -P" "--period" -- "$cli" compare -
+row "a.sr b.vcd c.bin folder" "d.txt" -- "$cli" compare a.sr ""
+row "first-edge pattern:" "" -- "$cli" compare --align ""
 if "$cli" decode --list 2> /dev/null | cut -f1 | grep -qx uart; then
   row "uart" "" -- "$cli" decode a.sr -P ua
   row "i2c,eeprom24xx" "" -- "$cli" decode a.sr -P i2c,eeprom2

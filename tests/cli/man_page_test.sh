@@ -8,7 +8,7 @@ page=$2
 # The page's text without roff's escapes for the hyphen and the fonts.
 text=$(sed -e 's/\\-/-/g' -e 's/\\f[BIRP]//g' "$page")
 fail=0
-for command in scan status memtest capture convert info decode; do
+for command in scan status memtest capture convert info decode compare; do
   grep -qx "\.B $command" <<<"$text" || { echo "FAIL: the command $command has no entry"; fail=1; }
   help=$("$cli" "$command" --help) || { echo "FAIL: $command --help exits $?"; fail=1; }
   for option in $(grep -oE -- '(^|[][ (|,])--?[A-Za-z][a-z-]*' <<<"$help" | sed 's/^[][ (|,]//' | sort -u); do

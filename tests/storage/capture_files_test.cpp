@@ -104,6 +104,8 @@ TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
     noTimeBase.readBackAt.reset();
     LogicData spaces = EmulatorCapture({1, 3}, 0.66);
     spaces.channelNames[0] = "名 = [x] \\ ; #";
+    LogicData matched = EmulatorCapture();
+    matched.patternMatchAt = 32767;
     struct Row {
         const char* name;
         LogicData capture;
@@ -113,6 +115,7 @@ TEST(CaptureFiles, RoundTripsThroughSessionAndVcd)
         {"4/6 us, not whole ns", EmulatorCapture({1, 3}, 0.66), true},
         {"slowest time base", EmulatorCapture({7, 255}, 43520), true},
         {"failed chunks", failed, true},
+        {"the pattern's match", matched, true},
         {"no time base, no time", noTimeBase, true},
         {"odd names", spaces, false},
         {"worst case", WorstCaseCapture(), true},

@@ -132,6 +132,11 @@ TEST(PatternSearch, AgreesWithASampleBySampleLookOnRandomCaptures)
             ASSERT_EQ(NextMatch(summary, pattern, from), next) << "round " << round << ", from " << from;
             ASSERT_EQ(PreviousMatch(summary, pattern, from), previous) << "round " << round << ", from " << from;
         }
+        // A reader that sees the samples one by one applies the same rule.
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(PatternHoldsAt(pattern, &samples[i], i > 0 ? &samples[i - 1] : nullptr, CHANNEL_COUNT),
+                      Matches(samples, pattern, i))
+                << "round " << round << ", sample " << i;
     }
 }
 
