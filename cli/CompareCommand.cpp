@@ -195,7 +195,7 @@ std::optional<std::vector<DecodedLine>> Decoded(CliContext& cli, const Side& sid
     control.chunkSamples = std::uint64_t{1} << 20;
     control.annotation = [&](Annotation&& a) {
         std::string row = a.instance;
-        if (const DecoderInfo* info = FindDecoder(a.decoder); info != nullptr && a.row >= 0 &&
+        if (const DecoderInfo* info = FindDecoder(a.decoder).info; info != nullptr && a.row >= 0 &&
                                                                static_cast<std::size_t>(a.row) < info->rows.size())
             row += "." + info->rows[static_cast<std::size_t>(a.row)].id;
         lines.push_back({toGolden(a.start), a.start, std::move(row), a.texts.empty() ? std::string() : a.texts.front()});
