@@ -209,7 +209,7 @@ struct Decoding {
         }
         raw.emplace();
         raw->channelNames = DefaultChannelNameList(CHANNEL_COUNT);
-        raw->sampling = SamplingSetting{.operatorPeriodUs = 1e6 / *args.sampleRateHz};
+        raw->sampling = SamplingSetting{1e6 / *args.sampleRateHz, std::nullopt};
         return true;
     }
 
