@@ -9,6 +9,3 @@ int RunStatus(CliContext& cli);
 int RunMemtest(CliContext& cli);
 int RunCapture(CliContext& cli);
 
-// How a capture whose read-back ended so ends: 130 whenever Ctrl-C came, whatever else went
-// wrong, so that a script tells an interrupt from an analyzer's fault; 4 when chunks failed.
-int ReadBackExitCode(const ReadBackResult& readBack, bool interrupted);

@@ -35,6 +35,10 @@ TakenCapture TakeCapture(CaptureRun& run, std::optional<double> timeoutS, bool o
 // capture's exit code; a capture that cannot be written there is kept elsewhere.
 int Deliver(CaptureRun& run, const ReadBackResult& readBack, const std::string& target);
 
+// How a capture whose read-back ended so ends: 130 whenever Ctrl-C came, whatever else went
+// wrong, so that a script tells an interrupt from an analyzer's fault; 4 when chunks failed.
+int ReadBackExitCode(const ReadBackResult& readBack, bool interrupted);
+
 // capture --until: captures until one holds the pattern (within --tries and --timeout).
 int CaptureUntil(CaptureRun& run, const SamplePattern& pattern);
 // capture --count: a numbered series.

@@ -1,5 +1,7 @@
 #include "CliMessages.h"
 
+#include <cstdio>
+
 #include <map>
 
 #include "CliOptions.h"
@@ -155,3 +157,10 @@ std::string RepeatEndText(const RepeatOutcome& r, const RepeatBound& bound)
 }
 
 std::string InterruptedText(const std::string& while_) { return "interrupted " + while_; }
+
+std::string Hex(int value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*x", digits, value);
+    return text;
+}

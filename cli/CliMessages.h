@@ -8,6 +8,8 @@
 
 // The whole --help of the program, with the exit codes.
 std::string ProgramUsage();
+// "03eb": a number in hexadecimal with at least `digits` digits.
+std::string Hex(int value, int digits);
 // "tavrel-cli COMMAND --help"; nullopt for decode, which has its own, and for unknown commands.
 std::optional<std::string> CommandUsage(const std::string& command);
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "AnalyzerCommands.h"
+#include "CaptureRun.h"
 #include "CliCommands.h"
 #include "CliOptions.h"
 #include "DecodeCommand.h"
