@@ -25,8 +25,10 @@ const char* const HELP_TAIL =
     "  $XDG_DATA_HOME/tavrel/captures/ (~/.local/share/tavrel/captures/ without XDG_DATA_HOME)\n"
     "             every capture read back, as a .sr file; the newest 100 are kept\n"
     "  ~/.config/tavrel/ ($XDG_CONFIG_HOME/tavrel/ when that is set)\n"
-    "             tavrel.conf: the file dialogs' last folder; decoder.conf: the decoder window's\n"
-    "             last set-up\n"
+    "             tavrel.conf: the file dialogs' last folder, the windows' places (for each\n"
+    "             arrangement of screens), the overview's hidden channels and the decoder\n"
+    "             window's last set-up (taken over once from decoder.conf, where an earlier\n"
+    "             version kept it)\n"
     "It finds the display by DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM.\n"
     "\n"
     "The command-line program tavrel-cli works with the same analyzer without a window.\n";
