@@ -226,6 +226,18 @@ std::optional<int> PreviousEdge(const ChannelGroups& groups, int channel, int fr
     return PreviousEdgeOf(ChannelOf(groups, channel), from);
 }
 
+std::optional<int> NearestEdge(const ChannelGroups& groups, int channel, int sample, int radius)
+{
+    const std::optional<int> after = NextEdge(groups, channel, sample - 1);
+    const std::optional<int> before = PreviousEdge(groups, channel, sample);
+    std::optional<int> nearest = after;
+    if (before && (!after || sample - *before < *after - sample))
+        nearest = before;
+    if (nearest && std::abs(*nearest - sample) <= radius)
+        return nearest;
+    return std::nullopt;
+}
+
 CursorSpan MeasureSpan(int a, int b, double periodUs)
 {
     CursorSpan span;

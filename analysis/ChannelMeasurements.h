@@ -41,6 +41,10 @@ std::optional<int> NextEdge(const CaptureSummary& summary, int channel, int from
 std::optional<int> NextEdge(const ChannelGroups& groups, int channel, int from);
 std::optional<int> PreviousEdge(const CaptureSummary& summary, int channel, int from);
 std::optional<int> PreviousEdge(const ChannelGroups& groups, int channel, int from);
+// The channel's edge nearest to `sample` (an edge at e: sample e differs from e-1), the later of
+// two as near; nullopt when none lies within `radius` samples. A cursor placed near an edge snaps
+// to it.
+std::optional<int> NearestEdge(const ChannelGroups& groups, int channel, int sample, int radius);
 
 // The span between two cursors.
 struct CursorSpan {

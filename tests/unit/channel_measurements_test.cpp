@@ -176,6 +176,30 @@ TEST(EdgeSearch, NextAndPreviousEdge)
     EXPECT_EQ(NextEdge(summary, 1, -10), 5);
 }
 
+// A cursor placed near an edge snaps to it: the nearest edge within the radius, the later of two
+// as near, none beyond it.
+TEST(EdgeSearch, NearestEdgeWithinARadius)
+{
+    std::string pattern(200, '0');
+    for (int i = 50; i < 60; ++i)
+        pattern[i] = '1';
+    // Edges of D1 (and D2, its opposite): 50 and 60; D5 never changes.
+    const auto samples = FromPattern(pattern);
+    const CaptureSummary summary(samples);
+    const CaptureSummary* const one[] = {&summary};
+    const ChannelGroups groups{one, CHANNEL_COUNT};
+    struct Row {
+        int sample, radius;
+        std::optional<int> edge;
+    } rows[] = {
+        {50, 0, 50},  {47, 3, 50},  {46, 3, std::nullopt}, {53, 5, 50}, {55, 5, 60},  // halfway: the later
+        {57, 5, 60},  {64, 4, 60},  {65, 4, std::nullopt}, {0, 10, std::nullopt}, {199, 200, 60},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(NearestEdge(groups, 0, r.sample, r.radius), r.edge) << r.sample << " within " << r.radius;
+    EXPECT_EQ(NearestEdge(groups, 4, 50, 100), std::nullopt) << "a channel without edges";
+}
+
 // A recording wider than eight channels, in groups of eight: a channel past D8 is measured, searched
 // and named from its own group, the second group here holding D9 .. D14.
 TEST(ChannelMeasurement, ChannelsPastTheEighthComeFromTheirGroup)

@@ -285,6 +285,15 @@ private slots:
         QVERIFY(window->Readout->text().contains("Δt = "));
         QVERIFY(window->Readout->text().contains("1/Δt = "));
 
+        // Zoomed out, a click a few pixels off an edge snaps to it; with Shift cursor B stays where it fell.
+        canvas->SetRange(0, SAMPLE_COUNT);
+        const int off = a - 2 * SAMPLE_COUNT / canvas->Columns();  // the last falling edge lies far before a
+        ClickAt(window, off, D4);
+        QCOMPARE(window->CursorA(), std::optional<int>(a));
+        ClickAt(window, off, D4, Qt::LeftButton, Qt::ShiftModifier);
+        QVERIFY(window->CursorB() != std::optional<int>(a) && std::abs(*window->CursorB() - off) <= SAMPLE_COUNT / canvas->Columns() + 1);
+        rig.screen.PlaceCursors(a, b);
+
         // The truth: the duty of the PWM cycle the edge starts (5 % to 95 % over 100 cycles).
         const std::int64_t cycle = a * 4 / 6000;
         const std::int64_t sweep = cycle % 100 < 50 ? cycle % 100 : 100 - cycle % 100;

@@ -11,6 +11,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "ChannelMeasurements.h"
 #include "ImagePixels.h"
 #include "LayerPainting.h"
 #include "OverviewTraces.h"
@@ -296,7 +297,17 @@ void OverviewCanvas::mousePressEvent(QMouseEvent* event)
         return;
     if (channel >= 0)
         emit channelPicked(channel);
-    emit cursorPlaced(1, sample);
+    // Shift places it where it falls; otherwise near an edge it snaps to the edge.
+    emit cursorPlaced(1, (event->modifiers() & Qt::ShiftModifier) ? sample : Snapped(channel, sample));
+}
+
+int OverviewCanvas::Snapped(int channel, int sample) const
+{
+    if (channel < 0 || channel >= channelCount_)
+        return sample;
+    const ChannelGroups groups{groups_, channelCount_};
+    const int radius = static_cast<int>(std::int64_t{SNAP_PIXELS} * range_.Count() / Columns());
+    return NearestEdge(groups, channel, sample, radius).value_or(sample);
 }
 
 void OverviewCanvas::mouseMoveEvent(QMouseEvent* event)
@@ -329,7 +340,8 @@ void OverviewCanvas::mouseReleaseEvent(QMouseEvent* event)
         const int channel = ChannelAtY(pressAt_.y());
         if (channel >= 0)
             emit channelPicked(channel);
-        emit cursorPlaced(0, SampleAtX(pressAt_.x()));
+        const int sample = SampleAtX(pressAt_.x());
+        emit cursorPlaced(0, (event->modifiers() & Qt::ShiftModifier) ? sample : Snapped(channel, sample));
     }
     drag_ = Drag::None;
 }

@@ -149,6 +149,10 @@ private:
     enum class Drag { None, MainView, Pending, Pan };
 
     bool Empty() const { return !summary_ || range_.Empty(); }
+    // A cursor's sample near an edge of the channel (under the pointer) moved onto it.
+    int Snapped(int channel, int sample) const;
+    // How near, in pixels, a cursor snaps to an edge.
+    static constexpr int SNAP_PIXELS = 5;
     // What a drawing of width x height shows, in the layout of the widget's size.
     OverviewFrame Frame(int width, int height) const;
     // A range that moved is drawn and told.
