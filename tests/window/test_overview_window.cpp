@@ -467,6 +467,19 @@ private slots:
         // The flags with as many digits as tell one sample from the next.
         for (const char* want : {"A 10.0000 ms", "B 10.4000 ms", "Δ 400.0 µs"})
             QVERIFY2(texts.contains(QString::fromUtf8(want)), qPrintable(texts.join(" | ")));
+        // Two cursors a sample apart at the whole capture's zoom: their flags stack, none over another,
+        // and the difference stays in view.
+        canvas->ZoomToFit();
+        rig.screen.PlaceCursors(15000, 15001);
+        canvas->Render(shown);
+        const auto& boxes = canvas->CursorFlagBoxes();
+        for (const QRect& box : boxes)
+            QVERIFY(!box.isEmpty());
+        QVERIFY(!boxes[0].intersects(boxes[1]) && !boxes[0].intersects(boxes[2]) && !boxes[1].intersects(boxes[2]));
+        QVERIFY(canvas->RulerTexts().filter(QString::fromUtf8("Δ ")).size() == 1);
+        rig.screen.PlaceCursors(15000, 15600);
+        QTest::mouseClick(window->CursorsZoomButton, Qt::LeftButton);
+
         // At the same zoom from the start: microseconds.
         QTest::keyClick(canvas, Qt::Key_Home);
         canvas->Render(shown);

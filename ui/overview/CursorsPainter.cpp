@@ -18,6 +18,7 @@ const char* const CURSOR_NAMES[2] = {"A", "B"};
 void CursorsPainter::Paint(QPainter& painter, const OverviewFrame& frame, std::optional<int> a, std::optional<int> b)
 {
     texts_.clear();
+    boxes_ = {};
     if (frame.empty)
         return;
     PaintFlags(painter, frame, a, b);
@@ -37,36 +38,60 @@ void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, s
 {
     const int width = frame.width;
     const std::optional<int> cursors[2] = {a, b};
-    const auto flagX = [&](int sample) { return std::clamp(frame.XOfSample(sample), NAME_WIDTH, width - 1); };
     const int flagY = STRIP_HEIGHT + FLAG_TOP;
-    if (a && b) {
-        const int xa = flagX(*a), xb = flagX(*b);
-        const QString delta = QString::fromUtf8("Δ ") + SpanText(std::abs(*b - *a));
-        const QStaticText& text = laidOut_(delta);
-        const double textWidth = text.size().width();
-        painter.setPen(RULER_INK);
-        painter.drawLine(std::min(xa, xb), flagY + FLAG_HEIGHT / 2, std::max(xa, xb), flagY + FLAG_HEIGHT / 2);
-        const double left =
-            std::clamp((xa + xb - textWidth) / 2, double{NAME_WIDTH}, std::max(width - textWidth, double{NAME_WIDTH}));
-        painter.fillRect(QRectF(left - 2, flagY, textWidth + 4, FLAG_HEIGHT), RULER_COLOR);
-        painter.drawStaticText(QPointF(left, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
-        texts_ << delta;
-    }
+    // Each shown cursor's flag: right of its line, or left of it at the right edge.
+    struct Flag {
+        QString text;
+        QRectF box;
+    };
+    std::optional<Flag> flags[2];
     for (int i = 0; i < 2; ++i) {
         if (!cursors[i])
             continue;
         const int x = frame.XOfSample(*cursors[i]);
         if (x < NAME_WIDTH || x >= width)
             continue;
-        const QString flag = QString::fromLatin1(CURSOR_NAMES[i]) + ' ' + SpanText(*cursors[i]);
-        const QStaticText& text = laidOut_(flag);
-        const double boxWidth = text.size().width() + 6;
-        // Right of the cursor, or left of it at the right edge.
-        const double left = x + boxWidth <= width ? x : x - boxWidth + 1;
-        painter.fillRect(QRectF(left, flagY, boxWidth, FLAG_HEIGHT), CURSOR_COLORS[i]);
+        const QString text = QString::fromLatin1(CURSOR_NAMES[i]) + ' ' + SpanText(*cursors[i]);
+        const double boxWidth = laidOut_(text).size().width() + 6;
+        flags[i] = Flag{text, QRectF(x + boxWidth <= width ? x : x - boxWidth + 1, flagY, boxWidth, FLAG_HEIGHT)};
+    }
+    // Two flags that would overlap stack: B's goes up over the ruler's labels.
+    if (flags[0] && flags[1] && flags[0]->box.adjusted(-2, 0, 2, 0).intersects(flags[1]->box))
+        flags[1]->box.moveTop(STRIP_HEIGHT + LABEL_TOP);
+    if (a && b) {
+        const int xa = std::clamp(frame.XOfSample(*a), NAME_WIDTH, width - 1);
+        const int xb = std::clamp(frame.XOfSample(*b), NAME_WIDTH, width - 1);
+        const QString delta = QString::fromUtf8("Δ ") + SpanText(std::abs(*b - *a));
+        const QStaticText& text = laidOut_(delta);
+        const double textWidth = text.size().width();
+        painter.setPen(RULER_INK);
+        painter.drawLine(std::min(xa, xb), flagY + FLAG_HEIGHT / 2, std::max(xa, xb), flagY + FLAG_HEIGHT / 2);
+        const auto within = [&](double left) {
+            return std::clamp(left, double{NAME_WIDTH}, std::max(width - textWidth - 2, double{NAME_WIDTH}));
+        };
+        QRectF box(within((xa + xb - textWidth) / 2) - 2, flagY, textWidth + 4, FLAG_HEIGHT);
+        // The difference stays in view: beside the flags on its row when it would fall under one.
+        for (const std::optional<Flag>& flag : flags)
+            if (flag && flag->box.intersects(box)) {
+                const double right = std::max(flags[0] && flags[0]->box.top() == flagY ? flags[0]->box.right() : 0.0,
+                                              flags[1] && flags[1]->box.top() == flagY ? flags[1]->box.right() : 0.0);
+                box.moveLeft(right + 4 + box.width() <= width ? right + 4 : within(flag->box.left() - box.width() - 4));
+            }
+        painter.fillRect(box, RULER_COLOR);
+        boxes_[2] = box.toAlignedRect();
+        painter.drawStaticText(QPointF(box.left() + 2, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
+        texts_ << delta;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!flags[i])
+            continue;
+        const QStaticText& text = laidOut_(flags[i]->text);
+        painter.fillRect(flags[i]->box, CURSOR_COLORS[i]);
         painter.setPen(Qt::white);
-        painter.drawStaticText(QPointF(left + 3, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
-        texts_ << flag;
+        painter.drawStaticText(QPointF(flags[i]->box.left() + 3, flags[i]->box.top() + (FLAG_HEIGHT - text.size().height()) / 2),
+                               text);
+        texts_ << flags[i]->text;
+        boxes_[static_cast<std::size_t>(i)] = flags[i]->box.toAlignedRect();
     }
 }
 

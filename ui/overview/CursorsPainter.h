@@ -1,7 +1,9 @@
 #pragma once
 // The cursors A and B over everything else: their flags on the ruler with their times, their
 // difference between the flags, and their lines down through the traces and the decoded rows.
+#include <QRect>
 #include <QStringList>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +23,8 @@ public:
     void Paint(QPainter& painter, const OverviewFrame& frame, std::optional<int> a, std::optional<int> b);
     // The flags' texts of the last drawing ("A 1.000 ms", "Δ 250.0 µs").
     const QStringList& Texts() const { return texts_; }
+    // Where the last drawing put the flags of A and B and their difference; empty for one not drawn.
+    const std::array<QRect, 3>& Boxes() const { return boxes_; }
 
 private:
     void PaintFlags(QPainter& painter, const OverviewFrame& frame, std::optional<int> a, std::optional<int> b);
@@ -30,5 +34,6 @@ private:
     std::string separator_;
     double periodUs_ = 1;
     QStringList texts_;
+    std::array<QRect, 3> boxes_;
     StaticTextCache laidOut_;
 };

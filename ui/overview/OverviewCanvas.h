@@ -115,6 +115,8 @@ public:
     void Paint(QPainter& painter);
     // The ruler's tick labels and the cursors' texts ("A 1.000 ms", "Δ 250.0 µs") of the last drawing.
     QStringList RulerTexts() const { return ruler_.Labels() + cursors_.Texts(); }
+    // The flags of cursors A and B and of their difference as last drawn; empty for one not drawn.
+    const std::array<QRect, 3>& CursorFlagBoxes() const { return cursors_.Boxes(); }
     // The ruler's ticks of the last drawing.
     const TimeRuler& Ruler() const { return ruler_.Ruler(); }
     static constexpr int LABEL_TOP = OverviewLayout::LABEL_TOP;
