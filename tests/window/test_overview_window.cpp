@@ -184,6 +184,30 @@ private slots:
         QCOMPARE(asked, 1);
     }
 
+    // "采集直到匹配": captures one after another until one holds the pattern bar's pattern; cursor A
+    // marks its first match and the status says on which try. Without a pattern it asks for one.
+    void capturesUntilThePatternAppears()
+    {
+        Rig rig;
+        rig.bus.analyzer.SetTriggerDelayMicros(0);
+        rig.bus.analyzer.SetMarkEvery(3);
+        OverviewWindow* window = rig.Open();
+        QVERIFY(window);
+        window->CaptureUntilAction->trigger();
+        QVERIFY(!rig.form.Logic().oneStep.Running());
+        QVERIFY(window->CaptureStatus->text().contains(QString::fromUtf8("查找模式")));
+
+        SamplePattern mark;
+        mark.Set(5, PinCondition::Falling);  // D6 falls while D7 is low
+        mark.Set(6, PinCondition::Low);
+        window->Pattern->SetPattern(mark);
+        window->CaptureUntilAction->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window->CaptureStatus->text().startsWith(QString::fromUtf8("第 3 次采集找到匹配")), 20000);
+        QVERIFY(rig.catcher.boxes.empty());
+        QCOMPARE(window->CursorA(), std::optional<int>(EmulatedAnalyzer::MARK_AT));
+        QVERIFY(window->CaptureUntilAction->isEnabled());
+    }
+
     void followsTheReadBackAndTheFilterWhileTheMainViewWaits()
     {
         Rig rig;

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "CaptureFilesMenu.h"
+#include "CaptureUntilMatch.h"
 #include "ChannelNotes.h"
 #include "ErrorBox.h"
 #include "LibUsbApi.h"
@@ -58,11 +59,16 @@ TForm1::TForm1(ScreenModel& model, UsbApi* usb, Clock* clock) : model_(model)
     oneStep_ = new OneStepAction(*this, *ImageMenu, logic_->oneStep,
                                  [this](bool enabled) { SetCommandsEnabled(enabled); });
     // What follows every read-back of "回传数据"; the redraw of "刷新" comes after it.
-    logic_->oneStep.onReadBack = [this] { Guarded([&] { filesMenu_->KeepReadBack(); }); };
-    // The other windows follow the one-step capture and may ask for it, its stop and a file.
-    logic_->oneStep.onStep = [this](const std::string& step) {
-        model_.ReportCaptureStep(step, logic_->oneStep.Running());
+    until_ = new CaptureUntilMatch(model_, *oneStep_, logic_->oneStep);
+    logic_->oneStep.onReadBack = [this] {
+        Guarded([&] { filesMenu_->KeepReadBack(); });
+        until_->AfterReadBack();
     };
+    // The other windows follow the one-step capture and may ask for it, its stop, captures until a
+    // pattern appears, and a file.
+    logic_->oneStep.onStep = [this](const std::string& step) { until_->Step(step, logic_->oneStep.Running()); };
+    connect(&model_, &ScreenModel::captureUntilRequested, this, [this] { until_->Start(model_.UntilPattern()); });
+    connect(&model_, &ScreenModel::captureStopRequested, until_, &CaptureUntilMatch::Stop);
     connect(&model_, &ScreenModel::captureRequested, this, [this] {
         if (oneStep_->action->isEnabled())
             oneStep_->action->trigger();

@@ -10,6 +10,7 @@
 #include "MainFormControls.h"
 
 class CaptureFilesMenu;
+class CaptureUntilMatch;
 class QTimer;
 class MainViewWheel;
 class OneStepAction;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<FormLogic> logic_;
     std::unique_ptr<CaptureFilesMenu> filesMenu_;
     OneStepAction* oneStep_ = nullptr;
+    CaptureUntilMatch* until_ = nullptr;
     MainViewWheel* wheel_ = nullptr;
     // Restarted by each change of segment; the run log names the segment when it runs out.
     QTimer* segmentSettle_ = nullptr;

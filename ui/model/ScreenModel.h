@@ -19,6 +19,7 @@
 #include "AnnotationStore.h"
 
 #include "LogicData.h"
+#include "PatternSearch.h"
 #include "SampleClock.h"
 #include "ScreenCapture.h"
 #include "ShownSpan.h"
@@ -114,6 +115,13 @@ public:
     // (Esc), and its "打开采集…".
     void RequestCapture() { emit captureRequested(); }
     void RequestCaptureStop() { emit captureStopRequested(); }
+    // Captures in one step, again and again, until one holds `pattern` ("采集直到匹配").
+    void RequestCaptureUntil(const SamplePattern& pattern)
+    {
+        untilPattern_ = pattern;
+        emit captureUntilRequested();
+    }
+    const SamplePattern& UntilPattern() const { return untilPattern_; }
     void RequestOpenFile() { emit openFileRequested(); }
     // What the one-step capture does now, or how it ended, in a line; reported by the main window.
     const std::string& CaptureStep() const { return captureStep_; }
@@ -135,6 +143,7 @@ signals:
     void wholeRecordingWanted();
     void captureRequested();
     void captureStopRequested();
+    void captureUntilRequested();
     void openFileRequested();
     void captureStepChanged();
 
@@ -154,5 +163,6 @@ private:
     std::vector<DecoderRun> runs_;
     std::string captureStep_;
     bool captureRunning_ = false;
+    SamplePattern untilPattern_;
     int lastRunId_ = 0;
 };

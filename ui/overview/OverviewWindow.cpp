@@ -74,6 +74,9 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     CaptureAction->setObjectName("OverviewCaptureAction");
     CaptureAction->setShortcut(QKeySequence(Qt::Key_F5));
     CaptureAction->setToolTip(QString::fromUtf8("采集并显示 (F5)：连接、设置、采样、回传，然后显示整个采集"));
+    CaptureUntilAction = Tools->addAction(QString::fromUtf8("采集直到匹配"));
+    CaptureUntilAction->setObjectName("OverviewCaptureUntilAction");
+    CaptureUntilAction->setToolTip(QString::fromUtf8("一次次采集，直到有一次含查找模式：光标A标出第一个匹配；Esc 停止"));
     OpenAction = Tools->addAction(QString::fromUtf8("打开…"));
     OpenAction->setObjectName("OverviewOpenAction");
     OpenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -88,6 +91,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     stopKey->setObjectName("OverviewCaptureStop");
     connect(CaptureAction, &QAction::triggered, &model_, &ScreenModel::RequestCapture);
     connect(OpenAction, &QAction::triggered, &model_, &ScreenModel::RequestOpenFile);
+    connect(CaptureUntilAction, &QAction::triggered, this, [this] { model_.RequestCaptureUntil(Pattern->Pattern()); });
     connect(stopKey, &QShortcut::activated, this, [this] {
         if (model_.CaptureRunning())
             model_.RequestCaptureStop();
@@ -95,6 +99,7 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(&model_, &ScreenModel::captureStepChanged, this, [this] {
         CaptureStatus->setText(QString::fromStdString(model_.CaptureStep()));
         CaptureAction->setEnabled(!model_.CaptureRunning());
+        CaptureUntilAction->setEnabled(!model_.CaptureRunning());
     });
 
     Pages = new QStackedWidget(this);

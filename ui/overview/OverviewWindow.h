@@ -48,6 +48,7 @@ public:
     QLabel* NoCaptureLabel;
     QToolBar* Tools;
     QAction* CaptureAction;
+    QAction* CaptureUntilAction;
     QAction* OpenAction;
     // What the one-step capture does now, or how it ended.
     QLabel* CaptureStatus;
