@@ -7,28 +7,13 @@ set -uo pipefail
 emulator=$1
 cli=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/emulated_cli_run.sh"
 cd "$work"
 mark=D6=fall,D7=0
 
-# run NAME LIMIT_S EXPECTED_EXIT OUTPUT_PATTERN [emulator options] -- cli args
-run() {
-  local name=$1 limit=$2 want=$3 pattern=$4
-  shift 4
-  local eopts=()
-  while [ "$1" != "--" ]; do eopts+=("$1"); shift; done
-  shift
-  : > requests.log
-  rm -f ./*.sr
-  timeout "$limit" "$emulator" --request-log requests.log "${eopts[@]}" -- "$cli" "$@" > out.txt 2> err.all
-  local rc=$?
-  grep -v '^tavrel-emulator: ' err.all > err.txt
-  echo "--- $name: exit $rc"
-  sed 's/^/    /' out.txt err.txt
-  [ "$rc" -eq 124 ] && fail "$name: did not end within $limit s"
-  [ "$rc" -ne "$want" ] && fail "$name: exit $rc, expected $want"
-  if [ -n "$pattern" ]; then grep -q -- "$pattern" out.txt err.txt || fail "$name: no line says '$pattern'"; fi
-  if grep -v '^tavrel-cli: ' err.txt | grep -q .; then fail "$name: stray output on stderr"; fi
-}
+# The patterns are looked for in what the command prints and says; each run starts without files.
+run_pattern_in="out.txt err.txt"
+before_run() { rm -f ./*.sr; }
 starts() { grep -c '^C0 01 ' requests.log; }
 
 # --- the third capture holds the mark: it is the one written; the setting is sent once ---

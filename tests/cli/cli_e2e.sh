@@ -8,28 +8,9 @@ emulator=$1
 cli=$2
 memory=$3
 source "$(dirname "${BASH_SOURCE[0]}")/../support/script_checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/emulated_cli_run.sh"
 cd "$work"
 
-# run NAME LIMIT_S EXPECTED_EXIT STDERR_PATTERN [emulator options] -- cli args
-run() {
-  local name=$1 limit=$2 want=$3 pattern=$4
-  shift 4
-  local eopts=()
-  while [ "$1" != "--" ]; do eopts+=("$1"); shift; done
-  shift
-  : > requests.log
-  local started=$SECONDS
-  timeout "$limit" "$emulator" --request-log requests.log "${eopts[@]}" -- "$cli" "$@" > out.txt 2> err.all
-  local rc=$?
-  grep -v '^tavrel-emulator: ' err.all > err.txt
-  echo "--- $name: exit $rc in $((SECONDS - started)) s"
-  sed 's/^/    /' err.txt
-  [ "$rc" -eq 124 ] && fail "$name: did not end within $limit s"
-  [ "$rc" -ne "$want" ] && fail "$name: exit $rc, expected $want"
-  if [ -n "$pattern" ]; then grep -q -- "$pattern" err.txt || fail "$name: no line says '$pattern'"; fi
-  # Errors are one line each, every one of them ours.
-  if grep -v '^tavrel-cli: ' err.txt | grep -q .; then fail "$name: stray output on stderr"; fi
-}
 
 # The window's wire for one capture at 1.5 MHz: the time base (timer count 3, code 1), REQ_START,
 # the read-back's 164 chunks with the counter from 1, and REQ_READ_DONE. Status polls come between.
