@@ -5,6 +5,7 @@
 // wide recording is measured, hidden, searched and stepped through in the overview.
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "CaptureFiles.h"
@@ -70,6 +72,22 @@ LogicData WideRecording(int samples)
     }
     data.channelNames = DefaultChannelNameList(WIDE);
     data.channelNames[D12] = "CS#";
+    data.sampling = SamplingSetting{1.0, std::nullopt};
+    return data;
+}
+
+// 64 channels with long names over 40000 samples; only D63 is high.
+constexpr int D63 = 62, MANY = 64;
+LogicData ManyChannels()
+{
+    LogicData data;
+    data.unitSize = 8;
+    constexpr int samples = 40000;
+    data.units.assign(std::size_t{8} * samples, 0);
+    for (int i = 0; i < samples; ++i)
+        data.units[std::size_t{8} * i + D63 / 8] = 1u << (D63 % 8);
+    for (int c = 0; c < MANY; ++c)
+        data.channelNames.push_back("sensor_board_" + std::to_string(c + 1) + "_interrupt_request_line");
     data.sampling = SamplingSetting{1.0, std::nullopt};
     return data;
 }
@@ -139,6 +157,7 @@ private slots:
         QCOMPARE(Controls(rig.form).Label7->text(), QString("起始位置:0  时间为:0.00us"));
         OverviewWindow* window = rig.Open();
         QVERIFY(window);
+        window->resize(1100, 1200);  // tall enough for every row
         OverviewCanvas* canvas = window->Canvas;
         // The overview lays out the whole recording, and measures over all of it.
         QCOMPARE(canvas->SampleCount(), SAMPLES);
@@ -261,6 +280,7 @@ private slots:
         QCOMPARE(cells(D20)[1], QString("0"));
 
         // Hiding D12 takes its row out of the picture: D13 moves up into it, without D12's edges.
+        window->resize(1100, 1200);  // tall enough for every row
         OverviewCanvas* canvas = window->Canvas;
         QImage before(canvas->size(), QImage::Format_RGB32);
         canvas->Render(before);
@@ -356,6 +376,94 @@ private slots:
         QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(samples - 10000 + 300));
         QTest::keyClick(window, Qt::Key_P);
         QCOMPARE(rig.screen.MainViewStartInRecording(), centredOn(samples - 10000));
+    }
+
+    // More channels than fit: rows keep the height of their text, and a run of them scrolls under
+    // the ruler, by the bar beside them, the wheel over the names, the keys, and to a channel picked
+    // in the table. What is drawn and what is hit follow the rows in view.
+    void manyChannelsScrollUnderTheRuler()
+    {
+        Rig rig(ManyChannels());
+        OverviewWindow* window = rig.Open();
+        QVERIFY(window);
+        window->resize(1100, 760);
+        OverviewCanvas* canvas = window->Canvas;
+        QCOMPARE(canvas->RowCount(), MANY);
+        const int inView = canvas->RowsInView();
+        QVERIFY2(inView > 1 && inView < MANY, qPrintable(QString::number(inView)));
+        QVERIFY(canvas->RowHeight() >= canvas->MinRowHeight());
+        QVERIFY(canvas->MinRowHeight() > canvas->fontMetrics().height());
+        QCOMPARE(canvas->Geometry().RowCount(), inView);
+        QCOMPARE(canvas->DecodedRowsTop(), canvas->TraceTop() + inView * canvas->RowHeight());
+        QVERIFY(canvas->DecodedRowsTop() <= canvas->height());
+        QScrollBar* bar = window->RowsBar;
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), MANY - inView);
+        QCOMPARE(bar->pageStep(), inView);
+
+        // The bar to the end: the last rows, drawn where they are hit, under the same ruler.
+        const int rulerTop = canvas->TraceTop();
+        bar->setValue(bar->maximum());
+        QCOMPARE(canvas->FirstRow(), MANY - inView);
+        const OverviewGeometry g = canvas->Geometry();
+        QCOMPARE(canvas->TraceTop(), rulerTop);
+        QCOMPARE(g.RowOf(MANY - 1), inView - 1);
+        QCOMPARE(g.RowOf(MANY - inView - 1), -1);
+        QCOMPARE(canvas->ChannelAtY(g.RowTop(MANY - inView) + 1), MANY - inView);
+        QImage picture(canvas->size(), QImage::Format_RGB32);
+        canvas->Render(picture);
+        const int x = canvas->XOfSample(20000);
+        QCOMPARE(picture.pixel(x, g.HighY(D63)), CHANNEL_COLORS[D63 % CHANNEL_COUNT]);
+        QCOMPARE(picture.pixel(x, g.LowY(D63 + 1)), CHANNEL_COLORS[(D63 + 1) % CHANNEL_COUNT]);
+        QVERIFY(picture.pixel(x, g.HighY(D63 + 1)) != CHANNEL_COLORS[(D63 + 1) % CHANNEL_COUNT]);
+
+        // Keys and the wheel over the names move by a row and by a page; over the traces the wheel zooms.
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Home);
+        QTest::keyClick(canvas, Qt::Key_PageUp);
+        QCOMPARE(canvas->FirstRow(), MANY - 2 * inView);
+        QTest::keyClick(canvas, Qt::Key_Up);
+        QCOMPARE(canvas->FirstRow(), MANY - 2 * inView - 1);
+        QCOMPARE(bar->value(), canvas->FirstRow());
+        QTest::keyClick(canvas, Qt::Key_Down);
+        QCOMPARE(canvas->FirstRow(), MANY - 2 * inView);
+        const auto wheel = [&](QPoint at, int notches) {
+            QWheelEvent event(at, canvas->mapToGlobal(at), {}, QPoint(0, notches * QWheelEvent::DefaultDeltasPerStep),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(canvas, &event);
+        };
+        const int count = canvas->RangeCount();
+        wheel(QPoint(10, canvas->TraceTop() + 5), 2);
+        QCOMPARE(canvas->FirstRow(), MANY - 2 * inView - 2);
+        QCOMPARE(canvas->RangeCount(), count);
+        wheel(QPoint(OverviewCanvas::NAME_WIDTH + 50, canvas->TraceTop() + 5), 1);
+        QCOMPARE(canvas->FirstRow(), MANY - 2 * inView - 2);
+        QVERIFY(canvas->RangeCount() < count);
+
+        // A channel picked in the table comes into view; one in view stays where it is.
+        window->Table->selectRow(3);
+        QCOMPARE(canvas->FirstRow(), 3);
+        window->Table->selectRow(3 + inView - 1);
+        QCOMPARE(canvas->FirstRow(), 3);
+        window->Table->selectRow(3 + inView);
+        QCOMPARE(canvas->FirstRow(), 4);
+
+        // Long names are cut, whole in their tooltips, and grow no window beyond the screen.
+        PatternBar* pattern = window->Pattern;
+        const QString name = QString::fromStdString(ManyChannels().channelNames[9]);
+        QCOMPARE(pattern->Pins[9]->accessibleName(), QString::fromUtf8("查找模式 %1").arg(name));
+        const auto* label = static_cast<QLabel*>(pattern->PinsArea->widget()->layout()->itemAt(18)->widget());
+        QVERIFY2(label->text().endsWith(QString::fromUtf8("…")) && label->toolTip() == name, qPrintable(label->text()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY(window->minimumSizeHint().width() <= screen.width());
+        QVERIFY(rig.form.minimumSizeHint().width() <= screen.width());
+
+        // Tall enough for all, the bar goes.
+        window->resize(1100, 2400);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(canvas->RowsInView(), MANY);
+        QCOMPARE(canvas->FirstRow(), 0);
     }
 
     // A read-back after a wide recording: eight rows, entries and fields again, as for any read-back,

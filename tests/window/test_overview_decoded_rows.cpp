@@ -88,9 +88,14 @@ private slots:
         Rig rig;
         OverviewCanvas& canvas = *rig.window->Canvas;
         const int traceBottom = canvas.DecodedRowsTop();
+        const int height = rig.window->height();
         rig.screen.AddDecoderRun(UartRun());
         QCOMPARE(Labels(canvas), (QStringList{"uart: RX data", "uart: TX data"}));
-        QVERIFY(canvas.DecodedRowsTop() < traceBottom);  // the traces made room for the rows
+        // The window grew by the rows where the screen had room, the traces made room for the rest.
+        const int grown = rig.window->height() - height;
+        QVERIFY(grown >= 0 && grown <= 2 * OverviewCanvas::DECODED_ROW_HEIGHT);
+        QVERIFY(canvas.RowHeight() >= canvas.MinRowHeight());
+        QCOMPARE(canvas.DecodedRowsTop() == traceBottom, grown == 2 * OverviewCanvas::DECODED_ROW_HEIGHT);
         // RX data sorted by start, whatever order the decoder gave them in.
         QCOMPARE(canvas.DecodedRows()[0].annotations, (std::vector<std::uint32_t>{1, 0}));
 
@@ -134,7 +139,7 @@ private slots:
         TakeAgain(rig.screen);
         QVERIFY(rig.screen.DecoderRuns().empty());
         QVERIFY(canvas.DecodedRows().empty());
-        QCOMPARE(canvas.DecodedRowsTop(), traceBottom);
+        QVERIFY(canvas.DecodedRowsTop() >= traceBottom);
     }
 
     void severalRunsInOrderAndARowsMenuRemovesItsRun()

@@ -780,6 +780,13 @@ private slots:
             QCOMPARE(place, r.want);
             QVERIFY2(screen.contains(place), r.what);
         }
+        // Grown for decoded rows: downwards, as far as the screen goes.
+        const struct {
+            QRect frame;
+            int extra, wantHeight;
+        } grown[] = {{{100, 100, 800, 600}, 60, 660}, {{100, 400, 800, 600}, 200, 680}, {{100, 480, 800, 600}, 40, 600}, {{100, 100, 800, 600}, -20, 600}};
+        for (const auto& g : grown)
+            QCOMPARE(GrownDownWithin(g.frame, g.extra, screen), QRect(g.frame.topLeft(), QSize(800, g.wantHeight)));
 
         Rig rig;
         rig.ReadBack();
@@ -806,6 +813,7 @@ private slots:
         Rig rig;
         rig.ReadBack();
         OverviewWindow* window = rig.Open();
+        window->resize(1100, 900);  // room for the decoded rows without lowering a row below its text
         OverviewCanvas* canvas = window->Canvas;
         const int rowHeight = canvas->RowHeight();
         canvas->SetDecodedRowCount(3);

@@ -108,11 +108,57 @@ std::optional<DecodedHit> OverviewCanvas::DecodedAt(QPoint at) const
     return DecodedRowsPainter::HitAt(Frame(width(), height()), decoded_, at);
 }
 
-int OverviewCanvas::RowHeight() const
+int OverviewCanvas::RowCount() const { return OverviewGeometry{NAME_WIDTH, TraceTop(), 0, shown_, channelCount_}.RowCount(); }
+
+int OverviewCanvas::RowsHeight() const { return height() - TraceTop() - decodedRowCount_ * DECODED_ROW_HEIGHT; }
+
+int OverviewCanvas::MinRowHeight() const { return std::max(MIN_ROW_HEIGHT, fontMetrics().height() + 4); }
+
+int OverviewCanvas::RowsInView() const
 {
-    const OverviewGeometry unsized{NAME_WIDTH, TraceTop(), 0, shown_, channelCount_};
-    const int rows = std::max(unsized.RowCount(), 1);
-    return std::max((height() - TraceTop() - decodedRowCount_ * DECODED_ROW_HEIGHT) / rows, 1);
+    return std::min(RowCount(), std::max(RowsHeight() / MinRowHeight(), 1));
+}
+
+std::uint64_t OverviewCanvas::ChannelsInView() const
+{
+    const OverviewGeometry all{NAME_WIDTH, TraceTop(), 0, shown_, channelCount_};
+    const int first = FirstRow(), end = first + RowsInView();
+    std::uint64_t inView = 0;
+    for (int c = 0; c < channelCount_; ++c)
+        if (const int row = all.RowOf(c); row >= first && row < end)
+            inView |= std::uint64_t{1} << c;
+    return inView;
+}
+
+int OverviewCanvas::RowHeight() const { return std::max(RowsHeight() / std::max(RowsInView(), 1), 1); }
+
+void OverviewCanvas::SetFirstRow(int row)
+{
+    const int first = std::clamp(row, 0, RowCount() - RowsInView());
+    if (first == firstRow_)
+        return;
+    firstRow_ = first;
+    Changed();
+}
+
+void OverviewCanvas::RevealChannel(int channel)
+{
+    const int row = OverviewGeometry{NAME_WIDTH, TraceTop(), 0, shown_, channelCount_}.RowOf(channel);
+    if (row < 0)
+        return;
+    if (row < FirstRow())
+        SetFirstRow(row);
+    else if (row >= FirstRow() + RowsInView())
+        SetFirstRow(row - RowsInView() + 1);
+}
+
+void OverviewCanvas::TellRows()
+{
+    const std::array<int, 3> rows{FirstRow(), RowsInView(), RowCount()};
+    if (rows == toldRows_)
+        return;
+    toldRows_ = rows;
+    emit rowsChanged();
 }
 
 void OverviewCanvas::SetRange(int first, int count) { RangeMoved(range_.Set(first, count, Columns())); }
@@ -145,21 +191,25 @@ int OverviewCanvas::ChannelAtY(int y) const
 void OverviewCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // A narrower window may leave fewer samples than columns.
+    // A narrower window may leave fewer samples than columns; a lower one fewer rows in view.
     SetRange(range_.First(), range_.Count());
+    TellRows();
 }
 
 void OverviewCanvas::Changed()
 {
     baseValid_ = false;
     update();
+    TellRows();
 }
 
 void OverviewCanvas::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
-        event->type() == QEvent::StyleChange)
+        event->type() == QEvent::StyleChange) {
         baseValid_ = false;
+        TellRows();  // a larger font makes rows higher
+    }
     QWidget::changeEvent(event);
 }
 
@@ -357,7 +407,9 @@ void OverviewCanvas::wheelEvent(QWheelEvent* event)
     pendingDelta_ -= notches * NOTCH;
     if (notches == 0)
         return;
-    if (event->modifiers() & Qt::ShiftModifier)
+    if (event->position().x() < NAME_WIDTH && event->position().y() >= TraceTop())
+        ScrollRows(-notches);
+    else if (event->modifiers() & Qt::ShiftModifier)
         Pan(-notches * std::max(range_.Count() / 10, 1));
     else
         ZoomAt(notches, static_cast<int>(event->position().x()));
@@ -392,6 +444,18 @@ void OverviewCanvas::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_End:
         SetRange(SampleCount() - count, count);
+        break;
+    case Qt::Key_Up:
+        ScrollRows(-1);
+        break;
+    case Qt::Key_Down:
+        ScrollRows(1);
+        break;
+    case Qt::Key_PageUp:
+        ScrollRows(-RowsInView());
+        break;
+    case Qt::Key_PageDown:
+        ScrollRows(RowsInView());
         break;
     default:
         QWidget::keyPressEvent(event);

@@ -12,11 +12,17 @@
 // Mouse: in the strip, a click or a drag asks to move the main view there. On the traces the
 // left button places cursor A and a left drag pans; the right button or Shift+left places
 // cursor B; both pick the channel of that row. A drag on the ruler pans. The wheel zooms around
-// the pointer (down to one sample per column), Shift+wheel pans. Keys: + / − zoom around the
-// pointer, ← / → pan, Home / End go to the start / end. A right click on the names asks for the
+// the pointer (down to a sample over many columns), Shift+wheel pans; over the names it scrolls the
+// rows. Keys: + / − zoom around the pointer, ← / → pan, Home / End go to the start / end,
+// ↑ / ↓ and Page Up / Page Down scroll the rows.
+//
+// Rows are never lower than their name's text: with more channels than fit, a run of them is in
+// view and the rows scroll under the strip and the ruler, which stay. A right click on the names asks for the
 // channels' menu, on a decoded row's label for that row's menu. A click on an annotation puts
 // the cursors A and B around it.
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <QWidget>
 #include <optional>
 #include <span>
@@ -69,6 +75,16 @@ public:
     void SetShownChannels(std::uint64_t shown);
     std::uint64_t ShownChannels() const { return shown_; }
     int ChannelCount() const { return channelCount_; }
+    // The rows of the shown channels, those in view and the first of them; the rows scroll when
+    // not all fit.
+    int RowCount() const;
+    int RowsInView() const;
+    int FirstRow() const { return std::clamp(firstRow_, 0, RowCount() - RowsInView()); }
+    void SetFirstRow(int row);
+    // Scrolls the rows, if needed, so that a shown channel's row is in view.
+    void RevealChannel(int channel);
+    // The lowest a row may be: its name's text and a little room.
+    int MinRowHeight() const;
     // Rows kept free under the traces for decoded annotations.
     void SetDecodedRowCount(int rows);
     // The decoded rows to draw there, one each.
@@ -99,7 +115,8 @@ public:
     int Columns() const { return std::max(width() - NAME_WIDTH, 1); }
     ColumnMap Map() const { return range_.Map(Columns()); }
     int TraceTop() const { return OverviewLayout::TRACE_TOP; }
-    OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), shown_, channelCount_}; }
+    // The rows in view: those of the shown channels from FirstRow on.
+    OverviewGeometry Geometry() const { return {NAME_WIDTH, TraceTop(), RowHeight(), ChannelsInView(), channelCount_}; }
     int RowHeight() const;
     // Top of the decoded rows, right under the last channel's row.
     int DecodedRowsTop() const { return Geometry().TraceBottom(); }
@@ -131,6 +148,8 @@ signals:
     void cursorPlaced(int which, int sample);  // 0: A, 1: B
     void channelPicked(int channel);
     void rangeChanged();
+    // The rows scrolled, or how many are in view or there are changed.
+    void rowsChanged();
     void channelMenuRequested(int channel, QPoint globalPosition);
     void annotationPicked(int start, int end);
     void decodedRowMenuRequested(int runId, QPoint globalPosition);
@@ -151,6 +170,14 @@ private:
     enum class Drag { None, MainView, Pending, Pan };
 
     bool Empty() const { return !summary_ || range_.Empty(); }
+    // The shown channels whose rows are in view.
+    std::uint64_t ChannelsInView() const;
+    // Height for the channels' rows.
+    int RowsHeight() const;
+    // Scrolls by rows, later for positive.
+    void ScrollRows(int rows) { SetFirstRow(FirstRow() + rows); }
+    // Tells the rows' scroll bar when what it shows changed since it was last told.
+    void TellRows();
     // A cursor's sample near an edge of the channel (under the pointer) moved onto it.
     int Snapped(int channel, int sample) const;
     // How near, in pixels, a cursor snaps to an edge.
@@ -196,6 +223,9 @@ private:
     QPoint pressAt_;
     int pressFirst_ = 0;
     int pendingDelta_ = 0;
+    int firstRow_ = 0;
+    // FirstRow, RowsInView and RowCount as last told.
+    std::array<int, 3> toldRows_{-1, -1, -1};
     // The picture below the cursors, and whether it still shows the state.
     QImage base_;
     bool baseValid_ = false;

@@ -44,7 +44,7 @@
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 const char* const HINT = "F5：采集　Esc：停止采集　Ctrl+O：打开　左键：光标A　拖动：平移　右键或Shift+左键：光标B　顶部条带：移动主视图　滚轮或 +/−：缩放　"
-                         "Shift+滚轮或 ←/→：平移　Home/End：开头/结尾　N / P：所选通道的下一个 / 上一个边沿　"
+                         "Shift+滚轮或 ←/→：平移　Home/End：开头/结尾　通道名上滚轮或 ↑/↓、PgUp/PgDn：上下滚动通道　N / P：所选通道的下一个 / 上一个边沿　"
                          "F3 / Shift+F3：下一个 / 上一个匹配　右键点击通道名：显示或隐藏通道";
 // The size it opens at the first time, where the screen has room for it.
 constexpr int FIRST_WIDTH = 1100;
@@ -130,6 +130,9 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     Canvas = new OverviewCanvas(viewer);
     RangeBar = new QScrollBar(Qt::Horizontal, viewer);
     RangeBar->setAccessibleName(QString::fromUtf8("全局视图范围"));
+    RowsBar = new QScrollBar(Qt::Vertical, viewer);
+    RowsBar->setAccessibleName(QString::fromUtf8("通道行"));
+    RowsBar->hide();
     Readout = new QLabel(viewer);
     // Labels whose text changes keep no fixed name: assistive technology reads what they say, and
     // what they are for is their description.
@@ -164,7 +167,11 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(tools);
     layout->addWidget(Pattern);
-    layout->addWidget(Canvas, 1);
+    auto* traces = new QHBoxLayout;
+    traces->setSpacing(0);
+    traces->addWidget(Canvas, 1);
+    traces->addWidget(RowsBar);
+    layout->addLayout(traces, 1);
     layout->addWidget(RangeBar);
     layout->addWidget(Readout);
     layout->addWidget(RangeLabel);
@@ -181,6 +188,8 @@ OverviewWindow::OverviewWindow(ScreenModel& model, QWidget& mainWindow)
     connect(Canvas, &OverviewCanvas::cursorPlaced, this, &OverviewWindow::PlaceCursor);
     connect(Canvas, &OverviewCanvas::channelPicked, this, &OverviewWindow::SelectChannel);
     connect(Canvas, &OverviewCanvas::rangeChanged, this, &OverviewWindow::UpdateRangeBar);
+    connect(Canvas, &OverviewCanvas::rowsChanged, this, &OverviewWindow::UpdateRowsBar);
+    connect(RowsBar, &QScrollBar::valueChanged, Canvas, &OverviewCanvas::SetFirstRow);
     connect(Canvas, &OverviewCanvas::channelMenuRequested, this, &OverviewWindow::ShowChannelMenu);
     connect(Canvas, &OverviewCanvas::annotationPicked, &model_, &ScreenModel::PlaceCursors);
     DecodedRowMenu = new QMenu(this);
@@ -362,6 +371,16 @@ void OverviewWindow::UpdateRangeBar()
     RangeBar->setValue(Canvas->RangeFirst());
 }
 
+void OverviewWindow::UpdateRowsBar()
+{
+    const QSignalBlocker quiet(RowsBar);
+    const int inView = Canvas->RowsInView();
+    RowsBar->setRange(0, std::max(Canvas->RowCount() - inView, 0));
+    RowsBar->setPageStep(std::max(inView, 1));
+    RowsBar->setValue(Canvas->FirstRow());
+    RowsBar->setVisible(inView < Canvas->RowCount());
+}
+
 void OverviewWindow::PlaceCursor(int which, int sample)
 {
     model_.PlaceCursor(which, sample);
@@ -465,7 +484,11 @@ void OverviewWindow::FollowDecoderRuns()
         }
         std::ranges::move(DecodedRowsOf(run), std::back_inserter(rows));
     }
+    // New decoded rows make the window taller where the screen has room, not the traces lower.
+    const int added = static_cast<int>(rows.size()) - static_cast<int>(before.size());
     Canvas->SetDecodedRows(std::move(rows));
+    if (added > 0)
+        GrowDownWithinScreen(*this, added * OverviewCanvas::DECODED_ROW_HEIGHT);
 }
 
 void OverviewWindow::ShowChannelMenu(int channel, QPoint at)
@@ -539,6 +562,7 @@ void OverviewWindow::SelectChannel(int channel)
     selected_ = channel;
     lastEdge_.reset();
     Canvas->SetSelectedChannel(channel);
+    Canvas->RevealChannel(channel);
     if (Table->currentRow() != channel)
         Table->selectRow(channel);
 }

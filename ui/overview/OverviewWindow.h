@@ -54,6 +54,8 @@ public:
     QLabel* CaptureStatus;
     OverviewCanvas* Canvas;
     QScrollBar* RangeBar;
+    // The channels' rows, when more are shown than fit.
+    QScrollBar* RowsBar;
     QLabel* Readout;
     QLabel* RangeLabel;
     QTableWidget* Table;
@@ -113,6 +115,7 @@ private:
     void FollowCursors();
     void MoveMainViewTo(int sample);
     void UpdateRangeBar();
+    void UpdateRowsBar();
     void UpdateMeasurements();
     void UpdateChannelActions();
     // A channel's action for each channel of the recording.

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -13,6 +14,8 @@ namespace {
 // In the order of PinCondition.
 const char* const CONDITION_TEXTS[] = {"X", "0", "1", "↑", "↓"};
 const char* const CONDITION_MEANINGS[] = {"任意", "低电平", "高电平", "上升沿", "下降沿"};
+// Room for a channel's name before its field.
+constexpr int NAME_ROOM = 72;
 
 // The channels' fields: as wide as all of them where there is room, never narrower than the first
 // eight, and scrolled sideways in between.
@@ -29,23 +32,29 @@ public:
         viewport()->setBackgroundRole(QPalette::Window);
     }
 
-    // The width of the first eight fields; wider fields scroll.
-    void SetNarrowest(int width)
+    // The width of the first eight fields; wider fields scroll. `beside`: what the rest of the
+    // window's row takes, so that the fields leave the window within the screen.
+    void SetNarrowest(int width, int beside)
     {
         narrowest_ = width;
-        const bool scrolls = widget() && widget()->minimumSizeHint().width() > width;
+        beside_ = beside;
+        const bool scrolls = widget() && widget()->minimumSizeHint().width() > std::min(width, Room());
         setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         setFixedHeight(widget()->sizeHint().height() + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
         updateGeometry();
     }
 
     QSize sizeHint() const override { return QSize(widget() ? widget()->sizeHint().width() : 0, height()); }
+    // On a narrow screen the fields scroll sooner: the window stays within the screen.
     QSize minimumSizeHint() const override
     {
-        return QSize(widget() ? std::min(widget()->minimumSizeHint().width(), narrowest_) : 0, height());
+        return QSize(widget() ? std::min({widget()->minimumSizeHint().width(), narrowest_, Room()}) : 0, height());
     }
 
 private:
+    int Room() const { return screen() ? std::max(screen()->availableGeometry().width() - beside_, 0) : narrowest_; }
+    int beside_ = 0;
+
     int narrowest_ = 0;
 };
 }  // namespace
@@ -54,8 +63,8 @@ PatternBar::PatternBar(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(QString::fromUtf8("查找模式："), this);
-    layout->addWidget(caption);
+    caption_ = new QLabel(QString::fromUtf8("查找模式："), this);
+    layout->addWidget(caption_);
     PinsArea = new FieldsArea(this);
     PinsArea->setAccessibleName(QString::fromUtf8("查找模式的通道"));
     fields_ = new QWidget(PinsArea);
@@ -94,7 +103,7 @@ void PatternBar::SetChannelCount(int count)
     while (ChannelCount() < count) {
         const int c = ChannelCount();
         auto* name = new QLabel(fields_);
-        name->setMaximumWidth(72);
+        name->setMaximumWidth(NAME_ROOM);
         auto* pin = new QComboBox(fields_);
         for (int k = 0; k < 5; ++k)
             pin->addItem(QString::fromUtf8(CONDITION_TEXTS[k]));
@@ -127,13 +136,20 @@ void PatternBar::SetNames(std::span<const std::string> names)
     SetChannelCount(static_cast<int>(names.size()));
     for (int c = 0; c < ChannelCount(); ++c) {
         const QString name = QString::fromStdString(c < static_cast<int>(names.size()) ? names[c] : DefaultChannelName(c + 1));
-        names_[c]->setText(name);
+        // A long name is cut with "…" at its end, whole in the tooltip: the fields keep their width.
+        names_[c]->setText(names_[c]->fontMetrics().elidedText(name, Qt::ElideRight, NAME_ROOM));
+        names_[c]->setToolTip(name);
         Pins[c]->setAccessibleName(QString::fromUtf8("查找模式 %1").arg(name));
         Pins[c]->setToolTip(QString::fromUtf8("%1：X 任意，0 低电平，1 高电平，↑ 上升沿，↓ 下降沿（边沿只在一个通道）").arg(name));
     }
     // The first eight fields as the row lays them out at their size: up to the eighth's right edge.
     fields_->layout()->setGeometry(QRect(QPoint(), fields_->sizeHint()));
-    static_cast<FieldsArea*>(PinsArea)->SetNarrowest(Pins[CHANNEL_COUNT - 1]->geometry().right() + 1);
+    int beside = 0;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{caption_, PreviousButton, NextButton})
+        beside += w->sizeHint().width() + layout()->spacing();
+    // The window's margins and frame.
+    constexpr int WINDOW_EDGES = 40;
+    static_cast<FieldsArea*>(PinsArea)->SetNarrowest(Pins[CHANNEL_COUNT - 1]->geometry().right() + 1, beside + WINDOW_EDGES);
 }
 
 void PatternBar::ShowPattern()

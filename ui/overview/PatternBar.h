@@ -43,5 +43,6 @@ private:
 
     SamplePattern pattern_;
     std::vector<QLabel*> names_;
+    QLabel* caption_ = nullptr;
     QWidget* fields_;
 };

@@ -42,3 +42,18 @@ void PlaceWindowBeside(QWidget& window, const QWidget& other)
     window.resize(place.size().shrunkBy(frame));
     window.move(place.topLeft());
 }
+
+QRect GrownDownWithin(const QRect& frame, int extra, const QRect& screen)
+{
+    const int room = std::max(screen.bottom() - frame.bottom(), 0);
+    return frame.adjusted(0, 0, 0, std::clamp(extra, 0, room));
+}
+
+void GrowDownWithinScreen(QWidget& window, int extra)
+{
+    if (!window.isVisible() || window.isMaximized() || window.isFullScreen())
+        return;
+    const QRect outer = window.frameGeometry();
+    const QRect grown = GrownDownWithin(outer, extra, window.screen()->availableGeometry());
+    window.resize(window.width(), window.height() + grown.height() - outer.height());
+}

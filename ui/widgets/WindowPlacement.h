@@ -11,3 +11,8 @@ class QWidget;
 // Moves and sizes `window`, not yet shown, beside `other` within the available area of other's
 // screen; its frame is taken to be other's.
 void PlaceWindowBeside(QWidget& window, const QWidget& other);
+
+// A window's frame made `extra` pixels taller, downwards, as far as the screen has room below it.
+QRect GrownDownWithin(const QRect& frame, int extra, const QRect& screen);
+// Makes a shown `window` taller by `extra` pixels within the available area of its screen.
+void GrowDownWithinScreen(QWidget& window, int extra);
