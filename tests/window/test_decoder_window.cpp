@@ -471,16 +471,18 @@ private slots:
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QVERIFY(sample(0, AnnotationTableModel::StartSampleRole) > sample(shown.rowCount() - 1, AnnotationTableModel::StartSampleRole));
 
-        // Times as the main window writes them: microseconds with two decimals and the locale's
-        // separator, no group separator, at the capture's real period.
+        // Times as the overview writes them: scaled to the value ("18.67 µs", "2.085333 ms"), the
+        // locale's separator, no group separator, within a sample of the capture's real period.
         const QString point = QLocale::system().decimalPoint();
-        const QRegularExpression timeForm("^[0-9]+" + QRegularExpression::escape(point) + "[0-9]{2}us$");
+        const QRegularExpression timeForm("^[0-9]+" + QRegularExpression::escape(point) + "[0-9]+ (µs|ms|s)$");
         const double periodUs = screen.Recording()->RealPeriodUs();
         for (const int r : {0, shown.rowCount() - 1}) {
             const QString time = shown.index(r, AnnotationTableModel::StartTime).data().toString();
             QVERIFY2(timeForm.match(time).hasMatch(), qPrintable(time));
-            const double us = QString(time).remove("us").replace(point, ".").toDouble();
-            QVERIFY(std::abs(us - static_cast<double>(sample(r, AnnotationTableModel::StartSampleRole)) * periodUs) <= 0.005);
+            const ParsedValue parsed = ParseQuantity(QString(time).replace(point, ".").toStdString(), Quantity::Time);
+            QVERIFY(parsed.Ok());
+            QVERIFY(std::abs(parsed.value * 1e6 - static_cast<double>(sample(r, AnnotationTableModel::StartSampleRole)) * periodUs) <=
+                    periodUs / 2);
         }
     }
 
@@ -834,7 +836,7 @@ private slots:
         AnnotationTableModel table;
         const auto cell = [&](int column) { return table.index(0, column).data().toString(); };
         table.SetAnnotations(store, 0.5);
-        QCOMPARE(cell(AnnotationTableModel::StartTime), QString("750.00us"));
+        QCOMPARE(cell(AnnotationTableModel::StartTime), QString::fromUtf8("750.0 µs"));
         QCOMPARE(table.headerData(AnnotationTableModel::StartTime, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("开始时间"));
         QVERIFY(table.Csv({0}).contains("1500,1600,750.000,800.000,"));
         table.SetAnnotations(store, 0);

@@ -4,6 +4,7 @@
 // annotation, several runs at once, and a row's menu that removes its run.
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -91,11 +92,12 @@ private slots:
         const int height = rig.window->height();
         rig.screen.AddDecoderRun(UartRun());
         QCOMPARE(Labels(canvas), (QStringList{"uart: RX data", "uart: TX data"}));
-        // The window grew by the rows where the screen had room, the traces made room for the rest.
+        // The window grew by the rows where the screen had room, the traces made room for the rest,
+        // their rows no lower than their names.
         const int grown = rig.window->height() - height;
-        QVERIFY(grown >= 0 && grown <= 2 * OverviewCanvas::DECODED_ROW_HEIGHT);
+        QCOMPARE(grown, std::clamp(rig.window->screen()->availableGeometry().bottom() - rig.window->frameGeometry().bottom() + grown, 0,
+                                   2 * OverviewCanvas::DECODED_ROW_HEIGHT));
         QVERIFY(canvas.RowHeight() >= canvas.MinRowHeight());
-        QCOMPARE(canvas.DecodedRowsTop() == traceBottom, grown == 2 * OverviewCanvas::DECODED_ROW_HEIGHT);
         // RX data sorted by start, whatever order the decoder gave them in.
         QCOMPARE(canvas.DecodedRows()[0].annotations, (std::vector<std::uint32_t>{1, 0}));
 

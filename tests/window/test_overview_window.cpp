@@ -787,6 +787,17 @@ private slots:
         } grown[] = {{{100, 100, 800, 600}, 60, 660}, {{100, 400, 800, 600}, 200, 680}, {{100, 480, 800, 600}, 40, 600}, {{100, 100, 800, 600}, -20, 600}};
         for (const auto& g : grown)
             QCOMPARE(GrownDownWithin(g.frame, g.extra, screen), QRect(g.frame.topLeft(), QSize(800, g.wantHeight)));
+        // Grown past the screen: moved back onto it, and shrunk to it, not below the minimum.
+        const struct {
+            QRect frame, want;
+        } kept[] = {{{100, 100, 800, 600}, {100, 100, 800, 600}},
+                    {{1500, 700, 800, 600}, {1120, 480, 800, 600}},
+                    {{-50, 100, 2400, 600}, {0, 100, 1920, 600}},
+                    {{100, 100, 800, 1300}, {100, 0, 800, 1080}},
+                    {{100, -40, 800, 600}, {100, 0, 800, 600}}};
+        for (const auto& k : kept)
+            QCOMPARE(KeptWithin(k.frame, QSize(700, 500), screen), k.want);
+        QCOMPARE(KeptWithin({0, 0, 400, 300}, QSize(700, 500), screen), QRect(0, 0, 700, 500));
 
         Rig rig;
         rig.ReadBack();

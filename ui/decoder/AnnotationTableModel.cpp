@@ -64,10 +64,10 @@ QString AnnotationTableModel::Time(std::uint64_t sample) const
 {
     if (periodUs_ <= 0)
         return QString::number(sample);
-    // As the main window writes times: microseconds with two decimals and the locale's separator.
-    return QString::fromStdString(FormatFixed(static_cast<long double>(sample) * periodUs_, 2,
-                                              QLocale::system().decimalPoint().toStdString())) +
-           "us";
+    // As the overview writes times: scaled to the value, with the digits that tell the next sample apart.
+    const double us = static_cast<double>(sample) * periodUs_;
+    return QString::fromStdString(
+        FormatTimeUs(us, QLocale::system().decimalPoint().toStdString(), {DigitsToTellApart(us, periodUs_)}));
 }
 
 QVariant AnnotationTableModel::data(const QModelIndex& index, int role) const

@@ -55,6 +55,7 @@ QWidget* MakeOptionEditor(const DecoderOption& o, const QString& value, QWidget*
 {
     if (!o.values.empty()) {
         auto* box = new QComboBox(parent);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (const std::string& v : o.values)
             box->addItem(Str(v));
         box->setCurrentText(value);
@@ -149,6 +150,9 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
 
     DecoderBox = new QComboBox(this);
     StackedBox = new QComboBox(this);
+    // The set-up's choices as wide as their longest entry: none shown cut.
+    DecoderBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    StackedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* top = new QFormLayout;
     top->addRow(QString::fromUtf8("解码器"), DecoderBox);
     top->addRow(QString::fromUtf8("叠加解码器"), StackedBox);
@@ -181,8 +185,10 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     Search->setPlaceholderText(QString::fromUtf8("搜索内容"));
     Search->setClearButtonEnabled(true);
     ExportButton = new QPushButton(QString::fromUtf8("导出CSV…"), this);
+    // The row's choice as wide as its longest row; the search takes the room left.
+    RowFilter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* filterRow = new QHBoxLayout;
-    filterRow->addWidget(RowFilter, 1);
+    filterRow->addWidget(RowFilter);
     filterRow->addWidget(Search, 1);
     filterRow->addWidget(ExportButton);
 
@@ -210,6 +216,9 @@ DecoderWindow::DecoderWindow(ScreenModel& model, QWidget& mainWindow)
     Views->addTab(Table, QString::fromUtf8("表格"));
     Views->addTab(TextPage, QString::fromUtf8("文本"));
 
+    // Each set-up field at the size its content asks for, not stretched across the column.
+    for (QFormLayout* form : {top, channelForm_, optionForm_})
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     // The set-up at the left, the results at the right, as tall as the table needs.
     auto* setupColumn = new QVBoxLayout;
     setupColumn->addLayout(top);
@@ -311,6 +320,7 @@ void DecoderWindow::SizeToShowRows()
     layout()->activate();
     resize(std::max(sizeHint().width(), width()), sizeHint().height());
     Table->setMinimumSize(0, 0);
+    KeepWithinScreen(*this);
 }
 
 DecoderWindow::~DecoderWindow()
@@ -407,6 +417,10 @@ void DecoderWindow::ShowDecoder(const QString& id)
     const std::map<std::string, int> byName = DefaultChannelMap(*info, names);
     for (const DecoderChannel& ch : info->channels) {
         auto* box = new QComboBox(this);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // Room for "（不接）": the combo's own measure counts a character one column wide, and these
+        // four are two columns each.
+        box->setMinimumContentsLength(2 * static_cast<int>(UNMAPPED.size()));
         box->addItem(UNMAPPED, -1);
         for (int n = 0; n < static_cast<int>(names.size()); ++n)
             box->addItem(ChannelLabel(n, names), n);

@@ -19,9 +19,10 @@ void CursorsPainter::Paint(QPainter& painter, const OverviewFrame& frame, std::o
 {
     texts_.clear();
     boxes_ = {};
+    drawn_.clear();
     if (frame.empty)
         return;
-    PaintFlags(painter, frame, a, b);
+    // The lines first: a flag stacked under the other is not crossed by that one's line.
     const std::optional<int> cursors[2] = {a, b};
     for (int i = 0; i < 2; ++i) {
         if (!cursors[i])
@@ -32,6 +33,7 @@ void CursorsPainter::Paint(QPainter& painter, const OverviewFrame& frame, std::o
         painter.setPen(QPen(CURSOR_COLORS[i], 1, Qt::DashLine));
         painter.drawLine(x, STRIP_HEIGHT + FLAG_TOP + FLAG_HEIGHT, x, frame.DecodedRowsBottom() - 1);
     }
+    PaintFlags(painter, frame, a, b);
 }
 
 void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, std::optional<int> a, std::optional<int> b)
@@ -55,9 +57,9 @@ void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, s
         const double boxWidth = laidOut_(text).size().width() + 6;
         flags[i] = Flag{text, QRectF(x + boxWidth <= width ? x : x - boxWidth + 1, flagY, boxWidth, FLAG_HEIGHT)};
     }
-    // Two flags that would overlap stack: B's goes up over the ruler's labels.
+    // Two flags that would overlap stack: B's goes down into the row under them.
     if (flags[0] && flags[1] && flags[0]->box.adjusted(-2, 0, 2, 0).intersects(flags[1]->box))
-        flags[1]->box.moveTop(STRIP_HEIGHT + LABEL_TOP);
+        flags[1]->box.moveTop(STRIP_HEIGHT + STACKED_FLAG_TOP);
     if (a && b) {
         const int xa = std::clamp(frame.XOfSample(*a), NAME_WIDTH, width - 1);
         const int xb = std::clamp(frame.XOfSample(*b), NAME_WIDTH, width - 1);
@@ -79,8 +81,10 @@ void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, s
             }
         painter.fillRect(box, RULER_COLOR);
         boxes_[2] = box.toAlignedRect();
-        painter.drawStaticText(QPointF(box.left() + 2, flagY + (FLAG_HEIGHT - text.size().height()) / 2), text);
+        const QPointF at(box.left() + 2, flagY + (FLAG_HEIGHT - text.size().height()) / 2);
+        painter.drawStaticText(at, text);
         texts_ << delta;
+        drawn_.push_back({delta, InkAt(QFontMetricsF(painter.font()), delta, at)});
     }
     for (int i = 0; i < 2; ++i) {
         if (!flags[i])
@@ -88,9 +92,10 @@ void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, s
         const QStaticText& text = laidOut_(flags[i]->text);
         painter.fillRect(flags[i]->box, CURSOR_COLORS[i]);
         painter.setPen(Qt::white);
-        painter.drawStaticText(QPointF(flags[i]->box.left() + 3, flags[i]->box.top() + (FLAG_HEIGHT - text.size().height()) / 2),
-                               text);
+        const QPointF at(flags[i]->box.left() + 3, flags[i]->box.top() + (FLAG_HEIGHT - text.size().height()) / 2);
+        painter.drawStaticText(at, text);
         texts_ << flags[i]->text;
+        drawn_.push_back({flags[i]->text, InkAt(QFontMetricsF(painter.font()), flags[i]->text, at)});
         boxes_[static_cast<std::size_t>(i)] = flags[i]->box.toAlignedRect();
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "DrawnText.h"
 #include "OverviewFrame.h"
 #include "StaticTextCache.h"
 
@@ -25,6 +26,7 @@ public:
     const QStringList& Texts() const { return texts_; }
     // Where the last drawing put the flags of A and B and their difference; empty for one not drawn.
     const std::array<QRect, 3>& Boxes() const { return boxes_; }
+    const DrawnTexts& Drawn() const { return drawn_; }
 
 private:
     void PaintFlags(QPainter& painter, const OverviewFrame& frame, std::optional<int> a, std::optional<int> b);
@@ -35,5 +37,6 @@ private:
     double periodUs_ = 1;
     QStringList texts_;
     std::array<QRect, 3> boxes_;
+    DrawnTexts drawn_;
     StaticTextCache laidOut_;
 };

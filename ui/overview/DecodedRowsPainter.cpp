@@ -51,6 +51,7 @@ void DecodedRowsPainter::Paint(QPainter& painter, const OverviewFrame& frame, co
     // Boxes narrower than this have no outline and no text.
     constexpr int NARROWEST_OUTLINED_BOX = 8;
     texts_.clear();
+    drawn_.clear();
     if (frame.empty || rows.empty())
         return;
     const int width = frame.width;
@@ -69,7 +70,9 @@ void DecodedRowsPainter::Paint(QPainter& painter, const OverviewFrame& frame, co
         const int y = top + static_cast<int>(r) * DECODED_ROW_HEIGHT;
         painter.setPen(palette.windowText().color());
         const QString label = metrics.elidedText(row.label, Qt::ElideRight, NAME_WIDTH - 8);
-        painter.drawText(QRect(4, y, NAME_WIDTH - 6, DECODED_ROW_HEIGHT), Qt::AlignVCenter | Qt::AlignLeft, label);
+        const QRect labelRoom(4, y, NAME_WIDTH - 6, DECODED_ROW_HEIGHT);
+        painter.drawText(labelRoom, Qt::AlignVCenter | Qt::AlignLeft, label);
+        drawn_.push_back({label, InkIn(QFontMetricsF(painter.font()), label, labelRoom, Qt::AlignVCenter | Qt::AlignLeft)});
         painter.fillRect(NAME_WIDTH, y + DECODED_ROW_HEIGHT - 1, width - NAME_WIDTH, 1, QColor(0xe0, 0xe0, 0xe0));
 
         painter.save();
@@ -114,6 +117,7 @@ void DecodedRowsPainter::Paint(QPainter& painter, const OverviewFrame& frame, co
                     painter.setPen(Qt::black);
                     painter.drawText(inside, Qt::AlignCenter, text);
                     texts_ << text;
+                    drawn_.push_back({text, InkIn(QFontMetricsF(painter.font()), text, inside, Qt::AlignCenter)});
                     break;
                 }
             }

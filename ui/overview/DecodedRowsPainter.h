@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DecodedRows.h"
+#include "DrawnText.h"
 #include "OverviewFrame.h"
 #include "RectLayers.h"
 
@@ -31,7 +32,10 @@ public:
     void Paint(QPainter& painter, const OverviewFrame& frame, const std::vector<DecodedRow>& rows, const QPalette& palette);
     // The texts written in the boxes at the last drawing.
     const QStringList& Texts() const { return texts_; }
+    // The rows' labels and the boxes' texts of the last drawing.
+    const DrawnTexts& Drawn() const { return drawn_; }
 
 private:
     QStringList texts_;
+    DrawnTexts drawn_;
 };

@@ -31,6 +31,8 @@ void NamesPainter::Lay(RectLayers& picture, const OverviewFrame& frame, std::uin
 void NamesPainter::Paint(QPainter& painter, const OverviewFrame& frame, int selected, const QPalette& palette)
 {
     const OverviewGeometry& geometry = frame.geometry;
+    drawn_.clear();
+    const QFontMetricsF ink(painter.font());
     if (names_.size() != full_.size() || laidOutIn_ != painter.font()) {
         laidOutIn_ = painter.font();
         const QFontMetrics metrics(laidOutIn_);
@@ -50,13 +52,17 @@ void NamesPainter::Paint(QPainter& painter, const OverviewFrame& frame, int sele
                          QColor::fromRgb(CHANNEL_COLORS[c % CHANNEL_COUNT]));
         painter.setPen(c == selected ? palette.highlightedText().color() : palette.windowText().color());
         const QSizeF size = names_[c].size();
-        painter.drawStaticText(QPointF(11, row.center().y() - size.height() / 2 + 1), names_[c]);
+        const QPointF at(11, row.center().y() - size.height() / 2 + 1);
+        painter.drawStaticText(at, names_[c]);
+        drawn_.push_back({names_[c].text(), InkAt(ink, names_[c].text(), at)});
     }
 
     painter.setPen(palette.windowText().color());
     const std::tuple<int, int, const char*> captions[] = {{0, STRIP_HEIGHT, "主视图"}, {STRIP_HEIGHT, RULER_BASE, "时间"}};
     for (const auto& [top, rowHeight, caption] : captions) {
         const QStaticText& text = captions_(QString::fromUtf8(caption));
-        painter.drawStaticText(QPointF(11, top + (rowHeight - text.size().height()) / 2), text);
+        const QPointF at(11, top + (rowHeight - text.size().height()) / 2);
+        painter.drawStaticText(at, text);
+        drawn_.push_back({text.text(), InkAt(ink, text.text(), at)});
     }
 }

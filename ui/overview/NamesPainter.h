@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawnText.h"
 #include "OverviewFrame.h"
 #include "RectLayers.h"
 #include "StaticTextCache.h"
@@ -27,6 +28,8 @@ public:
     QString Name(int channel) const;
     // Room the column gives a name.
     static constexpr int NAME_ROOM = OverviewLayout::NAME_WIDTH - 16;
+    // The names and captions of the last drawing.
+    const DrawnTexts& Drawn() const { return drawn_; }
 
 private:
     std::vector<QString> full_;
@@ -35,4 +38,5 @@ private:
     std::vector<QStaticText> names_;
     QFont laidOutIn_;
     StaticTextCache captions_;
+    DrawnTexts drawn_;
 };

@@ -161,6 +161,14 @@ void OverviewCanvas::TellRows()
     emit rowsChanged();
 }
 
+DrawnTexts OverviewCanvas::Drawn() const
+{
+    DrawnTexts all;
+    for (const DrawnTexts* part : {&names_.Drawn(), &ruler_.Drawn(), &decodedRows_.Drawn(), &cursors_.Drawn()})
+        all.insert(all.end(), part->begin(), part->end());
+    return all;
+}
+
 void OverviewCanvas::SetRange(int first, int count) { RangeMoved(range_.Set(first, count, Columns())); }
 
 void OverviewCanvas::ZoomToSpan(int a, int b) { RangeMoved(range_.ZoomToSpan(a, b, Columns())); }

@@ -136,12 +136,15 @@ public:
     const std::array<QRect, 3>& CursorFlagBoxes() const { return cursors_.Boxes(); }
     // The ruler's ticks of the last drawing.
     const TimeRuler& Ruler() const { return ruler_.Ruler(); }
+    // Every text of the last drawing with its ink's box: names, ruler, decoded rows, cursor flags.
+    DrawnTexts Drawn() const;
     static constexpr int LABEL_TOP = OverviewLayout::LABEL_TOP;
     static constexpr int MAJOR_TICK_TOP = OverviewLayout::MAJOR_TICK_TOP;
     static constexpr int MINOR_TICK_TOP = OverviewLayout::MINOR_TICK_TOP;
     static constexpr int RULER_BASE = OverviewLayout::RULER_BASE;
     static constexpr int FLAG_TOP = OverviewLayout::FLAG_TOP;
     static constexpr int FLAG_HEIGHT = OverviewLayout::FLAG_HEIGHT;
+    static constexpr int STACKED_FLAG_TOP = OverviewLayout::STACKED_FLAG_TOP;
 
 signals:
     void navigateTo(int sample);

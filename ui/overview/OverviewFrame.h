@@ -8,17 +8,19 @@
 namespace OverviewLayout {
 inline constexpr int NAME_WIDTH = 96;
 inline constexpr int STRIP_HEIGHT = 18;
-inline constexpr int RULER_HEIGHT = 40;
+inline constexpr int RULER_HEIGHT = 54;
 inline constexpr int TRACE_TOP = STRIP_HEIGHT + RULER_HEIGHT;
 inline constexpr int MIN_ROW_HEIGHT = 22;
 inline constexpr int DECODED_ROW_HEIGHT = 20;
-// Within the ruler: labels on top, then the ticks down to its base line, then the cursors' flags.
+// Within the ruler: labels on top, then the ticks down to its base line, then the cursors' flags
+// and under them a row for a flag stacked when two would overlap: never over the labels.
 inline constexpr int LABEL_TOP = 2;
 inline constexpr int MAJOR_TICK_TOP = 16;
 inline constexpr int MINOR_TICK_TOP = 20;
 inline constexpr int RULER_BASE = 24;
 inline constexpr int FLAG_TOP = 26;
 inline constexpr int FLAG_HEIGHT = 13;
+inline constexpr int STACKED_FLAG_TOP = FLAG_TOP + FLAG_HEIGHT + 1;
 }  // namespace OverviewLayout
 
 struct OverviewFrame {

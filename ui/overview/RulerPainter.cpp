@@ -14,6 +14,8 @@ void RulerPainter::Lay(RectLayers& picture, const OverviewFrame& frame) const
 void RulerPainter::Paint(QPainter& painter, const OverviewFrame& frame)
 {
     labels_.clear();
+    drawn_.clear();
+    const QFontMetricsF ink(painter.font());
     const int top = STRIP_HEIGHT;
     const int width = frame.width;
     const ColumnMap& map = frame.map;
@@ -34,11 +36,13 @@ void RulerPainter::Paint(QPainter& painter, const OverviewFrame& frame)
         const double left = std::clamp(x - textWidth / 2, double{NAME_WIDTH}, std::max(width - textWidth, double{NAME_WIDTH}));
         painter.drawStaticText(QPointF(left, top + LABEL_TOP), text);
         labels_ << label;
+        drawn_.push_back({label, InkAt(ink, label, QPointF(left, top + LABEL_TOP))});
     }
 }
 
 void RulerPainter::Clear()
 {
     labels_.clear();
+    drawn_.clear();
     ruler_ = TimeRuler{};
 }

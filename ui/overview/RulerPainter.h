@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "DrawnText.h"
 #include "OverviewFrame.h"
 #include "RectLayers.h"
 #include "StaticTextCache.h"
@@ -33,6 +34,7 @@ public:
     // The ticks and the labels of the last drawing.
     const TimeRuler& Ruler() const { return ruler_; }
     const QStringList& Labels() const { return labels_; }
+    const DrawnTexts& Drawn() const { return drawn_; }
 
 private:
     std::string separator_;
@@ -40,5 +42,6 @@ private:
     double periodUs_ = 1;
     TimeRuler ruler_;
     QStringList labels_;
+    DrawnTexts drawn_;
     StaticTextCache texts_;
 };

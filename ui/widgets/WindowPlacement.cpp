@@ -57,3 +57,22 @@ void GrowDownWithinScreen(QWidget& window, int extra)
     const QRect grown = GrownDownWithin(outer, extra, window.screen()->availableGeometry());
     window.resize(window.width(), window.height() + grown.height() - outer.height());
 }
+
+QRect KeptWithin(const QRect& frame, const QSize& minimum, const QRect& screen)
+{
+    const QSize size = frame.size().boundedTo(screen.size()).expandedTo(minimum);
+    return {Along(frame.left(), size.width(), screen.left(), screen.width()),
+            Along(frame.top(), size.height(), screen.top(), screen.height()), size.width(), size.height()};
+}
+
+void KeepWithinScreen(QWidget& window)
+{
+    const QRect inner = window.geometry(), outer = window.frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect kept = KeptWithin(outer, window.minimumSizeHint().grownBy(frame), window.screen()->availableGeometry());
+    if (kept == outer)
+        return;
+    window.resize(kept.size().shrunkBy(frame));
+    window.move(kept.topLeft());
+}

@@ -16,3 +16,8 @@ void PlaceWindowBeside(QWidget& window, const QWidget& other);
 QRect GrownDownWithin(const QRect& frame, int extra, const QRect& screen);
 // Makes a shown `window` taller by `extra` pixels within the available area of its screen.
 void GrowDownWithinScreen(QWidget& window, int extra);
+
+// A window's frame moved, and shrunk where it must but never below `minimum`, to lie within the screen.
+QRect KeptWithin(const QRect& frame, const QSize& minimum, const QRect& screen);
+// Moves and sizes a `window` that grew so that it stays within the available area of its screen.
+void KeepWithinScreen(QWidget& window);
