@@ -197,9 +197,10 @@ std::string ShiftDecimalExponent(std::string number, int shift)
     if (exponent.empty() || exponent.size() > 6 || exponent.find_first_not_of("+-0123456789") != std::string::npos)
         return number;
     int value = 0;
-    const char* first = exponent.data() + (exponent[0] == '+' ? 1 : 0);
-    const auto [end, ec] = std::from_chars(first, exponent.data() + exponent.size(), value);
-    if (ec != std::errc() || end != exponent.data() + exponent.size())
+    const char* const digits = exponent.c_str();
+    const char* const last = digits + exponent.size();
+    const auto [end, ec] = std::from_chars(digits + (exponent[0] == '+' ? 1 : 0), last, value);
+    if (ec != std::errc() || end != last)
         return number;
     return number.substr(0, e + 1) + std::to_string(value + shift);
 }
@@ -211,8 +212,9 @@ ParsedValue ParseQuantity(const std::string& text, Quantity quantity, int defaul
     if (number.starts_with('+'))
         number.erase(0, 1);
     double value = 0;
-    const char* const last = number.data() + number.size();
-    const auto [end, ec] = std::from_chars(number.data(), last, value);
+    const char* const first = number.c_str();
+    const char* const last = first + number.size();
+    const auto [end, ec] = std::from_chars(first, last, value);
     if (number.empty() || ec != std::errc() || end != last || !std::isfinite(value))
         return {0, NotANumber(text, quantity)};
     // Divided by an exact power of ten rather than multiplied by an inexact one: "2us" is 2e-6.
