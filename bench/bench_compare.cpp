@@ -32,7 +32,26 @@ struct Pair {
     std::uint64_t edges = 0;  // both files together
 };
 
-// Writes the pair once per length and density, with the program's own storage code.
+// Writes the pair into files named after STEM with the program's own storage code; the edges of
+// both, 0 when they could not be written.
+std::uint64_t WritePair(std::uint64_t samples, std::uint64_t ticksPer, const std::string& stem)
+{
+    LogicData data = LongRecording(samples, ticksPer);
+    const std::uint64_t edges = 2 * EdgeCount(data);
+    if (!SaveLogicData(data, stem + "-a.sr", CaptureFormat::SigrokSession, {.sync = false}).Ok())
+        return 0;
+    // The new file: the last PWM rise (within the last 1000 samples) comes three samples late.
+    std::uint64_t rise = samples - 1;
+    while (rise > 1 && !((data.units[rise] & 0x08) && !(data.units[rise - 1] & 0x08)))
+        --rise;
+    for (std::uint64_t i = rise; i < rise + 3 && i < samples; ++i)
+        data.units[i] &= static_cast<std::uint8_t>(~0x08);
+    return SaveLogicData(data, stem + "-b.sr", CaptureFormat::SigrokSession, {.sync = false}).Ok() ? edges : 0;
+}
+
+// The pair, written once per length and density by a child process: a program spawned from here
+// starts with this process's peak resident size as its own (the spawn shares its memory until
+// the exec), so this one never holds the samples.
 const Pair& Files(std::uint64_t samples, std::uint64_t ticksPer)
 {
     static std::map<std::pair<std::uint64_t, std::uint64_t>, Pair> made;
@@ -42,20 +61,27 @@ const Pair& Files(std::uint64_t samples, std::uint64_t ticksPer)
     Pair& p = it->second;
     const std::string stem = Folder() + "/tavrel-bench-compare-" + std::to_string(getpid()) + "-" +
                              std::to_string(samples) + "-" + std::to_string(ticksPer);
-    LogicData data = LongRecording(samples, ticksPer);
-    p.edges = 2 * EdgeCount(data);
-    if (!SaveLogicData(data, stem + "-a.sr", CaptureFormat::SigrokSession, {.sync = false}).Ok())
+    int fds[2];
+    if (pipe(fds) != 0)
         return p;
-    // The new file: the last PWM rise (within the last 1000 samples) comes three samples late.
-    std::uint64_t rise = samples - 1;
-    while (rise > 1 && !((data.units[rise] & 0x08) && !(data.units[rise - 1] & 0x08)))
-        --rise;
-    for (std::uint64_t i = rise; i < rise + 3 && i < samples; ++i)
-        data.units[i] &= static_cast<std::uint8_t>(~0x08);
-    if (!SaveLogicData(data, stem + "-b.sr", CaptureFormat::SigrokSession, {.sync = false}).Ok())
-        return p;
-    p.golden = stem + "-a.sr";
-    p.found = stem + "-b.sr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::uint64_t edges = WritePair(samples, ticksPer, stem);
+        (void)!write(fds[1], &edges, sizeof edges);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::uint64_t edges = 0;
+    const bool told = pid > 0 && read(fds[0], &edges, sizeof edges) == sizeof edges;
+    close(fds[0]);
+    if (pid > 0)
+        waitpid(pid, nullptr, 0);
+    if (told && edges > 0) {
+        p.golden = stem + "-a.sr";
+        p.found = stem + "-b.sr";
+        p.edges = edges;
+    }
     return p;
 }
 
