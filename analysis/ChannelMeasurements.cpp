@@ -20,6 +20,16 @@ std::uint64_t EdgeWord(std::span<const std::uint64_t> plane, std::size_t w)
     return (plane[w] ^ before) & (w > 0 ? ~std::uint64_t{0} : ~std::uint64_t{1});
 }
 
+// The set bits of a word. std::popcount is a call into libgcc per word where the instruction is
+// not in the baseline; this stays inline, and a long capture counts millions of words.
+int BitCount(std::uint64_t v)
+{
+    v -= (v >> 1) & 0x5555555555555555ULL;
+    v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+}
+
 // High samples from first up to end.
 int CountHigh(std::span<const std::uint64_t> plane, int first, int end)
 {
@@ -34,7 +44,7 @@ int CountHigh(std::span<const std::uint64_t> plane, int first, int end)
             bits &= BitsFrom(first % 64);
         if (w == lastWord)
             bits &= BitsBelow(end - 64 * w);
-        count += std::popcount(bits);
+        count += BitCount(bits);
     }
     return count;
 }
@@ -47,13 +57,14 @@ constexpr int EDGE_VISIT_COST = 2;
 
 // The shortest run that starts at an edge of `starts` and ends at the next edge, which is one
 // of `ends`: the smallest L with a start at i and an end at i+L, for L up to `longest` (below 64).
-std::optional<int> ShortestRunByLength(const std::vector<std::uint64_t>& starts, const std::vector<std::uint64_t>& ends,
-                                       int longest)
+// starts(w) and ends(w) give the edge words 0 .. words-1.
+template <typename Starts, typename Ends>
+std::optional<int> ShortestRunByLength(Starts starts, Ends ends, int words, int longest)
 {
     for (int length = 1; length <= longest; ++length)
-        for (std::size_t w = 0; w < starts.size(); ++w) {
-            const std::uint64_t next = w + 1 < ends.size() ? ends[w + 1] << (64 - length) : 0;
-            if (starts[w] & ((ends[w] >> length) | next))
+        for (int w = 0; w < words; ++w) {
+            const std::uint64_t next = w + 1 < words ? ends(w + 1) << (64 - length) : 0;
+            if (starts(w) & ((ends(w) >> length) | next))
                 return length;
         }
     return std::nullopt;
@@ -75,24 +86,31 @@ ChannelMeasurement Measure(Channel channel, int first, int end)
         return m;
     const std::span<const std::uint64_t> plane = channel.plane;
 
-    // Rising and falling edges at first+1 .. end-1, word by word from the range's first word.
+    // Rising and falling edges at first+1 .. end-1, word by word from the range's first word;
+    // worked out from the plane each time they are needed (a few operations a word), not kept:
+    // kept, they took two fresh words a word of every channel, which a long capture paid for in
+    // page faults.
     const int firstWord = first / 64;
     const int lastWord = (end - 1) / 64;
-    std::vector<std::uint64_t> rising(static_cast<std::size_t>(lastWord - firstWord + 1));
-    std::vector<std::uint64_t> falling(rising.size());
-    int firstRise = -1;
-    int lastRise = -1;
-    for (int w = firstWord; w <= lastWord; ++w) {
+    const int words = lastWord - firstWord + 1;
+    const auto edgesAt = [&](int i) {
+        const int w = firstWord + i;
         std::uint64_t edges = EdgeWord(plane, static_cast<std::size_t>(w));
         if (w == firstWord)
             edges &= BitsFrom(first + 1 - 64 * w);
         if (w == lastWord)
             edges &= BitsBelow(end - 64 * w);
+        return edges;
+    };
+    const auto rising = [&](int i) { return edgesAt(i) & plane[static_cast<std::size_t>(firstWord + i)]; };
+    const auto falling = [&](int i) { return edgesAt(i) & ~plane[static_cast<std::size_t>(firstWord + i)]; };
+    int firstRise = -1;
+    int lastRise = -1;
+    for (int w = firstWord; w <= lastWord; ++w) {
+        const std::uint64_t edges = edgesAt(w - firstWord);
         const std::uint64_t rises = edges & plane[w];
-        rising[w - firstWord] = rises;
-        falling[w - firstWord] = edges & ~plane[w];
-        m.risingEdges += std::popcount(rises);
-        m.fallingEdges += std::popcount(edges & ~plane[w]);
+        m.risingEdges += BitCount(rises);
+        m.fallingEdges += BitCount(edges & ~plane[w]);
         if (rises) {
             if (firstRise < 0)
                 firstRise = 64 * w + std::countr_zero(rises);
@@ -105,24 +123,24 @@ ChannelMeasurement Measure(Channel channel, int first, int end)
     // costs less than visiting every edge, which finds any length.
     const int edges = m.risingEdges + m.fallingEdges;
     if (edges > MANY_EDGES) {
-        const auto words = static_cast<std::int64_t>(rising.size());
         const int longest = static_cast<int>(std::min<std::int64_t>(std::int64_t{EDGE_VISIT_COST} * edges / words, 63));
-        m.shortestHighSamples = ShortestRunByLength(rising, falling, longest);
-        m.shortestLowSamples = ShortestRunByLength(falling, rising, longest);
+        m.shortestHighSamples = ShortestRunByLength(rising, falling, words, longest);
+        m.shortestLowSamples = ShortestRunByLength(falling, rising, words, longest);
     }
     if (!m.shortestHighSamples || !m.shortestLowSamples) {
         int lastEdge = -1;
         bool highAfterLastEdge = false;
         int shortest[2] = {sampleCount + 1, sampleCount + 1};  // low, high
-        for (std::size_t i = 0; i < rising.size(); ++i) {
-            std::uint64_t edges = rising[i] | falling[i];
+        for (int i = 0; i < words; ++i) {
+            std::uint64_t edges = edgesAt(i);
+            const std::uint64_t rises = edges & plane[static_cast<std::size_t>(firstWord + i)];
             while (edges) {
                 const int bit = std::countr_zero(edges);
-                const int at = 64 * (firstWord + static_cast<int>(i)) + bit;
+                const int at = 64 * (firstWord + i) + bit;
                 if (lastEdge >= 0)
                     shortest[highAfterLastEdge] = std::min(shortest[highAfterLastEdge], at - lastEdge);
                 lastEdge = at;
-                highAfterLastEdge = (rising[i] >> bit) & 1u;
+                highAfterLastEdge = (rises >> bit) & 1u;
                 edges &= edges - 1;
             }
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -85,8 +86,41 @@ EdgeTracer::EdgeTracer(const LogicData& shape, std::optional<SamplePattern> patt
 
 void EdgeTracer::Units(std::span<const std::uint8_t> units)
 {
-    for (std::size_t at = 0; at + unitSize_ <= units.size(); at += unitSize_)
+    const std::size_t end = units.size() / unitSize_ * unitSize_;
+    std::size_t at = 0;
+    while (at < end) {
+        // A sample like the one before has no edge, and holds the pattern only if that one did
+        // (as in Repeats): a long file is mostly such runs, passed over at the speed of a compare.
+        if (!previous_.empty()) {
+            const std::size_t same = SameAsPrevious(units.subspan(at, end - at));
+            trace_.samples += same / unitSize_;
+            at += same;
+            if (at == end)
+                break;
+        }
         Sample(units.data() + at);
+        at += unitSize_;
+    }
+}
+
+std::size_t EdgeTracer::SameAsPrevious(std::span<const std::uint8_t> units) const
+{
+    std::size_t at = 0;
+    if (unitSize_ == 1) {
+        // Eight samples at a time against the previous one repeated.
+        const std::uint64_t repeated = 0x0101010101010101ULL * previous_[0];
+        for (std::uint64_t word; at + 8 <= units.size(); at += 8) {
+            std::memcpy(&word, units.data() + at, 8);
+            if (word != repeated)
+                break;
+        }
+        while (at < units.size() && units[at] == previous_[0])
+            ++at;
+        return at;
+    }
+    while (at < units.size() && std::memcmp(units.data() + at, previous_.data(), unitSize_) == 0)
+        at += unitSize_;
+    return at;
 }
 
 void EdgeTracer::Repeats(std::span<const std::uint8_t> unit, std::uint64_t count)

@@ -39,6 +39,8 @@ public:
 
 private:
     void Sample(const std::uint8_t* unit);
+    // The bytes at the start of these units that repeat the previous sample (whole units).
+    std::size_t SameAsPrevious(std::span<const std::uint8_t> units) const;
     bool Level(const std::uint8_t* unit, int channel) const { return (unit[channel / 8] >> (channel % 8)) & 1; }
 
     std::size_t unitSize_;

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -63,3 +65,40 @@ inline bool RunProcess(std::vector<std::string> args, long* peakKb)
     return spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+
+// One run of a program that starts no processes of its own, seen from outside: its exit code
+// (-1 when it could not run or was killed), wall time from spawn to exit, processor time and peak
+// resident size (wait4). Its standard output and error go to `output`.
+struct ProcessUsage {
+    int exitCode = -1;
+    double wallMs = 0;
+    double cpuMs = 0;
+    long peakKb = 0;
+};
+inline ProcessUsage RunTimed(std::vector<std::string> args, const std::string& output = "/dev/null")
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    ProcessUsage u;
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        rusage usage{};
+        while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        u.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        u.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                  (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        u.peakKb = usage.ru_maxrss;
+        u.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return u;
+}

@@ -26,9 +26,18 @@ echo "== build ($build, Release) ==" >&2
 cmake --preset bench -B "$build" >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
+# PulseView, the peer of the start-up with a file (bench/startup_overview.sh), from Debian's
+# packages when missing; without it those rows say "not built". The project itself never needs it.
+if ! command -v pulseview >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
+  timeout 300 $sudo apt-get install -y -q --no-install-recommends pulseview >"$results/pulseview-install.log" 2>&1 ||
+    echo "== PulseView could not be installed: its rows say not built ==" >&2
+fi
 # Every benchmark program; those of parts not in this tree yet are skipped ("not built").
 programs=(tavrel tavrel-emulator bare_window_libraries bare_form bare_form_libraries bench_view bench_readback bench_readback_libusb bench_scroll bare_window
-  capture_memory startup_probe bench_files bench_overview bench_decode bench_long_capture bench_cli_capture)
+  capture_memory startup_probe bench_files bench_overview bench_decode bench_long_capture bench_cli_capture
+  bench_compare bench_cli_until make_recording)
 known=$(ninja -C "$build" -t targets all 2>/dev/null | sed -n 's/^\([^:]*\): .*/\1/p')
 targets=()
 for p in "${programs[@]}"; do
@@ -104,6 +113,27 @@ run decode "$build/bench/bench_decode" --benchmark_filter=-Long
 run decode_long "$build/bench/bench_decode" --benchmark_filter=Long
 run long_capture "$build/bench/bench_long_capture"
 run cli_capture "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 -- "$build/bench/bench_cli_capture"
+run compare "$build/bench/bench_compare"
+# Every fifth capture the emulator starts holds the pattern; bench_cli_until checks that it is so.
+run cli_until "$build/emulator/tavrel-emulator" --trigger-delay-ms 0 --mark-every 5 -- "$build/bench/bench_cli_until"
+# Start-up with a file against PulseView: about a minute when idle, two at most, within the run's bound.
+overview_bound=$((deadline - SECONDS < 120 ? deadline - SECONDS : 120))
+if [ ! -x "$build/bench/make_recording" ] || [ ! -x "$build/bench/startup_probe" ]; then
+  echo "== start-up with a file: not built ==" >&2
+  touch "$results/startup_overview.missing" "$results/startup_pulseview.missing"
+elif [ "$overview_bound" -le 0 ]; then
+  echo "== start-up with a file: not run, the run's ${run_seconds} s (BENCH_SECONDS) are over ==" >&2
+  echo startup_overview >>"$results/stopped.txt"
+else
+  echo "== start-up with a file, against PulseView ==" >&2
+  timeout --kill-after=10 "$overview_bound" bench/startup_overview.sh "$build" >"$results/startup_overview.txt" ||
+    { echo "== start-up with a file: stopped or failed (exit $?) ==" >&2; echo startup_overview >>"$results/stopped.txt"; }
+  if grep -q '^pulseview=missing' "$results/startup_overview.txt"; then
+    touch "$results/startup_pulseview.missing"
+  else
+    grep '^pulseview_' "$results/startup_overview.txt" >"$results/startup_pulseview.txt" || true
+  fi
+fi
 echo "== start-up and memory ==" >&2
 timeout --kill-after=10 "$(( deadline - SECONDS > 60 ? deadline - SECONDS : 60 ))" bench/startup_memory.sh "$build" >"$results/startup_memory.txt" ||
   echo "== start-up and memory: stopped or failed (exit $?) ==" >&2
