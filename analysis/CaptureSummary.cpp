@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "SharedWork.h"
+
 namespace {
 
 // Transposes an 8 x 8 bit matrix held in a word, byte r being row r: afterwards byte c holds
@@ -43,6 +45,8 @@ template <typename Block>
 void CaptureSummary::Build(Block&& block)
 {
     constexpr std::uint64_t ALL = ~std::uint64_t{0};
+    // Words of 64 samples a thread takes at the least: a quarter of a million samples.
+    constexpr std::size_t FEWEST_WORDS = 4096;
     const auto size = static_cast<std::size_t>(count_);
     const std::size_t wholeWords = size / 64;
     const std::size_t words = (size + 63) / 64;
@@ -50,29 +54,33 @@ void CaptureSummary::Build(Block&& block)
     for (auto& plane : planes_)
         plane.assign(words, 0);
 
-    // The planes, eight samples at a time, and the first level of the pyramid, one word at a time.
+    // The planes, eight samples at a time, and the first level of the pyramid, one word at a time:
+    // each word on its own, so the words are shared between the cores.
     std::vector<std::uint8_t> any(wholeWords), all(wholeWords);
-    for (std::size_t w = 0; w < wholeWords; ++w) {
-        std::array<std::uint64_t, CHANNEL_COUNT> bits{};
-        const std::uint8_t* samples = block(w * 64, 64, scratch);
-        for (unsigned j = 0; j < 8; ++j) {
-            std::uint64_t eight;
-            std::memcpy(&eight, samples + j * 8, 8);
-            if constexpr (std::endian::native == std::endian::big)
-                eight = __builtin_bswap64(eight);
-            const std::uint64_t channels = Transpose8x8(eight);
-            for (int c = 0; c < CHANNEL_COUNT; ++c)
-                bits[c] |= ((channels >> (8 * c)) & 0xFF) << (8 * j);
+    ShareWork(wholeWords, FEWEST_WORDS, [&](std::size_t firstWord, std::size_t endWord) {
+        std::uint8_t ownScratch[64];
+        for (std::size_t w = firstWord; w < endWord; ++w) {
+            std::array<std::uint64_t, CHANNEL_COUNT> bits{};
+            const std::uint8_t* samples = block(w * 64, 64, ownScratch);
+            for (unsigned j = 0; j < 8; ++j) {
+                std::uint64_t eight;
+                std::memcpy(&eight, samples + j * 8, 8);
+                if constexpr (std::endian::native == std::endian::big)
+                    eight = __builtin_bswap64(eight);
+                const std::uint64_t channels = Transpose8x8(eight);
+                for (int c = 0; c < CHANNEL_COUNT; ++c)
+                    bits[c] |= ((channels >> (8 * c)) & 0xFF) << (8 * j);
+            }
+            unsigned anyByte = 0, allByte = 0;
+            for (int c = 0; c < CHANNEL_COUNT; ++c) {
+                planes_[c][w] = bits[c];
+                anyByte |= unsigned{bits[c] != 0} << c;
+                allByte |= unsigned{bits[c] == ALL} << c;
+            }
+            any[w] = static_cast<std::uint8_t>(anyByte);
+            all[w] = static_cast<std::uint8_t>(allByte);
         }
-        unsigned anyByte = 0, allByte = 0;
-        for (int c = 0; c < CHANNEL_COUNT; ++c) {
-            planes_[c][w] = bits[c];
-            anyByte |= unsigned{bits[c] != 0} << c;
-            allByte |= unsigned{bits[c] == ALL} << c;
-        }
-        any[w] = static_cast<std::uint8_t>(anyByte);
-        all[w] = static_cast<std::uint8_t>(allByte);
-    }
+    });
     const std::uint8_t* tail = block(wholeWords * 64, size - wholeWords * 64, scratch);
     for (std::size_t i = wholeWords * 64; i < size; ++i)
         for (int c = 0; c < CHANNEL_COUNT; ++c)

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "SharedWork.h"
+
 namespace {
 
 // Bits at and above `from` within a word (from 0 to 64).
@@ -219,8 +221,14 @@ ChannelMeasurements MeasureChannels(const CaptureSummary& summary, int first, in
 std::vector<ChannelMeasurement> MeasureChannels(const ChannelGroups& groups, int first, int end)
 {
     std::vector<ChannelMeasurement> all(static_cast<std::size_t>(groups.channelCount));
-    for (int c = 0; c < groups.channelCount; ++c)
-        all[static_cast<std::size_t>(c)] = MeasureChannel(groups, c, first, end);
+    // The channels of a long range shared between the cores: each is measured on its own.
+    constexpr std::size_t FEWEST_SAMPLES = std::size_t{1} << 20;
+    const std::size_t samples = static_cast<std::size_t>(std::max(end - first, 0));
+    const std::size_t fewestChannels = std::max<std::size_t>(FEWEST_SAMPLES / std::max<std::size_t>(samples, 1), 1);
+    ShareWork(all.size(), fewestChannels, [&](std::size_t from, std::size_t to) {
+        for (std::size_t c = from; c < to; ++c)
+            all[c] = MeasureChannel(groups, static_cast<int>(c), first, end);
+    });
     return all;
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <vector>
 
 #include "CaptureSummary.h"
+#include "ChannelMeasurements.h"
+#include "SharedWork.h"
 #include "support/TracePixels.h"
 
 namespace {
@@ -313,4 +316,53 @@ TEST(CaptureSummary, RandomRangesAgreeWithTheSamplesAndTheSummaryStaysSmall)
         ASSERT_EQ(summary.Sample(s), samples[s]) << "sample " << s;
 
     EXPECT_LE(static_cast<double>(summary.Bytes()) / kCount, 1.1);
+}
+
+// Work shared between threads: every item done once, by one part, whatever the count and the
+// smallest part; short work stays on the calling thread.
+TEST(ShareWork, EveryItemOnceInConsecutiveParts)
+{
+    const struct {
+        std::size_t count, fewest;
+    } rows[] = {{0, 1}, {1, 1}, {7, 4}, {8, 4}, {1000, 1}, {1001, 250}, {100, 1000}};
+    for (const auto& r : rows) {
+        std::vector<std::atomic<int>> done(r.count);
+        std::atomic<int> parts = 0;
+        ShareWork(r.count, r.fewest, [&](std::size_t first, std::size_t end) {
+            ASSERT_LE(first, end);
+            ++parts;
+            for (std::size_t i = first; i < end; ++i)
+                ++done[i];
+        });
+        for (std::size_t i = 0; i < r.count; ++i)
+            ASSERT_EQ(done[i], 1) << r.count << " items, item " << i;
+        EXPECT_LE(static_cast<std::size_t>(parts), std::max<std::size_t>(r.count / r.fewest, 1)) << r.count << " items";
+    }
+}
+
+// A long recording's summary and measurements are made on several cores: the same answers as the
+// samples give, at the borders between the parts too.
+TEST(CaptureSummary, ALongCaptureSharedBetweenCoresAgreesWithTheSamples)
+{
+    constexpr int kCount = 64 * 40000 + 11;
+    const auto samples = RunSamples(kCount, 7);
+    const CaptureSummary summary(samples);
+    for (int s = 0; s < kCount; ++s)
+        ASSERT_EQ(summary.Sample(s), samples[s]) << "sample " << s;
+    std::mt19937 rng(18);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int first = std::uniform_int_distribution<int>(0, kCount - 1)(rng);
+        const int end = std::uniform_int_distribution<int>(first, kCount)(rng);
+        const RangeLevels want = NaiveLevels(samples, first, end);
+        const RangeLevels got = summary.Levels(first, end);
+        ASSERT_EQ(got.anyHigh, want.anyHigh) << first << ".." << end;
+        ASSERT_EQ(got.allHigh, want.allHigh) << first << ".." << end;
+    }
+    const CaptureSummary* groups[] = {&summary};
+    const std::vector<ChannelMeasurement> all = MeasureChannels(ChannelGroups{groups, CHANNEL_COUNT}, 5, kCount);
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        const ChannelMeasurement one = MeasureChannel(summary, c, 5, kCount);
+        EXPECT_EQ(all[static_cast<std::size_t>(c)].risingEdges, one.risingEdges) << "D" << c + 1;
+        EXPECT_EQ(all[static_cast<std::size_t>(c)].shortestHighSamples, one.shortestHighSamples) << "D" << c + 1;
+    }
 }
