@@ -310,6 +310,7 @@ void OverviewWindow::FollowCapture()
     summary_ = whole && recording->unitSize == 1 ? CaptureSummary(recording->units)
                                                   : CaptureSummary(*recording, 0, length);
     furtherSummaries_.clear();
+    ++summaryNumber_;
     const int channels = recording->ChannelCount();
     for (int group = 1; group * CHANNEL_COUNT < channels; ++group)
         furtherSummaries_.emplace_back(*recording, static_cast<std::size_t>(group), length);
@@ -589,7 +590,11 @@ void OverviewWindow::UpdateMeasurements()
     if (const SampleClock clock = model_.Clock(); clock.rateless && clock.setting)
         range += QString::fromUtf8("　") + Q(RatelessNote(clock.PeriodUs(), separator));
     RangeLabel->setText(range);
-    table_ = MakeMeasurementTable(AllNames(), MeasureChannels(Groups(), first, end), period, separator);
+    if (const std::array<std::int64_t, 3> key{summaryNumber_, first, end}; key != measuredFor_) {
+        measured_ = MeasureChannels(Groups(), first, end);
+        measuredFor_ = key;
+    }
+    table_ = MakeMeasurementTable(AllNames(), measured_, period, separator);
     const MeasurementTable& table = table_;
     QStringList header;
     for (const std::string& h : table.header)

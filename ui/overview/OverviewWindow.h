@@ -8,6 +8,7 @@
 // picture copied or saved as PNG or SVG.
 // Keys: N / P jump the main view to the next / previous edge of the picked channel.
 // It opens beside the main window and comes back at the size and place it was left.
+#include <array>
 #include <QWidget>
 #include <optional>
 
@@ -142,6 +143,11 @@ private:
     std::vector<const CaptureSummary*> groups_;
     int channelCount_ = CHANNEL_COUNT;
     MeasurementTable table_;
+    // The channels measured over a range of a summary, kept while neither changes: the names, the
+    // cursors and the capture follow each other as a file opens, and a long one takes a while.
+    std::vector<ChannelMeasurement> measured_;
+    std::array<std::int64_t, 3> measuredFor_{-1, -1, -1};  // summary's number, first, end
+    std::int64_t summaryNumber_ = 0;
     int selected_ = 0;
     // The edge the last N / P went to, and the main view's start it left; the next jump goes on
     // from there while the main view stays put, and from the main view's middle otherwise.
