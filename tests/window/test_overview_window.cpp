@@ -772,8 +772,11 @@ private slots:
             {{100, 100, 640, 500}, {748, 100, 1100, 760}, "right of it"},
             {{300, 100, 640, 500}, {948, 100, 972, 760}, "right of it, narrower"},
             {{700, 0, 640, 400}, {700, 408, 1100, 672}, "below it, lower"},
-            {{700, 100, 640, 500}, {820, 100, 1100, 760}, "no room: against the screen's right edge"},
+            {{700, 100, 640, 500}, {700, 320, 1100, 760}, "no room: against the screen's bottom, which covers the least of it"},
             {{100, 700, 640, 500}, {748, 320, 1100, 760}, "kept on the screen"},
+            {{1000, 100, 900, 900}, {0, 100, 992, 760}, "left of it, narrower"},
+            {{300, 560, 1500, 500}, {300, 0, 1100, 552}, "above it, lower"},
+            {{0, 0, 1920, 1080}, {820, 0, 1100, 760}, "it fills the screen: against the right edge"},
         };
         for (const auto& r : rows) {
             const QRect place = PlaceBeside(r.main, wanted, minimum, screen);

@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <iterator>
 
 namespace {
 // Between the two windows' frames.
@@ -18,18 +19,36 @@ QRect PlaceBeside(const QRect& other, const QSize& wanted, const QSize& minimum,
 {
     const int rightRoom = screen.right() - (other.right() + GAP);
     const int belowRoom = screen.bottom() - (other.bottom() + GAP);
+    const int leftRoom = other.left() - GAP - screen.left();
+    const int aboveRoom = other.top() - GAP - screen.top();
     const int height = std::max(std::min(wanted.height(), screen.height()), minimum.height());
     const int width = std::max(std::min(wanted.width(), screen.width()), minimum.width());
-    if (rightRoom >= minimum.width()) {
-        const int w = std::min(wanted.width(), rightRoom);
-        return {other.right() + 1 + GAP, Along(other.top(), height, screen.top(), screen.height()), w, height};
+    const int alongTop = Along(other.top(), height, screen.top(), screen.height());
+    const int alongLeft = Along(other.left(), width, screen.left(), screen.width());
+    // Beside it where the screen has room: right, below, left, above.
+    if (rightRoom >= minimum.width())
+        return {other.right() + 1 + GAP, alongTop, std::min(wanted.width(), rightRoom), height};
+    if (belowRoom >= minimum.height())
+        return {alongLeft, other.bottom() + 1 + GAP, width, std::min(wanted.height(), belowRoom)};
+    if (leftRoom >= minimum.width()) {
+        const int w = std::min(wanted.width(), leftRoom);
+        return {other.left() - GAP - w, alongTop, w, height};
     }
-    if (belowRoom >= minimum.height()) {
-        const int h = std::min(wanted.height(), belowRoom);
-        return {Along(other.left(), width, screen.left(), screen.width()), other.bottom() + 1 + GAP, width, h};
+    if (aboveRoom >= minimum.height()) {
+        const int h = std::min(wanted.height(), aboveRoom);
+        return {alongLeft, other.top() - GAP - h, width, h};
     }
-    return {Along(screen.right() + 1 - width, width, screen.left(), screen.width()),
-            Along(other.top(), height, screen.top(), screen.height()), width, height};
+    // No room beside it: against the edge of the screen where it covers the least of the other.
+    const QRect edges[] = {{Along(screen.right() + 1 - width, width, screen.left(), screen.width()), alongTop, width, height},
+                           {alongLeft, Along(screen.bottom() + 1 - height, height, screen.top(), screen.height()), width, height},
+                           {screen.left(), alongTop, width, height},
+                           {alongLeft, screen.top(), width, height}};
+    const auto covered = [&other](const QRect& r) {
+        const QRect both = r.intersected(other);
+        return static_cast<long long>(both.width()) * both.height();
+    };
+    return *std::min_element(std::begin(edges), std::end(edges),
+                             [&](const QRect& a, const QRect& b) { return covered(a) < covered(b); });
 }
 
 void PlaceWindowBeside(QWidget& window, const QWidget& other)

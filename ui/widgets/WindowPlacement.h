@@ -1,8 +1,8 @@
 #pragma once
 // Where a window opens next to another without covering it: right of it when the screen has room
-// for the window's minimum width there, else below it when it has room for the minimum height,
-// else against the screen's right edge. Its size shrinks to the room it gets, never below the
-// minimum, and it stays on the screen.
+// for the window's minimum width there, else below it, left of it or above it. Where the screen has
+// room on no side, against the screen's edge where it covers the least of the other. Its size
+// shrinks to the room it gets, never below the minimum, and it stays on the screen.
 #include <QRect>
 
 QRect PlaceBeside(const QRect& other, const QSize& wanted, const QSize& minimum, const QRect& screen);
