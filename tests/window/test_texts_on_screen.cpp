@@ -144,7 +144,7 @@ std::vector<TextBox> CanvasTexts(const OverviewCanvas& canvas, QStringList& cut)
     std::vector<TextBox> texts;
     const QRect whole = canvas.rect();
     for (const DrawnText& t : canvas.Drawn()) {
-        const QRect ink = t.ink.toAlignedRect();
+        const QRect ink = t.Ink().toAlignedRect();
         // The names' column holds the names and the rows' labels; the rest lies right of it.
         const bool inNames = ink.left() < OverviewCanvas::NAME_WIDTH;
         if (!whole.contains(ink) || (inNames && ink.right() >= OverviewCanvas::NAME_WIDTH - 4) ||
@@ -197,8 +197,8 @@ void CheckNamesColumn(const OverviewCanvas& canvas, const QImage& window, QPoint
     const QRgb highlight = canvas.palette().highlight().color().rgb();
     std::vector<QRect> boxes;
     for (const DrawnText& t : canvas.Drawn())
-        if (t.ink.left() < OverviewCanvas::NAME_WIDTH)
-            boxes.push_back(t.ink.toAlignedRect().adjusted(-1, -1, 1, 1));
+        if (const QRectF ink = t.Ink(); ink.left() < OverviewCanvas::NAME_WIDTH)
+            boxes.push_back(ink.toAlignedRect().adjusted(-1, -1, 1, 1));
     const auto ink = [&](int x, int y) {
         const QRgb p = window.pixel(canvasAt.x() + x, canvasAt.y() + y);
         return p != background && p != highlight;

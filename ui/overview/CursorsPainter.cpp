@@ -84,7 +84,7 @@ void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, s
         const QPointF at(box.left() + 2, flagY + (FLAG_HEIGHT - text.size().height()) / 2);
         painter.drawStaticText(at, text);
         texts_ << delta;
-        drawn_.push_back({delta, InkAt(QFontMetricsF(painter.font()), delta, at)});
+        drawn_.push_back(DrawnAt(delta, painter.font(), at));
     }
     for (int i = 0; i < 2; ++i) {
         if (!flags[i])
@@ -95,7 +95,7 @@ void CursorsPainter::PaintFlags(QPainter& painter, const OverviewFrame& frame, s
         const QPointF at(flags[i]->box.left() + 3, flags[i]->box.top() + (FLAG_HEIGHT - text.size().height()) / 2);
         painter.drawStaticText(at, text);
         texts_ << flags[i]->text;
-        drawn_.push_back({flags[i]->text, InkAt(QFontMetricsF(painter.font()), flags[i]->text, at)});
+        drawn_.push_back(DrawnAt(flags[i]->text, painter.font(), at));
         boxes_[static_cast<std::size_t>(i)] = flags[i]->box.toAlignedRect();
     }
 }

@@ -72,7 +72,7 @@ void DecodedRowsPainter::Paint(QPainter& painter, const OverviewFrame& frame, co
         const QString label = metrics.elidedText(row.label, Qt::ElideRight, NAME_WIDTH - 8);
         const QRect labelRoom(4, y, NAME_WIDTH - 6, DECODED_ROW_HEIGHT);
         painter.drawText(labelRoom, Qt::AlignVCenter | Qt::AlignLeft, label);
-        drawn_.push_back({label, InkIn(QFontMetricsF(painter.font()), label, labelRoom, Qt::AlignVCenter | Qt::AlignLeft)});
+        drawn_.push_back(DrawnIn(label, painter.font(), labelRoom, Qt::AlignVCenter | Qt::AlignLeft));
         painter.fillRect(NAME_WIDTH, y + DECODED_ROW_HEIGHT - 1, width - NAME_WIDTH, 1, QColor(0xe0, 0xe0, 0xe0));
 
         painter.save();
@@ -117,7 +117,7 @@ void DecodedRowsPainter::Paint(QPainter& painter, const OverviewFrame& frame, co
                     painter.setPen(Qt::black);
                     painter.drawText(inside, Qt::AlignCenter, text);
                     texts_ << text;
-                    drawn_.push_back({text, InkIn(QFontMetricsF(painter.font()), text, inside, Qt::AlignCenter)});
+                    drawn_.push_back(DrawnIn(text, painter.font(), inside, Qt::AlignCenter));
                     break;
                 }
             }

@@ -32,7 +32,6 @@ void NamesPainter::Paint(QPainter& painter, const OverviewFrame& frame, int sele
 {
     const OverviewGeometry& geometry = frame.geometry;
     drawn_.clear();
-    const QFontMetricsF ink(painter.font());
     if (names_.size() != full_.size() || laidOutIn_ != painter.font()) {
         laidOutIn_ = painter.font();
         const QFontMetrics metrics(laidOutIn_);
@@ -54,7 +53,7 @@ void NamesPainter::Paint(QPainter& painter, const OverviewFrame& frame, int sele
         const QSizeF size = names_[c].size();
         const QPointF at(11, row.center().y() - size.height() / 2 + 1);
         painter.drawStaticText(at, names_[c]);
-        drawn_.push_back({names_[c].text(), InkAt(ink, names_[c].text(), at)});
+        drawn_.push_back(DrawnAt(names_[c].text(), painter.font(), at));
     }
 
     painter.setPen(palette.windowText().color());
@@ -63,6 +62,6 @@ void NamesPainter::Paint(QPainter& painter, const OverviewFrame& frame, int sele
         const QStaticText& text = captions_(QString::fromUtf8(caption));
         const QPointF at(11, top + (rowHeight - text.size().height()) / 2);
         painter.drawStaticText(at, text);
-        drawn_.push_back({text.text(), InkAt(ink, text.text(), at)});
+        drawn_.push_back(DrawnAt(text.text(), painter.font(), at));
     }
 }

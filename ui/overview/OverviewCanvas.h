@@ -136,7 +136,7 @@ public:
     const std::array<QRect, 3>& CursorFlagBoxes() const { return cursors_.Boxes(); }
     // The ruler's ticks of the last drawing.
     const TimeRuler& Ruler() const { return ruler_.Ruler(); }
-    // Every text of the last drawing with its ink's box: names, ruler, decoded rows, cursor flags.
+    // Every text of the last drawing, where and in which font: names, ruler, decoded rows, cursor flags.
     DrawnTexts Drawn() const;
     static constexpr int LABEL_TOP = OverviewLayout::LABEL_TOP;
     static constexpr int MAJOR_TICK_TOP = OverviewLayout::MAJOR_TICK_TOP;

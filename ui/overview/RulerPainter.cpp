@@ -15,7 +15,6 @@ void RulerPainter::Paint(QPainter& painter, const OverviewFrame& frame)
 {
     labels_.clear();
     drawn_.clear();
-    const QFontMetricsF ink(painter.font());
     const int top = STRIP_HEIGHT;
     const int width = frame.width;
     const ColumnMap& map = frame.map;
@@ -36,7 +35,7 @@ void RulerPainter::Paint(QPainter& painter, const OverviewFrame& frame)
         const double left = std::clamp(x - textWidth / 2, double{NAME_WIDTH}, std::max(width - textWidth, double{NAME_WIDTH}));
         painter.drawStaticText(QPointF(left, top + LABEL_TOP), text);
         labels_ << label;
-        drawn_.push_back({label, InkAt(ink, label, QPointF(left, top + LABEL_TOP))});
+        drawn_.push_back(DrawnAt(label, painter.font(), QPointF(left, top + LABEL_TOP)));
     }
 }
 
