@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -44,31 +45,9 @@ inline bool RunMeasured(const std::vector<std::string>& args, long& peakKb)
     return read && result[0] == 1;
 }
 
-inline bool RunProcess(std::vector<std::string> args, long* peakKb)
-{
-    if (peakKb)
-        return RunMeasured(args, *peakKb);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    if (spawned)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-
-// One run of a program that starts no processes of its own, seen from outside: its exit code
-// (-1 when it could not run or was killed), wall time from spawn to exit, processor time and peak
-// resident size (wait4). Its standard output and error go to `output`.
+// One run of a program, seen from outside: its exit code (-1 when it could not run or was killed),
+// wall time from spawn to exit, processor time and peak resident size (wait4: its own, not those of
+// processes it starts). Its standard output and error go to `output`.
 struct ProcessUsage {
     int exitCode = -1;
     double wallMs = 0;
@@ -101,4 +80,11 @@ inline ProcessUsage RunTimed(std::vector<std::string> args, const std::string& o
     }
     posix_spawn_file_actions_destroy(&actions);
     return u;
+}
+
+inline bool RunProcess(std::vector<std::string> args, long* peakKb)
+{
+    if (peakKb)
+        return RunMeasured(args, *peakKb);
+    return RunTimed(std::move(args)).exitCode == 0;
 }

@@ -26,6 +26,7 @@
 # and "form_libraries" with those libraries loaded).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/private_xvfb.sh
 build=${1:-build-bench}
 runs=${2:-11}
 
@@ -46,16 +47,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private X server on the first free display number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 2; }
-export DISPLAY=:$(head -n1 "$work/display")
-unset QT_QPA_PLATFORM
+StartPrivateXvfb "$work"
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 

@@ -21,6 +21,7 @@
 # "pulseview=missing" is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/private_xvfb.sh
 build=${1:-build-bench}
 runs_2m=${2:-5}
 runs_50m=${3:-3}
@@ -47,15 +48,7 @@ echo "writing the recordings" >&2
 "$build/bench/make_recording" 2000000 1 "$files/busy-2m.sr" | sed 's/^/2m_/' >&2
 "$build/bench/make_recording" 50000000 1 "$files/busy-50m.sr" | sed 's/^/50m_/' >&2
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 2; }
-export DISPLAY=:$(head -n1 "$work/display")
-unset QT_QPA_PLATFORM
+StartPrivateXvfb "$work"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
