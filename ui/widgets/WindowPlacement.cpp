@@ -9,6 +9,13 @@ namespace {
 // Between the two windows' frames.
 constexpr int GAP = 8;
 
+// The window manager's frame around a window's own area.
+QMargins FrameOf(const QWidget& window)
+{
+    const QRect inner = window.geometry(), outer = window.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+}
+
 int Along(int wantedStart, int length, int screenStart, int screenLength)
 {
     return std::clamp(wantedStart, screenStart, std::max(screenStart + screenLength - length, screenStart));
@@ -53,9 +60,9 @@ QRect PlaceBeside(const QRect& other, const QSize& wanted, const QSize& minimum,
 
 void PlaceWindowBeside(QWidget& window, const QWidget& other)
 {
-    const QRect inner = other.geometry(), outer = other.frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QRect outer = other.frameGeometry();
+    // The new window's frame is taken to be the other's.
+    const QMargins frame = FrameOf(other);
     const QRect place = PlaceBeside(outer, window.size().grownBy(frame), window.minimumSizeHint().grownBy(frame),
                                     other.screen()->availableGeometry());
     window.resize(place.size().shrunkBy(frame));
@@ -86,9 +93,8 @@ QRect KeptWithin(const QRect& frame, const QSize& minimum, const QRect& screen)
 
 void KeepWithinScreen(QWidget& window)
 {
-    const QRect inner = window.geometry(), outer = window.frameGeometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QRect outer = window.frameGeometry();
+    const QMargins frame = FrameOf(window);
     const QRect kept = KeptWithin(outer, window.minimumSizeHint().grownBy(frame), window.screen()->availableGeometry());
     if (kept == outer)
         return;
